@@ -1,8 +1,10 @@
-// tessex: explores a level (not complete yet).
-#include <cstdio>
+// tessex: explores a level of the sliding-block puzzle on the terminal and
+// keeps the graph of the positions reached in the level's answer file.
+#include "explorer/console/startup.hpp"
+#include "explorer/console/terminal.hpp"
 
 int main()
 {
-    std::puts("tessex is not complete yet.");
-    return 1;
+    tess::PosixTerminal term;
+    tess::runexplorer(term);
 }
