@@ -70,7 +70,8 @@ struct SaveTarget {
 SaveTarget openforsave(const std::string& path)
 {
     SaveTarget t;
-    t.fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    // Not blocking: a pipe under the answer name must not hang the program.
+    t.fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (t.fd >= 0 || errno != ENOENT) return t;
     t.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (t.fd >= 0) {
@@ -118,7 +119,13 @@ TempSave savethroughtemp(int fd, const std::string& target, const std::uint8_t* 
     if (!S_ISREG(st.st_mode) || target.empty()) return TempSave::notemp;
     std::string temp = target + ".XXXXXX";
     int t = ::mkstemp(temp.data());
-    if (t < 0) return TempSave::notemp;
+    // Only a directory that takes no new file (or a name with no room for
+    // the temporary one) sends the save in place; a full disk or any other
+    // failure fails the save, since writing in place would then destroy the
+    // previous file without a complete one to follow.
+    if (t < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ENAMETOOLONG))
+        return TempSave::notemp;
+    if (t < 0) return TempSave::failed;
     bool ok = ::fchmod(t, st.st_mode & 07777) == 0 && writeimage(t, data, length) && ::fsync(t) == 0;
     ok = ::close(t) == 0 && ok;
     ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
@@ -144,7 +151,8 @@ AnswerLoad loadanswers(PosStore& s, Board& b, std::string_view name)
 {
     setgeometry(s, b.boardwidth, b.boardheight);
     std::string path = answername(name);
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    // Not blocking: a pipe under the answer name reads as damaged, not forever.
+    int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         freshstore(s, b);
         return AnswerLoad::fresh;

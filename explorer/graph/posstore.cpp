@@ -19,19 +19,6 @@ struct CellImage {
     std::size_t length = 0;
 };
 
-std::size_t recstart(const PosStore& s, int n)
-{
-    return slotmapbytes + static_cast<std::size_t>(n) * static_cast<std::size_t>(s.recbytes);
-}
-
-// True when bytes o to o + width - 1 of record n may be touched.
-bool inrecord(const PosStore& s, int n, int o, int width)
-{
-    return o >= 0 && o + width <= s.recbytes && recordfits(s, n);
-}
-
-bool validpos(int n) { return n >= 0 && n < slotcount; }
-
 std::uint32_t hashcells(const std::uint8_t* p, std::size_t length)
 {
     // Eight bytes a step with a multiply and a shift to mix them; any good
@@ -110,42 +97,20 @@ void setgeometry(PosStore& s, int w, int h)
     s.recbytes = recordsize(s.boardwidth, s.boardheight);
 }
 
-bool recordfits(const PosStore& s, int n)
-{
-    return validpos(n) && s.recbytes > 0 && recstart(s, n) + static_cast<std::size_t>(s.recbytes) <= areasize;
-}
-
-std::uint16_t recword(const PosStore& s, int n, int o)
-{
-    if (!inrecord(s, n, o, 2)) return 0;
-    std::size_t p = recstart(s, n) + static_cast<std::size_t>(o);
-    return static_cast<std::uint16_t>(s.area[p] | (s.area[p + 1] << 8));
-}
-
+// The writers stop at the header: cells change only through storeboard,
+// which keeps the index in step with them.
 void setrecword(PosStore& s, int n, int o, int v)
 {
-    if (!inrecord(s, n, o, 2)) return;
+    if (!inrecord(s, n, o, 2) || o + 2 > cellsoffset) return;
     std::size_t p = recstart(s, n) + static_cast<std::size_t>(o);
     s.area[p] = static_cast<std::uint8_t>(v & 0xFF);
     s.area[p + 1] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
 }
 
-std::uint8_t recbyte(const PosStore& s, int n, int o)
-{
-    if (!inrecord(s, n, o, 1)) return 0;
-    return s.area[recstart(s, n) + static_cast<std::size_t>(o)];
-}
-
 void setrecbyte(PosStore& s, int n, int o, int v)
 {
-    if (!inrecord(s, n, o, 1)) return;
+    if (!inrecord(s, n, o, 1) || o + 1 > cellsoffset) return;
     s.area[recstart(s, n) + static_cast<std::size_t>(o)] = static_cast<std::uint8_t>(v & 0xFF);
-}
-
-bool slotused(const PosStore& s, int n)
-{
-    if (!validpos(n)) return false;
-    return (s.area[static_cast<std::size_t>(n) / 8] & (0x80 >> (n % 8))) != 0;
 }
 
 void storeboard(PosStore& s, const Board& b, int n)

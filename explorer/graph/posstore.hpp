@@ -81,18 +81,51 @@ struct PosStore {
 // Fixes the record layout for a board of w x h cells (clamped to 0..50).
 void setgeometry(PosStore& s, int w, int h);
 
+// Byte offset of record n in the area.
+inline std::size_t recstart(const PosStore& s, int n)
+{
+    return slotmapbytes + static_cast<std::size_t>(n) * static_cast<std::size_t>(s.recbytes);
+}
+
 // True when record n lies wholly inside the area.
-bool recordfits(const PosStore& s, int n);
+inline bool recordfits(const PosStore& s, int n)
+{
+    return n >= 0 && n < slotcount && s.recbytes > 0 && recstart(s, n) + static_cast<std::size_t>(s.recbytes) <= areasize;
+}
+
+// True when bytes o to o + width - 1 of record n lie inside it and the area.
+inline bool inrecord(const PosStore& s, int n, int o, int width)
+{
+    return o >= 0 && o + width <= s.recbytes && recordfits(s, n);
+}
 
 // Record fields by byte offset, numbers little-endian. An access that would
 // leave record n, or a record that does not fit the area, reads 0 and writes
 // nothing, so no posnum or offset taken from a file reaches outside the area.
-std::uint16_t recword(const PosStore& s, int n, int o);
+// The writers take only the header (offsets 0 to 125); the cells are
+// written by storeboard alone, which keeps the findboard index current.
+// The readers are inline: the walks and the panel call them for every link.
+inline std::uint16_t recword(const PosStore& s, int n, int o)
+{
+    if (!inrecord(s, n, o, 2)) return 0;
+    std::size_t p = recstart(s, n) + static_cast<std::size_t>(o);
+    return static_cast<std::uint16_t>(s.area[p] | (s.area[p + 1] << 8));
+}
+
+inline std::uint8_t recbyte(const PosStore& s, int n, int o)
+{
+    if (!inrecord(s, n, o, 1)) return 0;
+    return s.area[recstart(s, n) + static_cast<std::size_t>(o)];
+}
+
 void setrecword(PosStore& s, int n, int o, int v);
-std::uint8_t recbyte(const PosStore& s, int n, int o);
 void setrecbyte(PosStore& s, int n, int o, int v);
 
-bool slotused(const PosStore& s, int n);
+inline bool slotused(const PosStore& s, int n)
+{
+    if (n < 0 || n >= slotcount) return false;
+    return (s.area[static_cast<std::size_t>(n) / 8] & (0x80 >> (n % 8))) != 0;
+}
 
 // Writes the cells of b into record n, clears its header (moves, parent,
 // won, all links) and marks slot n used. Cells change only through here, so

@@ -250,6 +250,15 @@ TEST(LoadAnswers, DamagedFilesAreRefusedAndLeftAsTheyWere)
     EXPECT_EQ(loadanswers(*s, *b, dir.at("maze1")), AnswerLoad::loaded);
 }
 
+TEST(LoadAnswers, PipeUnderTheAnswerNameIsDamagedRatherThanWaitedFor)
+{
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.at("maze1.AWR").c_str(), 0600), 0);
+    auto s = std::make_unique<PosStore>();
+    auto b = tenbyten();
+    EXPECT_EQ(loadanswers(*s, *b, dir.at("maze1")), AnswerLoad::damaged);
+}
+
 // Sets or clears the immutable attribute; false where the file system or
 // the process's capabilities do not allow it.
 bool setimmutable(const std::string& path, bool on)
@@ -315,6 +324,8 @@ TEST(SaveAnswers, NamesThatCannotBeOpenedForWritingChangeNothing)
          "maze1"},
         {"the path leads through a plain file", [](const TempDir& d) { writefile(d.at("plain"), Bytes(3, 7)); },
          "plain/maze1"},
+        {"the name is a pipe nobody reads", [](const TempDir& d) { ::mkfifo(d.at("maze1.AWR").c_str(), 0600); },
+         "maze1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -154,6 +154,8 @@ TEST(StoreAccess, RecordsOutsideTheAreaReadZeroAndTakeNoWrites)
     setrecword(f.s(), 15'311, 325, 1);
     setrecbyte(f.s(), 3, 326, 1);
     setrecbyte(f.s(), 3, -1, 1);
+    setrecbyte(f.s(), 3, cellsoffset, 1);  // cells are storeboard's alone
+    setrecword(f.s(), 3, cellsoffset - 1, 1);
     addlink(f.s(), 3, 20, 1, 1, 1, 1, 1);
     EXPECT_TRUE(std::equal(before.begin(), before.end(), f.s().area.begin()));
     EXPECT_EQ(recbyte(f.s(), 15'311, 325), 0x5A);
@@ -162,7 +164,7 @@ TEST(StoreAccess, RecordsOutsideTheAreaReadZeroAndTakeNoWrites)
 TEST(StoreLinks, StoreboardClearsTheHeaderOfOldData)
 {
     Fixture f(loadrows("#A#|# @"));
-    for (int o = 0; o < 138; ++o) setrecbyte(f.s(), 2, o, 0xFF);
+    std::fill_n(f.s().area.begin() + 8192 + 2 * 138, 138, std::uint8_t{0xFF});
     EXPECT_EQ(linkcount(f.s(), 2), 20);
     storeboard(f.s(), f.b(), 2);
     for (int o = 0; o < cellsoffset; ++o) EXPECT_EQ(recbyte(f.s(), 2, o), 0) << "offset " << o;
