@@ -13,6 +13,7 @@
 #include "explorer/rules/move.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "explorer/rules/effects.hpp"

@@ -23,7 +23,7 @@ constexpr cellword boardsentinel = 0xD00D;
 constexpr cellword oldsentinel = 0xB00B;
 constexpr std::uint8_t masksentinel = 0x77;
 
-struct Fuzz {
+struct Dice {
     std::mt19937 random{20240611};
     int below(int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); }
 };
@@ -31,7 +31,7 @@ struct Fuzz {
 // Tiles, floors and pieces, the blank and the letters more often.
 constexpr std::string_view tilebytes = "#                    ..::**,=-&\"$$++%%//@@ABCDEFG9";
 
-std::string randomlevel(Fuzz& f, int w, int h, bool walled)
+std::string randomlevel(Dice& f, int w, int h, bool walled)
 {
     std::vector<std::string> rows(static_cast<std::size_t>(h));
     for (int y = 0; y < h; ++y) {
@@ -104,7 +104,7 @@ bool sentinelsintact(const Board& b)
 }
 
 // A few pieces start out on floors that the level text cannot put under them.
-void scatterfloors(Fuzz& f, Board& b)
+void scatterfloors(Dice& f, Board& b)
 {
     constexpr cellword floors[] = {goalfloor, crumblingfloor, exitfloor, barrierfloor};
     for (int x = 0; x < b.boardwidth; ++x)
@@ -134,7 +134,7 @@ void checkperformed(const Board& b, MoveResult r, Counts before, Outcome& out, c
     EXPECT_LE(after.others, before.others) << level;
 }
 
-void play(Fuzz& f, Board& b, const std::string& level, Outcome& out)
+void play(Dice& f, Board& b, const std::string& level, Outcome& out)
 {
     for (int step = 0; step < 200; ++step) {
         b.boardchanged = 0;
@@ -191,9 +191,9 @@ void play(Fuzz& f, Board& b, const std::string& level, Outcome& out)
     }
 }
 
-TEST(Fuzz, RandomPlayKeepsTheBoardConsistent)
+TEST(RandomPlay, KeepsTheBoardConsistent)
 {
-    Fuzz f;
+    Dice f;
     Outcome out;
     for (int n = 0; n < 600; ++n) {
         bool walled = n % 2 == 0;
