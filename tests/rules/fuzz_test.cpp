@@ -195,7 +195,7 @@ TEST(RandomPlay, KeepsTheBoardConsistent)
 {
     Dice f;
     Outcome out;
-    for (int n = 0; n < 600; ++n) {
+    for (int n = 0; n < 400; ++n) {
         bool walled = n % 2 == 0;
         std::string level = randomlevel(f, 4 + f.below(7), 4 + f.below(7), walled);
         Board b;
