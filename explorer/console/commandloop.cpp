@@ -5,9 +5,11 @@
 #include "explorer/console/commandloop.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "explorer/console/answerfile.hpp"
 #include "explorer/console/display.hpp"
+#include "explorer/graph/record.hpp"
 #include "explorer/graph/walks.hpp"
 #include "explorer/rules/move.hpp"
 #include "explorer/rules/relabel.hpp"
@@ -55,32 +57,15 @@ void followlink(Explorer& e, int key)
 void drop(Explorer& e)
 {
     dropboard(e.board);
-    std::int32_t f = findboard(e.store, e.board);
-    if (f == e.curpos) {
-        e.picked = 0;
-        return;
+    DropResult r = recordmove(e.store, e.board, e.curpos, e.pickx, e.picky, e.board.cursorx, e.board.cursory,
+                              e.board.winflag);
+    switch (r.outcome) {
+    case DropOutcome::samepos: e.picked = 0; return;
+    case DropOutcome::known:
+    case DropOutcome::stored: jumpto(e, r.pos); return;
+    case DropOutcome::givenup: redrawall(e); return;
+    case DropOutcome::gameup: bailout(e.con, gameupmessage);
     }
-    if (f >= 0) {
-        if (f != 0 && findlink(e.store, e.curpos, f) < 0) {
-            int k = linkcount(e.store, e.curpos);
-            if (k == linkslots) {  // no room for the link: the move is given up
-                redrawall(e);
-                return;
-            }
-            addlink(e.store, e.curpos, k, f, e.pickx, e.picky, e.board.cursorx, e.board.cursory);
-        }
-        improvepath(e.store, e.curpos, f);
-        jumpto(e, f);
-        return;
-    }
-    if (e.store.storefull == 1 || linkcount(e.store, e.curpos) == linkslots) {
-        redrawall(e);
-        return;
-    }
-    std::int32_t n = newposition(e.store, e.board, e.curpos, e.pickx, e.picky, e.board.cursorx, e.board.cursory,
-                                 e.board.winflag);
-    if (n < 0) bailout(e.con, gameupmessage);
-    jumpto(e, n);
 }
 
 void pickuppiece(Explorer& e)
@@ -100,12 +85,13 @@ void cursorkey(Explorer& e, int dx, int dy)
         stepcursor(e.board, dx, dy);
         return;
     }
-    switch (push(e.board, dx, dy)) {
-    case MoveResult::moved: updateboard(e.con, e.board, e.colourscheme); break;
-    case MoveResult::blocked: bell(e.con); break;
-    case MoveResult::enterfault: bailout(e.con, enterfaultmessage);
-    case MoveResult::leavefault: bailout(e.con, leavefaultmessage);
-    }
+    MoveResult r = push(e.board, dx, dy);
+    if (r == MoveResult::moved)
+        updateboard(e.con, e.board, e.colourscheme);
+    else if (r == MoveResult::blocked)
+        bell(e.con);
+    else
+        bailout(e.con, faultmessage(r));
 }
 
 // The links of n whose target is not 0, over all 20 entries, and the
@@ -217,6 +203,7 @@ void gotostart(Explorer& e)
 {
     if (!saveanswers(e.store, e.levelname)) bailout(e.con, cantsavemessage);
     e.con.term.quit(0);
+    std::abort();  // not reached: quit never comes back
 }
 
 // One key of the key table. Returns whether the after-key check follows.
