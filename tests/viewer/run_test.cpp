@@ -184,11 +184,30 @@ TEST_F(Run, AFileThatCannotBeOpenedForWritingIsNotFound)
 
 TEST_F(Run, AReadOnlyFileIsNotFound)
 {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+    // Anyone may read it, nobody may write it. Root may write any file, so
+    // as root the built program tries it as the user nobody.
     dir.write("LOCKED.TXT", smalllevel);
-    std::filesystem::permissions(dir.path() / "LOCKED.TXT", std::filesystem::perms::owner_read);
-    EXPECT_EQ(run({file("LOCKED")}), 1);
-    EXPECT_EQ(out.str(), "File not found!\n");
+    using std::filesystem::perms;
+    std::filesystem::permissions(dir.path() / "LOCKED.TXT", perms::owner_read | perms::group_read | perms::others_read);
+    if (::geteuid() != 0) {
+        EXPECT_EQ(run({file("LOCKED")}), 1);
+        EXPECT_EQ(out.str(), "File not found!\n");
+        return;
+    }
+    RunOptions nobody;
+    nobody.cwd = dir.path();
+    nobody.uid = 65534;
+    // First the same file writable by all, to see that nobody can run the
+    // program there at all.
+    std::filesystem::permissions(dir.path() / "LOCKED.TXT", perms::owner_write | perms::group_write | perms::others_write,
+                                 std::filesystem::perm_options::add);
+    const auto open = runprogram({testing::tessviewpath().string(), "--png", "/dev/null", "LOCKED"}, nobody);
+    if (open.exitcode >= 125) GTEST_SKIP() << "the user nobody cannot run the built program here";
+    EXPECT_EQ(open.exitcode, 0) << open.out;
+    std::filesystem::permissions(dir.path() / "LOCKED.TXT", perms::owner_read | perms::group_read | perms::others_read);
+    const auto result = runprogram({testing::tessviewpath().string(), "--png", "/dev/null", "LOCKED"}, nobody);
+    EXPECT_EQ(result.exitcode, 1) << result.err;
+    EXPECT_EQ(result.out, "File not found!\n");
 }
 
 TEST_F(Run, ScreenFailures)

@@ -2,6 +2,7 @@
 #include "tests/viewer/viewertest.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -182,6 +183,10 @@ Child::Child(const std::vector<std::string>& argv, const RunOptions& options)
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
         for (int fd = 3; fd < 1024; ++fd) ::close(fd);
+        if (options.uid >= 0) {
+            const auto id = static_cast<uid_t>(options.uid);
+            if (::setgroups(0, nullptr) != 0 || ::setgid(id) != 0 || ::setuid(id) != 0) ::_exit(125);
+        }
         if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(126);
         ::execve(argp[0], argp.data(), envp.data());
         ::execvpe(argp[0], argp.data(), envp.data());

@@ -77,6 +77,7 @@ struct RunOptions {
     std::vector<std::string> setenv;    // "NAME=value" added to the environment
     std::vector<std::string> unsetenv;  // names removed from it
     int timeoutms = 10000;
+    int uid = -1;                       // run as this user (and group) when >= 0
 };
 
 // A started program with pipes on its standard output and error. The

@@ -25,13 +25,31 @@ bool windowdriver(const char* name)
                                   windowdrivers.end();
 }
 
+// Shift, Ctrl, Alt and the like give no character on their own, so they
+// are no key press to end on (Alt+Tab away from the window ends nothing).
+bool modifierkey(SDL_Keycode key)
+{
+    switch (key) {
+    case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL: case SDLK_LALT: case SDLK_RALT:
+    case SDLK_LGUI: case SDLK_RGUI: case SDLK_MODE: case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR:
+    case SDLK_SCROLLLOCK:
+        return true;
+    default:
+        return false;
+    }
+}
+
 class SdlWindow final : public Screen {
 public:
     ~SdlWindow() override { close(); }
 
     int open(int& maxx, int& maxy) override
     {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland,windows,cocoa");
+        // A list of drivers to try is understood from SDL 2.0.22 on.
+        SDL_version version;
+        SDL_GetVersion(&version);
+        if (SDL_VERSIONNUM(version.major, version.minor, version.patch) >= SDL_VERSIONNUM(2, 0, 22))
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland,windows,cocoa");
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         // The picture is copied into the window as it stands; a GPU
         // renderer behind the window surface would only make the window
@@ -67,7 +85,8 @@ public:
         present();
         SDL_Event event;
         while (SDL_WaitEvent(&event) != 0) {
-            if (event.type == SDL_KEYDOWN || event.type == SDL_QUIT) return true;
+            if (event.type == SDL_KEYDOWN && !modifierkey(event.key.keysym.sym)) return true;
+            if (event.type == SDL_QUIT) return true;
             if (event.type == SDL_WINDOWEVENT) {
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) return true;
                 if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN)
