@@ -109,5 +109,31 @@ TEST(FirstRun, SecondRunStartsFromTheSavedGraph)
     EXPECT_EQ(r.output.substr(e.bytes.size()), f.bytes);
 }
 
+TEST(FirstRun, ALongLevelFileIsReadAsItsFirstFourThousandBytes)
+{
+    // The slider line for "A" stands behind blank lines, inside the first
+    // 4000 bytes or just behind them; only inside does "A" show as a slider.
+    struct Case {
+        std::size_t pairat;
+        int look;
+    };
+    for (Case c : {Case{3997, 0x3B}, Case{4000, 0x36}}) {
+        SCOPED_TRACE(c.pairat);
+        std::string text = "#####\r\n#A  #\r\n#####\r\n!";
+        while (text.size() < c.pairat) text += "\n";
+        text += "2,2\r\n!\r\n";
+        text += std::string(5000 - text.size(), '#');
+        RunDir dir;
+        dir.write("long.TXT", text);
+        Legend looks = startlooks;
+        looks['A'] = {c.look, 'A'};
+        Expected e;
+        e.text(greeting);
+        redraw(e, corridor, looks, Panel());
+        label(e, 0, 0);
+        EXPECT_EQ(dir.run("long\n").output, e.bytes);
+    }
+}
+
 }  // namespace
 }  // namespace tess::testing

@@ -179,6 +179,13 @@ public:
     PtyRun& operator=(const PtyRun&) = delete;
 
     bool opened() const { return master >= 0; }
+    // The terminal goes away, as when its window is closed.
+    void hangup()
+    {
+        close(master);
+        close(slave);
+        master = slave = -1;
+    }
     void type(std::string_view keys) { ASSERT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
     void sendsignal(int sig) { kill(pid, sig); }
 
@@ -217,6 +224,10 @@ public:
                 return -1;
             }
             // We hold the slave open, so what the run wrote stays readable.
+            if (master < 0) {
+                std::this_thread::sleep_for(10ms);
+                continue;
+            }
             pollfd p{master, POLLIN, 0};
             while (poll(&p, 1, ended ? 0 : 10) > 0) {
                 char buf[4096];
@@ -254,7 +265,7 @@ bool samemode(const termios& a, const termios& b)
 // How a terminal run with one move recorded and a second one pending ends.
 struct TerminalEnd {
     const char* what;
-    int signal;        // sent to the run, or 0
+    int signal;        // sent to the run, or 0; -1 closes the terminal
     std::string keys;  // typed, when no signal is sent
     bool answerdir;    // the answer file's name taken by a directory
     int status;
@@ -269,6 +280,7 @@ const TerminalEnd terminalends[] = {
     {"SIGTERM saves as Escape would", SIGTERM, "", false, 0, takenback},
     {"SIGHUP saves as Escape would", SIGHUP, "", false, 0, takenback},
     {"Escape twice saves", 0, "\x1b\x1b", false, 0, takenback},
+    {"a closed terminal saves as Escape would", -1, "", false, 0, ""},
     // The stop waits for Enter with the terminal in its own mode again.
     {"a save that fails stops after Enter", 0, "\x1b\x1b\r", true, 1,
      takenback + "\r\n\r\nCan't save\r\n\r\nbring forth ye debugger!!\r\n"},
@@ -294,6 +306,12 @@ TEST(WaysOut, EveryEndOnATerminalGivesItBackAsItWas)
         ASSERT_TRUE(run.shows("(D2) ")) << run.output;
         std::size_t pending = run.output.size();
 
+        if (c.signal == -1) {
+            run.hangup();
+            EXPECT_EQ(run.finish(), c.status);
+            EXPECT_EQ(AnswerImage(dir.read("one.AWR"), 5, 3).records(), 2);
+            continue;
+        }
         if (c.signal != 0) {
             run.sendsignal(c.signal);
         } else {
