@@ -109,6 +109,24 @@ TEST(FirstRun, SecondRunStartsFromTheSavedGraph)
     EXPECT_EQ(r.output.substr(e.bytes.size()), f.bytes);
 }
 
+TEST(FirstRun, AnEmptyGridDrawsTheHeaderLineAlone)
+{
+    RunDir dir;
+    dir.write("none.TXT", "!");
+    auto r = dir.run("none\n" + Enter + Right + Down);
+    // Two spaces, the header colour, one line feed and no rows; the panel
+    // then sets its own colours. Enter finds no piece; the cursor cannot move.
+    Expected e;
+    e.text(greeting).clear().at(1, 1).text("  ").attr(14).text("\n");
+    showpanel(e, Panel());
+    label(e, 0, 0);
+    e.ring();
+    for (int i = 0; i < 3; ++i) cursorat(e, 0, 0);
+    EXPECT_EQ(r.output, e.bytes);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(dir.read("none.AWR").size(), 8192u + 126u);
+}
+
 TEST(FirstRun, ALongLevelFileIsReadAsItsFirstFourThousandBytes)
 {
     // The slider line for "A" stands behind blank lines, inside the first
