@@ -54,20 +54,6 @@ void followlink(Explorer& e, int key)
     jumpto(e, t);
 }
 
-void drop(Explorer& e)
-{
-    dropboard(e.board);
-    DropResult r = recordmove(e.store, e.board, e.curpos, e.pickx, e.picky, e.board.cursorx, e.board.cursory,
-                              e.board.winflag);
-    switch (r.outcome) {
-    case DropOutcome::samepos: e.picked = 0; return;
-    case DropOutcome::known:
-    case DropOutcome::stored: jumpto(e, r.pos); return;
-    case DropOutcome::givenup: redrawall(e); return;
-    case DropOutcome::gameup: bailout(e.con, gameupmessage);
-    }
-}
-
 void pickuppiece(Explorer& e)
 {
     if (!pickup(e.board) || recbyte(e.store, e.curpos, wonoffset) == 1) {
@@ -266,6 +252,19 @@ void redrawall(Explorer& e)
     e.showny = static_cast<std::uint8_t>(e.board.cursory + 1);
 }
 
+void drop(Explorer& e)
+{
+    dropboard(e.board);
+    DropResult r = recordmove(e.store, e.board, e.curpos, e.pickx, e.picky, e.board.cursorx, e.board.cursory,
+                              e.board.winflag);
+    switch (r.outcome) {
+    case DropOutcome::samepos: e.picked = 0; return;
+    case DropOutcome::known:
+    case DropOutcome::stored: jumpto(e, r.pos); return;
+    case DropOutcome::givenup: redrawall(e); return;
+    case DropOutcome::gameup: bailout(e.con, gameupmessage);
+    }
+}
 
 void commandloop(Explorer& e)
 {

@@ -39,6 +39,11 @@ struct Explorer {
 // Full redraw of curpos: loads its board, which takes back a pending move.
 void redrawall(Explorer& e);
 
+// Puts the picked piece down: the board in canonical form is looked up and
+// recorded from curpos (pickx, picky to the cursor cell), then shown with
+// redrawall, unless it is curpos itself, which leaves only piece mode.
+void drop(Explorer& e);
+
 // Runs until Escape in cursor mode, then saves the graph and ends the
 // program through the terminal; every fatal stop goes through bailout.
 [[noreturn]] void commandloop(Explorer& e);

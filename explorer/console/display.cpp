@@ -2,11 +2,17 @@
 // it to leave out the sequence when the colour has not changed.
 #include "explorer/console/display.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tess {
 
 namespace {
+
+// The measured area as far as the board holds it; start-up refuses larger
+// levels, so this only keeps a damaged size inside the grid.
+int drawnwidth(const Board& b) { return std::clamp(b.boardwidth, 0, maxside); }
+int drawnheight(const Board& b) { return std::clamp(b.boardheight, 0, maxside); }
 
 std::uint8_t floorbackground(cellword c)
 {
@@ -76,26 +82,30 @@ void drawboard(Console& con, const Board& b, std::int32_t colourscheme)
     cursorto(con, 1, 1);
     writetext(con, "  ");
     setattr(con, 14);
-    for (int x = 0; x < b.boardwidth; ++x) {
+    int width = drawnwidth(b);
+    int height = drawnheight(b);
+    for (int x = 0; x < width; ++x) {
         char letter = columnletter(x);
         writetext(con, {&letter, 1});
     }
     writetext(con, "\n");
-    for (int y = 0; y < b.boardheight; ++y) {
+    for (int y = 0; y < height; ++y) {
         setattr(con, 11);
         char number[16];
         int n = std::snprintf(number, sizeof number, "%2d", y + 1);
         writetext(con, {number, static_cast<std::size_t>(n)});
-        for (int x = 0; x < b.boardwidth; ++x) writecell(con, b.board[x][y], colourscheme);
+        for (int x = 0; x < width; ++x) writecell(con, b.board[x][y], colourscheme);
         setattr(con, 7);
-        if (y < b.boardheight - 1) writetext(con, "\n");
+        if (y < height - 1) writetext(con, "\n");
     }
 }
 
 void updateboard(Console& con, const Board& b, std::int32_t colourscheme)
 {
-    for (int y = 0; y < b.boardheight; ++y)
-        for (int x = 0; x < b.boardwidth; ++x) {
+    int width = drawnwidth(b);
+    int height = drawnheight(b);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
             if (b.board[x][y] == b.oldboard[x][y]) continue;
             setattr(con, cellattribute(b.board[x][y], colourscheme));
             cursorto(con, x + 3, y + 2);

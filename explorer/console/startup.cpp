@@ -1,6 +1,7 @@
 // Start-up of the explorer. The level file is opened for reading and
 // writing without creating it, as the explorer always has, so a file that
-// may only be read is not found either.
+// may only be read is not found either; and without blocking, so that a
+// pipe under the level's name is not found instead of hanging the start.
 #include "explorer/console/startup.hpp"
 
 #include <fcntl.h>
@@ -20,7 +21,7 @@ namespace {
 
 bool readleveltext(Board& b, const std::string& path)
 {
-    int fd = ::open(path.c_str(), O_RDWR);
+    int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     std::array<unsigned char, levelsize> text;
     ssize_t n = ::read(fd, text.data(), text.size());

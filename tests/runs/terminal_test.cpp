@@ -1,0 +1,172 @@
+// tessex in a real terminal: an 80 x 25 tmux pane on a private server. The
+// level name is typed, a piece picked, pushed with the arrow keys and
+// dropped, the screen read back as the terminal shows it, and Escape ends
+// the run with the graph saved and the terminal's settings as they were.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/runs/runharness.hpp"
+
+namespace tess::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr auto patience = 60s;
+
+// A tmux server of our own, its socket and configuration in the run
+// directory; killed with everything in it at the end.
+class Tmux {
+public:
+    explicit Tmux(const RunDir& dir) : socket(dir.at("tmux.sock")), config(dir.at("tmux.conf"))
+    {
+        // The status line off: the pane is the whole 80 x 25 window.
+        dir.write("tmux.conf", "set -g status off\n");
+    }
+    ~Tmux() { run({"kill-server"}); }
+    Tmux(const Tmux&) = delete;
+    Tmux& operator=(const Tmux&) = delete;
+
+    // Runs one tmux command; its standard output, and false when it failed.
+    bool run(const std::vector<std::string>& args, std::string* out = nullptr) const
+    {
+        int pipefd[2];
+        if (pipe(pipefd) != 0) return false;
+        pid_t pid = fork();
+        if (pid == 0) {
+            dup2(pipefd[1], 1);
+            close(pipefd[0]);
+            close(pipefd[1]);
+            int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 2);
+            unsetenv("TMUX");
+            std::vector<std::string> all{"tmux", "-S", socket, "-f", config};
+            all.insert(all.end(), args.begin(), args.end());
+            std::vector<char*> argv;
+            for (std::string& a : all) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            alarm(60);
+            execvp("tmux", argv.data());
+            _exit(127);
+        }
+        close(pipefd[1]);
+        std::string text;
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(pipefd[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
+        close(pipefd[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (out != nullptr) *out = text;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    std::string screen() const
+    {
+        std::string s;
+        run({"capture-pane", "-p", "-t", "tess"}, &s);
+        return s;
+    }
+
+    // Waits until the pane shows every one of the texts.
+    bool shows(const std::vector<std::string>& texts) const
+    {
+        auto deadline = Clock::now() + patience;
+        for (;;) {
+            std::string s = screen();
+            bool all = true;
+            for (const std::string& t : texts) all = all && s.find(t) != std::string::npos;
+            if (all) return true;
+            if (Clock::now() > deadline) return false;
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+
+    bool keys(const std::vector<std::string>& names) const
+    {
+        std::vector<std::string> args{"send-keys", "-t", "tess"};
+        args.insert(args.end(), names.begin(), names.end());
+        return run(args);
+    }
+
+private:
+    std::string socket;
+    std::string config;
+};
+
+bool waitforfile(const RunDir& dir, const std::string& name)
+{
+    auto deadline = Clock::now() + patience;
+    while (!dir.exists(name) || dir.read(name).empty()) {
+        if (Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+std::vector<std::string> lines(const std::string& screen)
+{
+    std::vector<std::string> v;
+    std::istringstream in(screen);
+    for (std::string l; std::getline(in, l);) v.push_back(l);
+    return v;
+}
+
+TEST(RealTerminal, OneMoveInAnEightyByTwentyFivePane)
+{
+    RunDir dir;
+    dir.write("one.TXT", leveltext("#####|#A  #|#####"));
+    Tmux tmux(dir);
+    if (!tmux.run({"-V"})) GTEST_SKIP() << "no tmux";
+
+    // The pane's shell notes the terminal settings before and after the run.
+    std::string command = "stty -g > before; '" + std::string(TESSEX_PATH)
+                          + "'; echo $? > status; stty -g > after; exec sleep 600";
+    ASSERT_TRUE(tmux.run({"new-session", "-d", "-s", "tess", "-x", "80", "-y", "25", "-c", dir.path().string(),
+                          command}));
+    std::string size;
+    tmux.run({"display-message", "-p", "-t", "tess", "#{pane_width}x#{pane_height}"}, &size);
+    EXPECT_EQ(size, "80x25\n");
+
+    ASSERT_TRUE(tmux.shows({"Enter name of file to analyze:"})) << tmux.screen();
+    ASSERT_TRUE(tmux.keys({"one", "Enter"}));
+    // Keys go only once the first screen is up: by then the keys are raw.
+    ASSERT_TRUE(tmux.shows({"Position in mem: #0", "(A1)"})) << tmux.screen();
+    ASSERT_TRUE(tmux.keys({"Down", "Right", "Enter", "Right", "Enter"}));
+    ASSERT_TRUE(tmux.shows({"Moves: 1", "Position in mem: #1"})) << tmux.screen();
+
+    std::vector<std::string> shown = lines(tmux.screen());
+    ASSERT_EQ(shown.size(), 25u);
+    auto pad = [](std::string board, std::string panel) { return board + std::string(49 - board.size(), ' ') + panel; };
+    EXPECT_EQ(shown[0], pad("  ABCDE", "Moves: 1"));
+    EXPECT_EQ(shown[1], pad(" 1#####", "Previous move: (B2)-(C2)"));
+    EXPECT_EQ(shown[2], pad(" 2# A #", "No explored positions."));
+    EXPECT_EQ(shown[3], pad(" 3#####", "Position in mem: #1"));
+    EXPECT_EQ(shown[24], pad("", "(C2)"));
+
+    // Back at the start, the move is its link line.
+    ASSERT_TRUE(tmux.keys({"BSpace"}));
+    ASSERT_TRUE(tmux.shows({"Position in mem: #0"})) << tmux.screen();
+    shown = lines(tmux.screen());
+    ASSERT_EQ(shown.size(), 25u);
+    EXPECT_EQ(shown[1], pad(" 1#####", "Previous move: None"));
+    EXPECT_EQ(shown[2], pad(" 2#A  #", "A.(B2)-(C2)"));
+
+    ASSERT_TRUE(tmux.keys({"Escape"}));
+    ASSERT_TRUE(waitforfile(dir, "after"));
+    EXPECT_EQ(dir.read("status"), "0\n");
+    EXPECT_EQ(dir.read("one.AWR").size(), 8192u + 2u * 156u);
+    EXPECT_EQ(dir.read("after"), dir.read("before"));
+}
+
+}  // namespace
+}  // namespace tess::testing

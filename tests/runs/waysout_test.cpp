@@ -1,0 +1,339 @@
+// The ways a run ends: the fatal stops at start-up and at the save, each
+// with its message, exit code 1 and the answer file as it was; and the stop
+// signals on a real terminal, which save as the escape key would and give
+// the terminal back its mode.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+
+#include "tests/runs/graphfile.hpp"
+#include "tests/runs/runharness.hpp"
+
+namespace tess::testing {
+namespace {
+
+const std::string corridor = "#####|#A  #|#####";
+
+struct StopCase {
+    const char* what;
+    std::function<void(const RunDir&)> prepare;
+    std::string message;
+};
+
+// An answer file for the corridor with one more slot marked used than it
+// has records, and one whose link names an unused slot.
+std::string shortanswers()
+{
+    auto s = buildstore(leveltext(corridor), {{1, 1, 0, 0, 0, {}}});
+    s->area[0] = 0xC0;
+    return std::string(s->area.begin(), s->area.begin() + 8192 + 156);
+}
+std::string danglinglink()
+{
+    auto s = buildstore(leveltext(corridor), {{1, 1, 0, 0, 0, {}}});
+    addlink(*s, 0, 0, 5, 1, 1, 2, 1);
+    return std::string(s->area.begin(), s->area.begin() + 8192 + 156);
+}
+
+const StopCase startstops[] = {
+    {"no level file", [](const RunDir&) {}, "Can't find file, din loof"},
+    {"a directory in place of the level file",
+     [](const RunDir& d) { std::filesystem::create_directory(d.path() / "lvl.TXT"); }, "Can't find file, din loof"},
+    // Nothing will be written into it: the start does not wait for it.
+    {"a pipe in place of the level file", [](const RunDir& d) { ASSERT_EQ(mkfifo(d.at("lvl.TXT").c_str(), 0600), 0); },
+     "Can't find file, din loof"},
+    {"51 columns",
+     [](const RunDir& d) {
+         d.write("lvl.TXT", leveltext(std::string(51, '#') + "|#A" + std::string(48, ' ') + "#|" + std::string(51, '#')));
+     },
+     "Level may not be larger than 50x50."},
+    {"51 rows",
+     [](const RunDir& d) {
+         std::string rows = "###|#A#";
+         for (int y = 2; y < 51; ++y) rows += "|###";
+         d.write("lvl.TXT", leveltext(rows));
+     },
+     "Level may not be larger than 50x50."},
+    {"an empty answer file",
+     [](const RunDir& d) {
+         d.write("lvl.TXT", leveltext(corridor));
+         d.write("lvl.AWR", "");
+     },
+     "Damaged answer file"},
+    {"an answer file written for a larger level",
+     [](const RunDir& d) {
+         d.write("lvl.TXT", leveltext(corridor));
+         d.write("lvl.AWR", std::string(1, '\x80') + std::string(8191 + 170, '\0'));
+     },
+     "Damaged answer file"},
+    {"an answer file cut short",
+     [](const RunDir& d) {
+         d.write("lvl.TXT", leveltext(corridor));
+         d.write("lvl.AWR", shortanswers());
+     },
+     "Damaged answer file"},
+    {"an answer file with a link to an unused slot",
+     [](const RunDir& d) {
+         d.write("lvl.TXT", leveltext(corridor));
+         d.write("lvl.AWR", danglinglink());
+     },
+     "Damaged answer file"},
+};
+
+TEST(WaysOut, FatalStopsAtStartUpSayWhyAndTouchNothing)
+{
+    for (const StopCase& c : startstops) {
+        SCOPED_TRACE(c.what);
+        RunDir dir;
+        c.prepare(dir);
+        std::string before = dir.exists("lvl.AWR") ? dir.read("lvl.AWR") : "<none>";
+        // Enter and more keys after the message: the stop reads one byte and ends.
+        auto r = dir.run("lvl\n" + Enter + Down + Escape);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.output, greeting + bailouttext(c.message));
+        EXPECT_EQ(dir.exists("lvl.AWR") ? dir.read("lvl.AWR") : "<none>", before);
+    }
+}
+
+TEST(WaysOut, AnAnswerFileThatCannotBeWrittenStopsTheSave)
+{
+    RunDir dir;
+    dir.write("lvl.TXT", leveltext(corridor));
+    std::filesystem::create_directory(dir.path() / "lvl.AWR");
+    auto r = dir.run("lvl\n" + Down + Right + Enter + Right + Enter);
+    EXPECT_EQ(r.status, 1);
+    // The last key step wrote the label in 15, so the message needs no colour.
+    std::string stop = "(C2) " + cup(5, 3) + "\n\nCan't save\n\nbring forth ye debugger!!";
+    ASSERT_GE(r.output.size(), stop.size());
+    EXPECT_EQ(r.output.substr(r.output.size() - stop.size()), stop);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "lvl.AWR"));
+}
+
+TEST(WaysOut, AnEmptyNameUsesTheBareExtensions)
+{
+    RunDir dir;
+    dir.write(".TXT", leveltext(corridor));
+    auto r = dir.run("\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(dir.read(".AWR").size(), 8192u + 156u);
+}
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// Long enough for a loaded machine under the sanitizers.
+constexpr auto patience = 60s;
+
+// tessex on a pseudo-terminal in a run directory.
+class PtyRun {
+public:
+    explicit PtyRun(const RunDir& dir)
+    {
+        for (int fd = 0; fd <= 2; ++fd)
+            if (fcntl(fd, F_GETFD) == -1) open("/dev/null", O_RDWR);
+        winsize size{25, 80, 0, 0};
+        if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+            master = slave = -1;
+            return;
+        }
+        tcgetattr(slave, &found);
+        pid = fork();
+        if (pid == 0) {
+            std::signal(SIGHUP, SIG_DFL);
+            std::signal(SIGTERM, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
+            setsid();
+            ioctl(slave, TIOCSCTTY, 0);
+            dup2(slave, 0);
+            dup2(slave, 1);
+            close(master);
+            close(slave);
+            if (chdir(dir.path().c_str()) != 0) _exit(125);
+            execl(TESSEX_PATH, "tessex", static_cast<char*>(nullptr));
+            _exit(126);
+        }
+    }
+    ~PtyRun()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (master >= 0) close(master);
+        if (slave >= 0) close(slave);
+    }
+    PtyRun(const PtyRun&) = delete;
+    PtyRun& operator=(const PtyRun&) = delete;
+
+    bool opened() const { return master >= 0; }
+    // The terminal goes away, as when its window is closed.
+    void hangup()
+    {
+        close(master);
+        close(slave);
+        master = slave = -1;
+    }
+    void type(std::string_view keys) { ASSERT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
+    void sendsignal(int sig) { kill(pid, sig); }
+
+    // Reads until the output holds want (true) or the patience is gone.
+    bool shows(std::string_view want)
+    {
+        auto deadline = Clock::now() + patience;
+        while (output.find(want) == std::string::npos) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) return false;
+            pollfd p{master, POLLIN, 0};
+            int r = poll(&p, 1, static_cast<int>(left));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) return false;
+            char buf[4096];
+            ssize_t n = read(master, buf, sizeof buf);
+            if (n <= 0) return false;
+            output.append(buf, static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+
+    // The exit code, or -1 when the run had to be killed; the output is
+    // read to its end on the way.
+    int finish()
+    {
+        auto deadline = Clock::now() + patience;
+        int status = 0;
+        bool ended = false;
+        while (!ended) {
+            ended = waitpid(pid, &status, WNOHANG) == pid;
+            if (!ended && Clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+                pid = -1;
+                return -1;
+            }
+            // We hold the slave open, so what the run wrote stays readable.
+            if (master < 0) {
+                std::this_thread::sleep_for(10ms);
+                continue;
+            }
+            pollfd p{master, POLLIN, 0};
+            while (poll(&p, 1, ended ? 0 : 10) > 0) {
+                char buf[4096];
+                ssize_t n = read(master, buf, sizeof buf);
+                if (n <= 0) break;
+                output.append(buf, static_cast<std::size_t>(n));
+            }
+        }
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    termios mode() const
+    {
+        termios t{};
+        tcgetattr(slave, &t);
+        return t;
+    }
+
+    termios found{};
+    std::string output;
+
+private:
+    int master = -1;
+    int slave = -1;
+    pid_t pid = -1;
+};
+
+bool samemode(const termios& a, const termios& b)
+{
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag
+           && std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
+}
+
+// How a terminal run with one move recorded and a second one pending ends.
+struct TerminalEnd {
+    const char* what;
+    int signal;        // sent to the run, or 0; -1 closes the terminal
+    std::string keys;  // typed, when no signal is sent
+    bool answerdir;    // the answer file's name taken by a directory
+    int status;
+    std::string last;  // the last thing written before the terminal is left
+};
+
+const std::string leaveterminal = "\x1b[0m\x1b[25;1H\r\n";
+// The pending move taken back: position 1 again, the cursor label on D2.
+const std::string takenback = "Position in mem: " + sgr(15) + "#1" + cup(50, 25) + "(D2) " + cup(6, 3);
+
+const TerminalEnd terminalends[] = {
+    {"SIGTERM saves as Escape would", SIGTERM, "", false, 0, takenback},
+    {"SIGHUP saves as Escape would", SIGHUP, "", false, 0, takenback},
+    {"Escape twice saves", 0, "\x1b\x1b", false, 0, takenback},
+    {"a closed terminal saves as Escape would", -1, "", false, 0, ""},
+    // The stop waits for Enter with the terminal in its own mode again.
+    {"a save that fails stops after Enter", 0, "\x1b\x1b\r", true, 1,
+     takenback + "\r\n\r\nCan't save\r\n\r\nbring forth ye debugger!!\r\n"},
+};
+
+TEST(WaysOut, EveryEndOnATerminalGivesItBackAsItWas)
+{
+    for (const TerminalEnd& c : terminalends) {
+        SCOPED_TRACE(c.what);
+        RunDir dir;
+        dir.write("one.TXT", leveltext(corridor));
+        if (c.answerdir) std::filesystem::create_directory(dir.path() / "one.AWR");
+        PtyRun run(dir);
+        if (!run.opened()) GTEST_SKIP() << "no pseudo-terminal";
+        ASSERT_TRUE(run.shows("analyze: ")) << run.output;
+        run.type("one\r");
+        ASSERT_TRUE(run.shows("(A1) ")) << run.output;
+        // Keys as the terminal sends them: one move recorded, then a second
+        // one pushed and not dropped.
+        run.type("\x1b[B\x1b[C\r\x1b[C\r");
+        ASSERT_TRUE(run.shows("#1" + cup(50, 25) + "(C2) ")) << run.output;
+        run.type("\r\x1b[C");
+        ASSERT_TRUE(run.shows("(D2) ")) << run.output;
+        std::size_t pending = run.output.size();
+
+        if (c.signal == -1) {
+            run.hangup();
+            EXPECT_EQ(run.finish(), c.status);
+            EXPECT_EQ(AnswerImage(dir.read("one.AWR"), 5, 3).records(), 2);
+            continue;
+        }
+        if (c.signal != 0) {
+            run.sendsignal(c.signal);
+        } else {
+            // Apart, so that each ESC is the escape key alone.
+            for (char k : c.keys) {
+                run.type(std::string(1, k));
+                std::this_thread::sleep_for(200ms);
+            }
+        }
+        EXPECT_EQ(run.finish(), c.status);
+        std::string end = run.output.substr(pending);
+        std::string want = c.last + leaveterminal;
+        ASSERT_GE(end.size(), want.size()) << end;
+        EXPECT_EQ(end.substr(end.size() - want.size()), want);
+        if (c.answerdir) {
+            EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "one.AWR"));
+        } else {
+            EXPECT_EQ(AnswerImage(dir.read("one.AWR"), 5, 3).records(), 2);
+        }
+        EXPECT_TRUE(samemode(run.mode(), run.found));
+    }
+}
+
+}  // namespace
+}  // namespace tess::testing
