@@ -216,10 +216,10 @@ int main(int argc, char** argv)
         if (o.keys) {
             std::string keys = solutionkeys(result.moves);
             std::fwrite(keys.data(), 1, keys.size(), stdout);
-        } else {
-            std::fprintf(text, "Solution: %d %s\n", static_cast<int>(result.moves.size()), result.moves.size() == 1 ? "move" : "moves");
-            for (const SolutionMove& m : result.moves) std::fprintf(text, "%s\n", movenotation(m).c_str());
         }
+        std::fprintf(text, "Solution: %d %s\n", static_cast<int>(result.moves.size()),
+                     result.moves.size() == 1 ? "move" : "moves");
+        for (const SolutionMove& m : result.moves) std::fprintf(text, "%s\n", movenotation(m).c_str());
         std::fprintf(text, "Positions explored: %lld\n", positions);
         break;
     case SearchOutcome::nosolution:
@@ -238,7 +238,6 @@ int main(int argc, char** argv)
         break;
     }
     std::fprintf(text, "Time: %.2f s\n", seconds);
-    if (std::getenv("TESS_DEBUG")) std::fprintf(stderr, "pushes %lld expanded %lld depth %d\n", (long long)result.pushes, (long long)result.expanded, result.depth);
     if (o.keys || o.dryrun) return status;
 
     bool write = false;

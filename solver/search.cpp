@@ -35,7 +35,7 @@ enum class Flow { go, stop };
 struct Candidate {
     std::int32_t state;  // the intermediate board the drop came from
     int direction;       // pickorder index of the push that dropped by itself, -1 for Enter
-    std::uint8_t fromx, fromy, tox, toy;
+    std::uint8_t pickx, picky, fromx, fromy, tox, toy;
     bool won;
 };
 
@@ -47,9 +47,31 @@ std::uint16_t packcursor(int x, int y) { return static_cast<std::uint16_t>(x | (
 struct Pick {
     std::uint8_t x, y;
     MoveKind kind;
+    std::int32_t blob;  // the blob group, -1 for the other kinds
 };
 
 // ---- the intermediate boards of one move ----
+
+// The measured area as 16-bit cells, column by column: every cellword the
+// rules make fits 16 bits, as the position store keeps them.
+void copyout(const Board& b, int w, int h, std::uint16_t* out)
+{
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y) *out++ = static_cast<std::uint16_t>(b.board[x][y]);
+}
+
+void copyin(Board& b, int w, int h, const std::uint16_t* in)
+{
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y) b.board[x][y] = *in++;
+}
+
+// After a push that moved and did not drop, oldboard still holds the board
+// from before it: movepiece takes that snapshot first.
+void undopush(Board& b, int w, int h)
+{
+    for (int x = 0; x < w; ++x) std::copy_n(b.oldboard[x].begin(), h, b.board[x].begin());
+}
 
 void setupstates(MoveStates& m, std::size_t cells)
 {
@@ -113,10 +135,7 @@ Added addstate(Solver& s, std::uint16_t cursorkey, std::int32_t parent, int dire
     }
     std::uint16_t* cells = m.cells.data() + static_cast<std::size_t>(m.count) * m.stride;
     const Board& b = s.work;
-    for (std::size_t j = 0; j + 1 < m.stride; ++j) {
-        CellPlace p = s.codec.cells[j];
-        cells[j] = static_cast<std::uint16_t>(b.board[p.x][p.y]);
-    }
+    copyout(b, s.codec.boardwidth, s.codec.boardheight, cells);
     cells[m.stride - 1] = cursorkey;
 
     std::size_t size = m.slotstate.size();
@@ -143,12 +162,8 @@ Added addstate(Solver& s, std::uint16_t cursorkey, std::int32_t parent, int dire
 
 void loadstate(Solver& s, std::int32_t i)
 {
-    const std::uint16_t* cells = statecells(s.states, i);
     Board& b = s.work;
-    for (std::size_t j = 0; j + 1 < s.states.stride; ++j) {
-        CellPlace p = s.codec.cells[j];
-        b.board[p.x][p.y] = cells[j];
-    }
+    copyin(b, s.codec.boardwidth, s.codec.boardheight, statecells(s.states, i));
     b.cursorx = static_cast<std::uint8_t>(s.states.cursor[static_cast<std::size_t>(i)] & 0xFF);
     b.cursory = static_cast<std::uint8_t>(s.states.cursor[static_cast<std::size_t>(i)] >> 8);
 }
@@ -165,11 +180,27 @@ std::vector<Direction> pushpath(const MoveStates& m, std::int32_t i)
 
 // ---- one move: every board that one picked piece can be dropped on ----
 
-template <class F>
-Flow runmove(Solver& s, MoveKind kind, bool dropatpickup, F& oncandidate)
+// The drop of a move. Gates change only when the "@" piece moves (it marks
+// them) and every position but the start is the canonical board of a drop,
+// whose gates were opened then; so for any other piece, away from the
+// start, opengates would find nothing to open and is left out.
+void dropmove(Board& b, bool gatesmayopen)
 {
+    if (gatesmayopen) {
+        dropboard(b);
+        return;
+    }
+    saveoldboard(b);
+    relabelpieces(b);
+}
+
+template <class F>
+Flow runmove(Solver& s, const Pick& pick, bool start, F& oncandidate)
+{
+    const MoveKind kind = pick.kind;
     Board& b = s.work;
     resetstates(s.states);
+    const bool gatesmayopen = start || tilecode(b.board[b.cursorx][b.cursory]) == playertile;
     const std::uint8_t fromx = b.cursorx;
     const std::uint8_t fromy = b.cursory;
     auto cursorkey = [&] { return kind == MoveKind::letter ? lettercursor : packcursor(b.cursorx, b.cursory); };
@@ -177,16 +208,10 @@ Flow runmove(Solver& s, MoveKind kind, bool dropatpickup, F& oncandidate)
         s.limit = LimitKind::movestates;
         return Flow::stop;
     }
-    std::int32_t inboard = 0;  // the state s.work holds
+    std::int32_t inboard = 0;  // the state s.work holds, -1 after a drop
     for (std::int32_t i = 0; i < s.states.count; ++i) {
         if (inboard != i) loadstate(s, i);
         inboard = i;
-        if (i > 0 || dropatpickup) {
-            Candidate c{i, -1, fromx, fromy, b.cursorx, b.cursory, false};
-            dropboard(b);
-            if (oncandidate(c) == Flow::stop) return Flow::stop;
-            loadstate(s, i);
-        }
         const std::uint8_t cx = b.cursorx;
         const std::uint8_t cy = b.cursory;
         for (int d = 0; d < 4; ++d) {
@@ -204,14 +229,26 @@ Flow runmove(Solver& s, MoveKind kind, bool dropatpickup, F& oncandidate)
                 continue;
             }
             if (b.boardchanged) {
-                Candidate c{i, d, fromx, fromy, b.cursorx, b.cursory, b.winflag != 0};
-                dropboard(b);
+                Candidate c{i, d, pick.x, pick.y, fromx, fromy, b.cursorx, b.cursory, b.winflag != 0};
+                dropmove(b, gatesmayopen);
                 if (oncandidate(c) == Flow::stop) return Flow::stop;
-            } else if (addstate(s, cursorkey(), i, d) == Added::full) {
+                loadstate(s, i);
+                continue;
+            }
+            if (addstate(s, cursorkey(), i, d) == Added::full) {
                 s.limit = LimitKind::movestates;
                 return Flow::stop;
             }
-            loadstate(s, i);
+            undopush(b, s.codec.boardwidth, s.codec.boardheight);
+            b.cursorx = cx;
+            b.cursory = cy;
+        }
+        // Enter drops the piece where state i has it.
+        if (i > 0 || start) {
+            Candidate c{i, -1, pick.x, pick.y, fromx, fromy, b.cursorx, b.cursory, false};
+            dropmove(b, gatesmayopen);
+            inboard = -1;
+            if (oncandidate(c) == Flow::stop) return Flow::stop;
         }
     }
     return Flow::go;
@@ -219,22 +256,11 @@ Flow runmove(Solver& s, MoveKind kind, bool dropatpickup, F& oncandidate)
 
 void savepositioncells(Solver& s)
 {
-    const Board& b = s.work;
-    s.posraw.resize(s.codec.cells.size());
-    for (std::size_t j = 0; j < s.codec.cells.size(); ++j) {
-        CellPlace p = s.codec.cells[j];
-        s.posraw[j] = static_cast<std::uint16_t>(b.board[p.x][p.y]);
-    }
+    s.posraw.resize(static_cast<std::size_t>(s.codec.boardwidth) * static_cast<std::size_t>(s.codec.boardheight));
+    copyout(s.work, s.codec.boardwidth, s.codec.boardheight, s.posraw.data());
 }
 
-void restorepositioncells(Solver& s)
-{
-    Board& b = s.work;
-    for (std::size_t j = 0; j < s.codec.cells.size(); ++j) {
-        CellPlace p = s.codec.cells[j];
-        b.board[p.x][p.y] = s.posraw[j];
-    }
-}
+void restorepositioncells(Solver& s) { copyin(s.work, s.codec.boardwidth, s.codec.boardheight, s.posraw.data()); }
 
 // The next stamp of a table that is emptied by a new stamp; on wrap-around
 // the table is cleared for real.
@@ -261,11 +287,13 @@ int findpicks(Solver& s, std::array<Pick, maxside * maxside>& picks)
         for (auto& column : s.blobstamp) column.fill(0);
     });
     int n = 0;
+    int groups = 0;
     std::array<CellPlace, maxside * maxside> stack;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             cellword t = tilecode(b.board[x][y]);
             MoveKind kind = movekind(t);
+            std::int32_t blob = -1;
             switch (kind) {
             case MoveKind::none: continue;
             case MoveKind::onecell: break;
@@ -276,35 +304,54 @@ int findpicks(Solver& s, std::array<Pick, maxside * maxside>& picks)
                 s.codestamp[t] = stamp;
                 break;
             case MoveKind::blob: {
-                if (s.blobstamp[x][y] == stamp) continue;
-                std::size_t top = 0;
-                auto visit = [&](int vx, int vy) {
-                    if (vx < 0 || vy < 0 || vx >= w || vy >= h || s.blobstamp[vx][vy] == stamp) return;
-                    cellword v = tilecode(b.board[vx][vy]);
-                    if (v != blobtile && v != blobtile2) return;
-                    s.blobstamp[vx][vy] = stamp;
-                    stack[top++] = {static_cast<std::uint8_t>(vx), static_cast<std::uint8_t>(vy)};
-                };
-                visit(x, y);
-                while (top > 0) {
-                    CellPlace c = stack[--top];
-                    visit(c.x - 1, c.y);
-                    visit(c.x + 1, c.y);
-                    visit(c.x, c.y - 1);
-                    visit(c.x, c.y + 1);
+                if (s.blobstamp[x][y] != stamp) {
+                    // A new group: the first "%" and the first "/" cell in
+                    // row-by-row order are its pick-up cells.
+                    std::int32_t g = groups++;
+                    s.blobfirst[static_cast<std::size_t>(g)] = {-1, -1};
+                    std::size_t top = 0;
+                    auto visit = [&](int vx, int vy) {
+                        if (vx < 0 || vy < 0 || vx >= w || vy >= h || s.blobstamp[vx][vy] == stamp) return;
+                        cellword v = tilecode(b.board[vx][vy]);
+                        if (v != blobtile && v != blobtile2) return;
+                        s.blobstamp[vx][vy] = stamp;
+                        s.blobgroup[vx][vy] = static_cast<std::uint16_t>(g);
+                        std::int32_t& first = s.blobfirst[static_cast<std::size_t>(g)][v == blobtile ? 0 : 1];
+                        std::int32_t place = vy * w + vx;
+                        if (first < 0 || place < first) first = place;
+                        stack[top++] = {static_cast<std::uint8_t>(vx), static_cast<std::uint8_t>(vy)};
+                    };
+                    visit(x, y);
+                    while (top > 0) {
+                        CellPlace c = stack[--top];
+                        visit(c.x - 1, c.y);
+                        visit(c.x + 1, c.y);
+                        visit(c.x, c.y - 1);
+                        visit(c.x, c.y + 1);
+                    }
                 }
+                blob = s.blobgroup[x][y];
+                if (s.blobfirst[static_cast<std::size_t>(blob)][t == blobtile ? 0 : 1] != y * w + x) continue;
+                s.blobdone[static_cast<std::size_t>(blob)] = 0;
                 break;
             }
             }
-            picks[static_cast<std::size_t>(n++)] = {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), kind};
+            picks[static_cast<std::size_t>(n++)] = {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), kind,
+                                                    blob};
         }
     return n;
 }
 
 // Every move from the position in s.work, in a fixed order; the board is
 // handed to oncandidate in its canonical form and restored afterwards.
+//
+// A blob of both kinds is tried at its first cell of either kind: Enter
+// asks the blocking rules with the kind of the cell under the cursor, so one
+// kind may be refused where the other is not. Either way the cursor is then
+// on the blob's anchor, and the pushes are the same, so the blob is moved
+// from the first of the two whose pick-up succeeds.
 template <class F>
-Flow generatemoves(Solver& s, bool dropatpickup, F&& oncandidate)
+Flow generatemoves(Solver& s, bool start, F&& oncandidate)
 {
     Board& b = s.work;
     savepositioncells(s);
@@ -312,14 +359,16 @@ Flow generatemoves(Solver& s, bool dropatpickup, F&& oncandidate)
     int n = findpicks(s, picks);
     bool dirty = false;
     for (int k = 0; k < n; ++k) {
+        const Pick& p = picks[static_cast<std::size_t>(k)];
+        if (p.blob >= 0 && s.blobdone[static_cast<std::size_t>(p.blob)]) continue;
         if (dirty) restorepositioncells(s);
         dirty = false;
-        b.cursorx = picks[static_cast<std::size_t>(k)].x;
-        b.cursory = picks[static_cast<std::size_t>(k)].y;
+        b.cursorx = p.x;
+        b.cursory = p.y;
         if (!pickup(b)) continue;
+        if (p.blob >= 0) s.blobdone[static_cast<std::size_t>(p.blob)] = 1;
         dirty = true;
-        if (runmove(s, picks[static_cast<std::size_t>(k)].kind, dropatpickup, oncandidate) == Flow::stop)
-            return Flow::stop;
+        if (runmove(s, p, start, oncandidate) == Flow::stop) return Flow::stop;
     }
     if (dirty) restorepositioncells(s);
     return Flow::go;
@@ -328,6 +377,8 @@ Flow generatemoves(Solver& s, bool dropatpickup, F&& oncandidate)
 SolutionMove solutionmove(const Solver& s, const Candidate& c)
 {
     SolutionMove m;
+    m.pickx = c.pickx;
+    m.picky = c.picky;
     m.fromx = c.fromx;
     m.fromy = c.fromy;
     m.tox = c.tox;
@@ -398,7 +449,7 @@ void setupsolver(Solver& s, const Board& start)
     s.work = start;
     setupcodec(s.codec, start);
     clearseen(s.seen, s.codec.packedbytes);
-    setupstates(s.states, s.codec.cells.size());
+    setupstates(s.states, static_cast<std::size_t>(s.codec.boardwidth) * static_cast<std::size_t>(s.codec.boardheight));
     s.codestamp.assign(std::size_t{tilemask} + 1, 0);
     for (auto& column : s.blobstamp) column.fill(0);
     s.pickstamp = 0;

@@ -37,6 +37,8 @@ constexpr std::size_t maxseenbytes = std::size_t{3} << 30;
 
 // One move as the command loop makes it and the store records it.
 struct SolutionMove {
+    std::uint8_t pickx = 0;  // the cell Enter is pressed on
+    std::uint8_t picky = 0;
     std::uint8_t fromx = 0;  // the cursor after Enter: the anchor of the piece
     std::uint8_t fromy = 0;
     std::uint8_t tox = 0;  // the cursor at the drop
@@ -101,7 +103,10 @@ struct Solver {
     std::vector<std::uint16_t> posraw;      // the kept cells of the position being expanded
     std::vector<std::uint8_t> packed;       // scratch for one packed board
     std::vector<std::uint32_t> codestamp;   // letter codes picked in this position
-    std::array<std::array<std::uint32_t, maxside>, maxside> blobstamp{};  // blob cells picked
+    std::array<std::array<std::uint32_t, maxside>, maxside> blobstamp{};  // blob cells grouped
+    std::array<std::array<std::uint16_t, maxside>, maxside> blobgroup{};  // the group of each blob cell
+    std::array<std::array<std::int32_t, 2>, maxside * maxside> blobfirst{};  // first "%" and "/" cell of a group
+    std::array<std::uint8_t, maxside * maxside> blobdone{};  // the group was picked up in this position
     std::uint32_t pickstamp = 0;
     std::int64_t pushes = 0;
     std::int64_t expanded = 0;

@@ -16,8 +16,8 @@ namespace {
 // Picks up and pushes as the keys would; false when the rules refuse.
 bool playmove(Board& b, const SolutionMove& m)
 {
-    b.cursorx = m.fromx;
-    b.cursory = m.fromy;
+    b.cursorx = m.pickx;
+    b.cursory = m.picky;
     if (!pickup(b) || b.cursorx != m.fromx || b.cursory != m.fromy) return false;
     for (std::size_t k = 0; k < m.pushes.size(); ++k) {
         b.boardchanged = 0;
@@ -88,10 +88,10 @@ std::string solutionkeys(const std::vector<SolutionMove>& moves)
     int cx = 0;
     int cy = 0;
     for (const SolutionMove& m : moves) {
-        for (; cy > m.fromy; --cy) key(keys, keyup);
-        for (; cy < m.fromy; ++cy) key(keys, keydown);
-        for (; cx > m.fromx; --cx) key(keys, keyleft);
-        for (; cx < m.fromx; ++cx) key(keys, keyright);
+        for (; cy > m.picky; --cy) key(keys, keyup);
+        for (; cy < m.picky; ++cy) key(keys, keydown);
+        for (; cx > m.pickx; --cx) key(keys, keyleft);
+        for (; cx < m.pickx; ++cx) key(keys, keyright);
         key(keys, keyenter);
         for (Direction d : m.pushes) {
             if (d.dy < 0) key(keys, keyup);
