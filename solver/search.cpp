@@ -1,10 +1,10 @@
 // The move generation and the breadth-first search over positions.
 //
 // The pieces of a position are tried in the order a row-by-row scan meets
-// them, each at the first cell where the command loop's Enter would pick it
-// up: a letter piece at its first inner cell, a blob at its first cell, a
-// "$" or "+" at its own cell. That cell is the piece's anchor, so the cursor
-// stays on it after Enter and the move's from-cell is the pick-up cell.
+// them, each at the first cell where the command loop's Enter picks it up:
+// a letter piece at its first inner cell, a "$" or "+" at its own cell, a
+// blob at its first cell of either kind (below). Enter leaves the cursor on
+// the piece's anchor, the move's from-cell.
 //
 // Within a move the cursor follows the piece: every push leaves it on the
 // anchor's new place. For a letter piece it therefore never decides what a

@@ -12,7 +12,7 @@ namespace tess {
 namespace {
 
 constexpr std::uint32_t indexmask = (std::uint32_t{1} << seenindexbits) - 1;
-constexpr std::size_t firstslots = 1 << 16;
+constexpr std::size_t firstslots = 1 << 12;
 
 std::uint32_t tagof(std::uint64_t h) { return static_cast<std::uint32_t>(h >> (64 - (32 - seenindexbits))); }
 
@@ -58,13 +58,57 @@ void rehash(SeenTable& t, std::size_t size)
     for (std::int64_t i = 0; i < t.count; ++i) placeslot(t.slots, hashbytes(seenboard(t, i), length), i);
 }
 
+// The packing for one width, so that the shifts are constants.
+template <int bits>
+PackResult packwith(BoardCodec& c, const Board& b, std::uint8_t* out, bool learn)
+{
+    std::memset(out, 0, c.packedbytes);
+    constexpr std::uint32_t limit = bits == 16 ? 65536u : (1u << bits);
+    bool widen = false;
+    for (std::size_t i = 0; i < c.cells.size(); ++i) {
+        cellword v = b.board[c.cells[i].x][c.cells[i].y];
+        if (v > 0xFFFF) return PackResult::unknown;  // no rule makes such a cell; no board holds it
+        std::uint32_t id = c.idof[v];
+        if (id == 0) {
+            if (!learn) return PackResult::unknown;
+            c.values.push_back(static_cast<std::uint16_t>(v));
+            id = static_cast<std::uint32_t>(c.values.size());
+            c.idof[v] = static_cast<std::uint16_t>(id);
+        }
+        if (id - 1 >= limit) {
+            widen = true;
+            continue;
+        }
+        putindex(out, i, bits, id - 1);
+    }
+    return widen ? PackResult::widen : PackResult::packed;
+}
+
+template <int bits>
+void unpackwith(const BoardCodec& c, const std::uint8_t* in, Board& b)
+{
+    for (std::size_t i = 0; i < c.cells.size(); ++i) b.board[c.cells[i].x][c.cells[i].y] = c.values[getindex(in, i, bits)];
+}
+
 }  // namespace
 
 std::uint64_t hashbytes(const std::uint8_t* p, std::size_t length)
 {
-    // Eight bytes a step with a multiply and a shift to mix them.
+    // Eight bytes a step with a multiply and a shift to mix them; over long
+    // runs four independent lanes keep the multiplier busy.
     std::uint64_t h = 0x9E3779B97F4A7C15u ^ length;
     std::size_t i = 0;
+    if (length >= 32) {
+        std::uint64_t lane[4] = {h, h ^ 0x632BE59BD9B4E019u, h ^ 0x8CB92BA72F3D8DD7u, h ^ 0xD6E8FEB86659FD93u};
+        for (; i + 32 <= length; i += 32)
+            for (int k = 0; k < 4; ++k) {
+                std::uint64_t w;
+                std::memcpy(&w, p + i + 8 * static_cast<std::size_t>(k), 8);
+                lane[k] = (lane[k] ^ w) * 0xFF51AFD7ED558CCDu;
+                lane[k] ^= lane[k] >> 32;
+            }
+        h = lane[0] ^ (lane[1] * 0xC4CEB9FE1A85EC53u) ^ (lane[2] * 0x9E3779B97F4A7C15u) ^ (lane[3] * 0xD6E8FEB86659FD93u);
+    }
     for (; i + 8 <= length; i += 8) {
         std::uint64_t w;
         std::memcpy(&w, p + i, 8);
@@ -105,32 +149,22 @@ void setupcodec(BoardCodec& c, const Board& start)
 
 PackResult packboard(BoardCodec& c, const Board& b, std::uint8_t* out, bool learn)
 {
-    std::memset(out, 0, c.packedbytes);
-    const std::uint32_t limit = c.bits == 16 ? 65536u : (1u << c.bits);
-    bool widen = false;
-    for (std::size_t i = 0; i < c.cells.size(); ++i) {
-        cellword v = b.board[c.cells[i].x][c.cells[i].y];
-        if (v > 0xFFFF) return PackResult::unknown;  // no rule makes such a cell; no board holds it
-        std::uint32_t id = c.idof[v];
-        if (id == 0) {
-            if (!learn) return PackResult::unknown;
-            c.values.push_back(static_cast<std::uint16_t>(v));
-            id = static_cast<std::uint32_t>(c.values.size());
-            c.idof[v] = static_cast<std::uint16_t>(id);
-        }
-        if (id - 1 >= limit) {
-            widen = true;
-            continue;
-        }
-        putindex(out, i, c.bits, id - 1);
+    switch (c.bits) {
+    case 2: return packwith<2>(c, b, out, learn);
+    case 4: return packwith<4>(c, b, out, learn);
+    case 8: return packwith<8>(c, b, out, learn);
+    default: return packwith<16>(c, b, out, learn);
     }
-    return widen ? PackResult::widen : PackResult::packed;
 }
 
 void unpackboard(const BoardCodec& c, const std::uint8_t* in, Board& b)
 {
-    for (std::size_t i = 0; i < c.cells.size(); ++i)
-        b.board[c.cells[i].x][c.cells[i].y] = c.values[getindex(in, i, c.bits)];
+    switch (c.bits) {
+    case 2: unpackwith<2>(c, in, b); break;
+    case 4: unpackwith<4>(c, in, b); break;
+    case 8: unpackwith<8>(c, in, b); break;
+    default: unpackwith<16>(c, in, b); break;
+    }
 }
 
 void clearseen(SeenTable& t, std::size_t packedbytes)
