@@ -426,7 +426,7 @@ std::vector<SolutionMove> solutionpath(Solver& s, std::int64_t last)
     for (std::size_t k = 0; k < path.size(); ++k) {
         bool final = k + 1 == path.size();
         unpackboard(s.codec, seenboard(s.seen, path[k]), s.work);
-        generatemoves(s, path[k] != 0, [&](const Candidate& c) {
+        generatemoves(s, path[k] == 0, [&](const Candidate& c) {
             if (final) {
                 if (!c.won) return Flow::go;
             } else {
@@ -480,7 +480,7 @@ SearchResult solve(Solver& s, const SearchOptions& options)
         }
         unpackboard(s.codec, seenboard(s.seen, i), s.work);
         const std::uint32_t parent = static_cast<std::uint32_t>(i);
-        generatemoves(s, i != 0, [&](const Candidate& c) {
+        generatemoves(s, i == 0, [&](const Candidate& c) {
             if (!packlearning(s)) return Flow::go;
             if (findseen(s.seen, s.packed.data()) < 0) {
                 if (s.seen.count >= s.maxpositions) {
@@ -539,7 +539,7 @@ StoreReport storeexplored(Solver& s, PosStore& store, std::int64_t expandedposit
         if (!packlookup(s)) continue;
         std::int64_t index = findseen(s.seen, s.packed.data());
         if (index < 0 || index >= expandedpositions) continue;
-        generatemoves(s, index != 0, [&](const Candidate& c) {
+        generatemoves(s, index == 0, [&](const Candidate& c) {
             if (!packlookup(s) || findseen(s.seen, s.packed.data()) < 0) return Flow::go;
             checkfull(store);
             DropResult r = recordmove(store, s.work, n, c.fromx, c.fromy, c.tox, c.toy, c.won ? 1 : 0);

@@ -3,6 +3,8 @@
 // that play them, and their recording in a fresh store.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "explorer/graph/answers.hpp"
 #include "explorer/graph/walks.hpp"
 #include "solver/solution.hpp"
@@ -44,6 +46,9 @@ const OptimumCase optimumcases[] = {
     {"the @ marks both gates of a group in one move; they open at the drop",
      "########|#@ =   #|#  =  .#|########",
      {{1, 1, 1, 1, 2, 2, "RD", false, false}, {2, 2, 2, 2, 6, 2, "RRRR", true, true}}},
+    {"a marked gate in the level text opens at the first drop, even of a piece put back unmoved",
+     "######|#@-.##|#### #|#A   #|######",
+     {{1, 3, 1, 3, 1, 3, "", false, false}, {1, 1, 1, 1, 3, 1, "RR", true, true}}},
 };
 
 class Optimum : public ::testing::TestWithParam<OptimumCase> {};
@@ -212,6 +217,55 @@ TEST(Record, StopsAtAPositionWithTwentyLinks)
     EXPECT_EQ(rep.recorded, 0);
     EXPECT_EQ(rep.failedat, 0);
     EXPECT_EQ(usedslots(*store), 21);
+}
+
+}  // namespace
+}  // namespace tess::testing
+
+namespace tess::testing {
+namespace {
+
+// Small random levels of every tile kind, a few with pieces on the outer
+// ring and slider lines: the search never fails, and every solution it
+// finds plays move for move through the rules into a fresh store, ending on
+// a won position as many moves from the start.
+TEST(RandomLevels, SolutionsPlayThroughTheRules)
+{
+    std::mt19937 random(7);
+    const std::string tiles = "    @@AABBC..:*,=-+$&\"%/#";
+    int solved = 0;
+    for (int n = 0; n < 120; ++n) {
+        int w = 4 + static_cast<int>(random() % 5);
+        int h = 4 + static_cast<int>(random() % 3);
+        std::string rows;
+        for (int y = 0; y < h; ++y) {
+            if (y > 0) rows += '|';
+            for (int x = 0; x < w; ++x) {
+                bool ring = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+                rows += ring && random() % 10 != 0 ? '#' : tiles[random() % tiles.size()];
+            }
+        }
+        std::string sliders = random() % 3 == 0 ? std::to_string(2 + random() % (w - 2)) + ",2" : "";
+        SCOPED_TRACE(rows + " sliders " + sliders);
+        auto b = startboard(rows, sliders);
+        auto s = std::make_unique<Solver>();
+        setupsolver(*s, *b);
+        SearchOptions o;
+        o.maxpositions = 150;
+        SearchResult r = solve(*s, o);
+        EXPECT_LE(r.positions, 150);
+        if (r.outcome != SearchOutcome::solved) continue;
+        ++solved;
+        auto store = std::make_unique<PosStore>();
+        freshstore(*store, *b);
+        RecordReport rep = recordsolution(*store, *b, r.moves);
+        ASSERT_EQ(rep.failure, RecordFailure::none);
+        EXPECT_EQ(recbyte(*store, rep.lastpos, wonoffset), 1);
+        EXPECT_EQ(recword(*store, rep.lastpos, movesoffset), static_cast<int>(r.moves.size()));
+        SearchResult again = solve(*s, o);
+        EXPECT_EQ(solutionkeys(again.moves), solutionkeys(r.moves));
+    }
+    EXPECT_GT(solved, 10);
 }
 
 }  // namespace

@@ -110,6 +110,7 @@ const SameFileCase samefilecases[] = {
     {"corners", leveltext("#####|#@  #|### #|#.  #|#####")},
     {"an exit", leveltext("#######|#@ A.*#|#######")},
     {"gates", leveltext("########|#@ =   #|#  =  .#|########")},
+    {"a marked gate in the text", leveltext("######|#@-.##|#### #|#A   #|######")},
     {"a slider", leveltext("#######|#@ V .#|## V###|## C###|### ###|#######", "4,2")},
     {"the first lesson", bundledlevel("lesson1")},
 };
