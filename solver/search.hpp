@@ -100,7 +100,7 @@ struct Solver {
     BoardCodec codec;
     SeenTable seen;
     MoveStates states;
-    std::vector<std::uint16_t> posraw;      // the kept cells of the position being expanded
+    std::vector<std::uint16_t> posraw;      // the position being expanded, column by column
     std::vector<std::uint8_t> packed;       // scratch for one packed board
     std::vector<std::uint32_t> codestamp;   // letter codes picked in this position
     std::array<std::array<std::uint32_t, maxside>, maxside> blobstamp{};  // blob cells grouped
