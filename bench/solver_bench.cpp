@@ -114,9 +114,11 @@ void roomy22(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK_CAPTURE(solvelevel, lesson1, std::string("lesson1"))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(solvelevel, lesson3, std::string("lesson3"))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(solvelevel, lesson7, std::string("lesson7"))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(solvelevel, lesson8, std::string("lesson8"))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(solvelevel, lesson9, std::string("lesson9"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(solvelevel, level02doorway, std::string("02doorway"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(solvelevel, level06gates2, std::string("06gates2"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(solvelevel, level13blobs, std::string("13blobs"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(solvelevel, level15jam, std::string("15jam"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(solvelevel, level18box, std::string("18box"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(solvelevel, level20logjam, std::string("20logjam"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(solvelevel, level21goo, std::string("21goo"))->Unit(benchmark::kMillisecond);
 BENCHMARK(roomy22)->Unit(benchmark::kMillisecond);

@@ -49,10 +49,13 @@ TEST_P(Bundled, KeysPlayTheSolutionInTheExplorer)
     EXPECT_EQ(recword(*a.store, last, movesoffset), length);
 }
 
-const char* bundlednames[] = {"lesson1", "lesson2", "lesson3", "lesson4", "lesson5",
-                              "lesson6", "lesson7", "lesson8", "lesson9"};
+const char* bundlednames[] = {
+    "01first", "02doorway", "03makeway", "04room", "05gates", "06gates2",
+    "07exits", "08crumble", "09ankh", "10sleeper", "11barrier", "12pluses",
+    "13blobs", "14sliders", "15jam", "16rubble", "17fizz", "18box",
+    "19tangle", "20logjam", "21goo"};
 INSTANTIATE_TEST_SUITE_P(Levels, Bundled, ::testing::ValuesIn(bundlednames),
-                         [](const auto& info) { return std::string(info.param); });
+                         [](const auto& info) { return std::string("level") + info.param; });
 
 TEST(BundledLevels, FitTheViewerAndEndTheirLinesWithCrLf)
 {
@@ -112,7 +115,7 @@ const SameFileCase samefilecases[] = {
     {"gates", leveltext("########|#@ =   #|#  =  .#|########")},
     {"a marked gate in the text", leveltext("######|#@-.##|#### #|#A   #|######")},
     {"a slider", leveltext("#######|#@ V .#|## V###|## C###|### ###|#######", "4,2")},
-    {"the first lesson", bundledlevel("lesson1")},
+    {"the first lesson", bundledlevel("02doorway")},
 };
 INSTANTIATE_TEST_SUITE_P(Levels, SameFile, ::testing::ValuesIn(samefilecases),
                          [](const auto& info) { return casename(info.param.what); });
@@ -121,39 +124,39 @@ TEST(AnswerFile, IsMergedWithWhatTheExplorerStoredBefore)
 {
     // A session that moved the A down and then back up, and went back to
     // the start; the solution then joins those positions.
-    std::string level = bundledlevel("lesson1");
-    std::string session = "lesson1\n" + Down + Down + Down + Right + Right + Right + Right + Right + Right + Enter +
+    std::string level = bundledlevel("02doorway");
+    std::string session = "02doorway\n" + Down + Down + Down + Right + Right + Right + Right + Right + Right + Enter +
                           Down + Enter + Enter + Up + Enter + Home + Escape;
     RunDir solver;
     RunDir explorer;
     for (const RunDir* d : {&solver, &explorer}) {
-        d->write("lesson1.TXT", level);
+        d->write("02doorway.TXT", level);
         ASSERT_EQ(d->run(session).status, 0);
     }
-    std::string before = solver.read("lesson1.AWR");
+    std::string before = solver.read("02doorway.AWR");
     ASSERT_EQ(before.size(), 8192u + 2 * 2 * (90 + 63));
 
-    ASSERT_EQ(runtessolve(solver, {"lesson1"}).status, 0);
-    SolveRun keys = runtessolve(explorer, {"--keys", "lesson1"});
-    ASSERT_EQ(explorer.run("lesson1\n" + keys.out).status, 0);
-    EXPECT_EQ(solver.read("lesson1.AWR"), explorer.read("lesson1.AWR"));
-    EXPECT_GT(solver.read("lesson1.AWR").size(), before.size());
+    ASSERT_EQ(runtessolve(solver, {"02doorway"}).status, 0);
+    SolveRun keys = runtessolve(explorer, {"--keys", "02doorway"});
+    ASSERT_EQ(explorer.run("02doorway\n" + keys.out).status, 0);
+    EXPECT_EQ(solver.read("02doorway.AWR"), explorer.read("02doorway.AWR"));
+    EXPECT_GT(solver.read("02doorway.AWR").size(), before.size());
 }
 
 TEST(AnswerFile, ShowsTheSolutionInTheExplorer)
 {
     RunDir dir;
-    dir.write("lesson1.TXT", bundledlevel("lesson1"));
-    SolveRun r = runtessolve(dir, {"lesson1"});
+    dir.write("02doorway.TXT", bundledlevel("02doorway"));
+    SolveRun r = runtessolve(dir, {"02doorway"});
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(r.out.substr(0, r.out.find("Positions")), "Solution: 2 moves\n(G4)-(G2)\n(B2)-(G7)\n");
-    EXPECT_NE(r.out.find("Saved lesson1.AWR."), std::string::npos);
+    EXPECT_NE(r.out.find("Saved 02doorway.AWR."), std::string::npos);
 
     // At position 0 the panel gives the first move and the solution's length
     // beside it; F9 goes to the won position.
-    RunResult start = dir.run("lesson1\n" + Escape);
+    RunResult start = dir.run("02doorway\n" + Escape);
     EXPECT_NE(start.output.find("(G4)-(G2) 2"), std::string::npos);
-    RunResult won = dir.run("lesson1\n" + F(9) + Escape);
+    RunResult won = dir.run("02doorway\n" + F(9) + Escape);
     EXPECT_NE(won.output.find("YOU HAVE WON!"), std::string::npos);
 }
 
