@@ -3,8 +3,6 @@
 // or prints the keys that play it in tessex. The level and the answer file
 // are read exactly as tessex reads them, and refused where tessex refuses
 // them.
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -15,6 +13,7 @@
 #include <string_view>
 
 #include "explorer/console/answerfile.hpp"
+#include "explorer/console/levelfile.hpp"
 #include "explorer/console/startup.hpp"
 #include "explorer/graph/answers.hpp"
 #include "explorer/rules/level.hpp"
@@ -109,20 +108,6 @@ Options parseoptions(int argc, char** argv)
     return o;
 }
 
-// As the explorer reads it: opened for reading and writing, without
-// creating it, and one read of at most 4000 bytes.
-bool readleveltext(Board& b, const std::string& path)
-{
-    int fd = ::open(path.c_str(), O_RDWR);
-    if (fd < 0) return false;
-    std::array<unsigned char, levelsize> text;
-    ssize_t n = ::read(fd, text.data(), text.size());
-    ::close(fd);
-    if (n < 0) return false;
-    setleveltext(b, {text.data(), static_cast<std::size_t>(n)});
-    return true;
-}
-
 double secondssince(std::chrono::steady_clock::time_point t)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
@@ -190,7 +175,7 @@ int main(int argc, char** argv)
     std::FILE* text = o.keys ? stderr : stdout;
 
     auto board = std::make_unique<Board>();
-    if (!readleveltext(*board, o.name + ".TXT")) fail(nolevelmessage);
+    if (!readlevelfile(*board, o.name + ".TXT")) fail(nolevelmessage);
     measurelevel(*board);
     if (!levelfits(*board)) fail(toolargemessage);
     auto store = std::make_unique<PosStore>();
