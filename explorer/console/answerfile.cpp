@@ -11,10 +11,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "explorer/graph/answers.hpp"
 #include "explorer/rules/level.hpp"
@@ -59,27 +61,47 @@ bool writeimage(int fd, const std::uint8_t* data, std::size_t length)
 }
 
 // Step one of a save: open for writing without truncating, creating the file
-// with mode 0600. `created` tells that this call made it, so that a failed
-// save can take it away again instead of leaving an empty file that the
-// next start would refuse as damaged.
+// with mode 0600. `created` names the file that this call made, so that a
+// failed save can take it away again instead of leaving an empty file that
+// the next start would refuse as damaged.
 struct SaveTarget {
     int fd = -1;
-    bool created = false;
+    std::string created;  // empty when the file was there before
 };
+
+// Where the symbolic link `link` points, taken from the link's own directory
+// when it is relative; empty when `link` is no link.
+std::string linktarget(const std::string& link)
+{
+    std::array<char, PATH_MAX> buffer;
+    ssize_t n = ::readlink(link.c_str(), buffer.data(), buffer.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size()) return {};
+    std::string target(buffer.data(), static_cast<std::size_t>(n));
+    std::size_t slash = link.rfind('/');
+    if (target[0] == '/' || slash == std::string::npos) return target;
+    return link.substr(0, slash + 1) + target;
+}
 
 SaveTarget openforsave(const std::string& path)
 {
     SaveTarget t;
-    // Not blocking: a pipe under the answer name must not hang the program.
-    t.fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (t.fd >= 0 || errno != ENOENT) return t;
-    t.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (t.fd >= 0) {
-        t.created = true;
-        return t;
+    std::string name = path;
+    // A symbolic link to a file not there yet is followed one link at a
+    // time, so that the file made at the end of it is known by its name.
+    for (int links = 0; links <= 40; ++links) {
+        // Not blocking: a pipe under the answer name must not hang the program.
+        t.fd = ::open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (t.fd >= 0 || errno != ENOENT) return t;
+        t.fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (t.fd >= 0) {
+            t.created = name;
+            return t;
+        }
+        if (errno != EEXIST) return t;
+        std::string next = linktarget(name);
+        if (!next.empty()) name = next;
     }
-    // A symbolic link to a file not there yet: create that file through it.
-    if (errno == EEXIST) t.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    errno = ELOOP;
     return t;
 }
 
@@ -184,7 +206,7 @@ bool saveanswers(const PosStore& s, std::string_view name)
     case TempSave::notemp: ok = saveinplace(t.fd, s.area.data(), length); break;
     }
     ok = ::close(t.fd) == 0 && ok;
-    if (!ok && t.created) ::unlink(path.c_str());
+    if (!ok && !t.created.empty()) ::unlink(t.created.c_str());
     return ok;
 }
 

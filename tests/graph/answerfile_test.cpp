@@ -380,6 +380,26 @@ TEST(SaveAnswers, WriteFailingPartWayLeavesNoNewFile)
     EXPECT_EQ(listdir(dir.path), std::vector<std::string>{});
 }
 
+// The answer name is a link to a file not there yet, by way of a second
+// link: the failed save takes away the file it made at the end of the
+// chain, so the next start does not find an empty, damaged file there.
+TEST(SaveAnswers, WriteFailingPartWayThroughALinkLeavesNoNewFile)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.at("store"));
+    ASSERT_EQ(::symlink("store/hop.AWR", dir.at("maze1.AWR").c_str()), 0);
+    ASSERT_EQ(::symlink("real.AWR", dir.at("store/hop.AWR").c_str()), 0);
+    auto s = chainstore(200);
+    EXPECT_TRUE(saveisrefusedpastlimit(*s, dir.at("maze1")));
+    EXPECT_EQ(listdir(dir.at("store")), std::vector<std::string>{"hop.AWR"});
+    EXPECT_TRUE(S_ISLNK(statof(dir.at("maze1.AWR")).st_mode));
+    EXPECT_TRUE(S_ISLNK(statof(dir.at("store/hop.AWR")).st_mode));
+
+    // Without the limit the same save goes through the links to the file.
+    ASSERT_TRUE(saveanswers(*s, dir.at("maze1")));
+    EXPECT_EQ(readfile(dir.at("store/real.AWR")), imageof(*s));
+}
+
 // Where no temporary file can be made beside the answer file, it is written
 // in place (the same inode). A file name so long that the temporary name
 // would pass the file system's limit stops root too; permission bits stop
