@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "explorer/graph/cellhash.hpp"
 #include "explorer/rules/board.hpp"
 
 namespace tess {
@@ -72,8 +73,6 @@ struct SeenTable {
     std::vector<std::uint32_t> slots;  // open addressing: tag << seenindexbits | (index + 1), 0 empty
 };
 
-// The hash the tables use for a run of bytes.
-std::uint64_t hashbytes(const std::uint8_t* p, std::size_t length);
 
 // Empties the table for boards of `packedbytes` bytes.
 void clearseen(SeenTable& t, std::size_t packedbytes);

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "explorer/graph/cellhash.hpp"
+
 namespace tess {
 
 namespace {
@@ -21,24 +23,7 @@ struct CellImage {
 
 std::uint32_t hashcells(const std::uint8_t* p, std::size_t length)
 {
-    // Eight bytes a step with a multiply and a shift to mix them; any good
-    // spread of boards over the buckets serves, nothing depends on the values.
-    std::uint64_t h = 0x9E3779B97F4A7C15u ^ length;
-    std::size_t i = 0;
-    for (; i + 8 <= length; i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        h = (h ^ w) * 0xFF51AFD7ED558CCDu;
-        h ^= h >> 32;
-    }
-    for (; i < length; ++i) {
-        h = (h ^ p[i]) * 0xC4CEB9FE1A85EC53u;
-        h ^= h >> 29;
-    }
-    h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDu;
-    h ^= h >> 33;
-    return static_cast<std::uint32_t>(h);
+    return static_cast<std::uint32_t>(hashbytes(p, length));
 }
 
 // False when a cell uses bits 16-31: such a board equals no record.
