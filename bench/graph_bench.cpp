@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "explorer/console/answerfile.hpp"
-#include "explorer/graph/answers.hpp"
-#include "explorer/graph/posstore.hpp"
-#include "explorer/graph/walks.hpp"
-#include "explorer/rules/level.hpp"
+#include "files/answerfile.hpp"
+#include "graph/answers.hpp"
+#include "graph/posstore.hpp"
+#include "graph/walks.hpp"
+#include "rules/level.hpp"
 
 namespace tess {
 namespace {

@@ -7,9 +7,9 @@
 #include <new>
 #include <string>
 
-#include "explorer/rules/level.hpp"
-#include "explorer/rules/move.hpp"
-#include "explorer/rules/relabel.hpp"
+#include "rules/level.hpp"
+#include "rules/move.hpp"
+#include "rules/relabel.hpp"
 
 namespace {
 

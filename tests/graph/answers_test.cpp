@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "explorer/graph/answers.hpp"
+#include "graph/answers.hpp"
 #include "tests/graph/testgraph.hpp"
 
 namespace tess {

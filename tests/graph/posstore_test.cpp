@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "explorer/graph/posstore.hpp"
+#include "graph/posstore.hpp"
 #include "tests/graph/testgraph.hpp"
 
 namespace tess {

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "explorer/graph/answers.hpp"
-#include "explorer/graph/posstore.hpp"
-#include "tests/rules/testboard.hpp"
+#include "graph/answers.hpp"
+#include "graph/posstore.hpp"
+#include "tests/support/testboard.hpp"
 
 namespace tess::testing {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "explorer/graph/walks.hpp"
+#include "graph/walks.hpp"
 #include "tests/graph/testgraph.hpp"
 
 namespace tess {

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "explorer/rules/move.hpp"
+#include "rules/move.hpp"
 #include "tests/rules/boardtext.hpp"
 
 namespace tess {

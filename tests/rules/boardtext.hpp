@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "explorer/rules/board.hpp"
-#include "tests/rules/testboard.hpp"
+#include "rules/board.hpp"
+#include "tests/support/testboard.hpp"
 
 namespace tess::testing {
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "explorer/rules/effects.hpp"
-#include "explorer/rules/move.hpp"
+#include "rules/effects.hpp"
+#include "rules/move.hpp"
 #include "tests/rules/boardtext.hpp"
 
 namespace tess {

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "explorer/rules/effects.hpp"
-#include "explorer/rules/level.hpp"
-#include "explorer/rules/move.hpp"
-#include "explorer/rules/relabel.hpp"
+#include "rules/effects.hpp"
+#include "rules/level.hpp"
+#include "rules/move.hpp"
+#include "rules/relabel.hpp"
 
 namespace tess {
 namespace {

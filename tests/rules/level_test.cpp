@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/rules/testboard.hpp"
+#include "tests/support/testboard.hpp"
 
 namespace tess {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "explorer/rules/relabel.hpp"
+#include "rules/relabel.hpp"
 #include "tests/rules/boardtext.hpp"
 
 namespace tess {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/runs/graphfile.hpp"
-#include "tests/runs/runharness.hpp"
+#include "tests/support/runharness.hpp"
 
 namespace tess::testing {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "tests/runs/runharness.hpp"
+#include "tests/support/runharness.hpp"
 
 namespace tess::testing {
 namespace {

@@ -3,7 +3,7 @@
 // run that starts from that file.
 #include <gtest/gtest.h>
 
-#include "tests/runs/runharness.hpp"
+#include "tests/support/runharness.hpp"
 
 namespace tess::testing {
 namespace {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "explorer/console/answerfile.hpp"
-#include "explorer/graph/answers.hpp"
-#include "explorer/graph/posstore.hpp"
-#include "tests/rules/testboard.hpp"
-#include "tests/runs/runharness.hpp"
+#include "files/answerfile.hpp"
+#include "graph/answers.hpp"
+#include "graph/posstore.hpp"
+#include "tests/support/testboard.hpp"
+#include "tests/support/runharness.hpp"
 
 namespace tess::testing {
 

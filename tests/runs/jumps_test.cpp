@@ -8,7 +8,7 @@
 #include <random>
 
 #include "tests/runs/graphfile.hpp"
-#include "tests/runs/runharness.hpp"
+#include "tests/support/runharness.hpp"
 
 namespace tess::testing {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/runs/graphfile.hpp"
-#include "tests/runs/runharness.hpp"
+#include "tests/support/runharness.hpp"
 
 namespace tess::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <random>
 
-#include "tests/runs/runharness.hpp"
+#include "tests/support/runharness.hpp"
 
 namespace tess::testing {
 namespace {

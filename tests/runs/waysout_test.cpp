@@ -18,7 +18,7 @@
 #include <termios.h>
 
 #include "tests/runs/graphfile.hpp"
-#include "tests/runs/runharness.hpp"
+#include "tests/support/runharness.hpp"
 
 namespace tess::testing {
 namespace {

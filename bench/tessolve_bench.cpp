@@ -1,0 +1,124 @@
+// The solver's speed and memory: a whole search of each bundled level, with
+// the positions explored per second and the bytes of the seen table per
+// seen position; and a bounded search of a roomy 22 x 22 level, with the
+// pushes tried per second.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "rules/level.hpp"
+#include "rules/relabel.hpp"
+#include "tessolve/search.hpp"
+
+namespace {
+
+using tess::Board;
+
+// Position 0 as the explorer stores it: decoded and lettered.
+std::unique_ptr<Board> startboard(const std::string& text)
+{
+    auto b = std::make_unique<Board>();
+    tess::setleveltext(*b, {reinterpret_cast<const unsigned char*>(text.data()), text.size()});
+    tess::measurelevel(*b);
+    tess::parselevel(*b);
+    tess::saveoldboard(*b);
+    tess::relabelpieces(*b);
+    return b;
+}
+
+std::string bundled(const std::string& name)
+{
+    std::ifstream in(std::string(TESS_LEVELS_DIR) + "/" + name + ".TXT", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void report(benchmark::State& state, const tess::Solver& s, const tess::SearchResult& r, std::int64_t positions,
+            std::int64_t pushes)
+{
+    using benchmark::Counter;
+    state.counters["positions"] = static_cast<double>(r.positions);
+    state.counters["moves"] = static_cast<double>(r.moves.size());
+    state.counters["positions/s"] = Counter(static_cast<double>(positions), Counter::kIsRate);
+    state.counters["pushes/s"] = Counter(static_cast<double>(pushes), Counter::kIsRate);
+    state.counters["bytes/position"] =
+        static_cast<double>(tess::seenmemory(s.seen)) / static_cast<double>(r.positions > 0 ? r.positions : 1);
+    state.counters["bits/cell"] = s.codec.bits;
+}
+
+void solvelevel(benchmark::State& state, const std::string& name)
+{
+    auto start = startboard(bundled(name));
+    auto s = std::make_unique<tess::Solver>();
+    tess::setupsolver(*s, *start);
+    tess::SearchResult r;
+    std::int64_t positions = 0;
+    std::int64_t pushes = 0;
+    for (auto _ : state) {
+        r = tess::solve(*s, {});
+        positions += r.positions;
+        pushes += r.pushes;
+    }
+    if (r.outcome != tess::SearchOutcome::solved) state.SkipWithError("not solved");
+    report(state, *s, r, positions, pushes);
+}
+
+// Nine rooms of a 22 x 22 level joined by gates and open doorways, with
+// pieces of several shapes: much room for every piece, so the search spends
+// its time pushing.
+const char* roomylevel =
+    "######################\r\n"
+    "#@@   #      #   AAA #\r\n"
+    "#@@   #  BB  #     C #\r\n"
+    "#     #  BB  =     C #\r\n"
+    "#  DD        #  EE   #\r\n"
+    "#  D  ####=###  E    #\r\n"
+    "#     #      #       #\r\n"
+    "###=###  FF  ####=####\r\n"
+    "#     #  F   #       #\r\n"
+    "#  GG #      #  HHH  #\r\n"
+    "#     =   II #    H  #\r\n"
+    "#  J  #   I  =       #\r\n"
+    "#  J  #      #  KK   #\r\n"
+    "#######  LL  #########\r\n"
+    "#     #  L   #       #\r\n"
+    "#  M  #      #   NN  #\r\n"
+    "#  M  ####=###   N   #\r\n"
+    "#     =      =       #\r\n"
+    "#  PP #  QQ  #  ..   #\r\n"
+    "#     #  Q   #  ..   #\r\n"
+    "#     #      #       #\r\n"
+    "######################\r\n"
+    "!\r\n";
+
+void roomy22(benchmark::State& state)
+{
+    auto start = startboard(roomylevel);
+    if (start->boardwidth != 22 || start->boardheight != 22) state.SkipWithError("not 22 x 22");
+    auto s = std::make_unique<tess::Solver>();
+    tess::setupsolver(*s, *start);
+    tess::SearchOptions o;
+    o.maxpositions = 50'000;
+    tess::SearchResult r;
+    std::int64_t positions = 0;
+    std::int64_t pushes = 0;
+    for (auto _ : state) {
+        r = tess::solve(*s, o);
+        positions += r.positions;
+        pushes += r.pushes;
+    }
+    report(state, *s, r, positions, pushes);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(solvelevel, level02doorway, std::string("02doorway"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(solvelevel, level06gates2, std::string("06gates2"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(solvelevel, level13blobs, std::string("13blobs"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(solvelevel, level15jam, std::string("15jam"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(solvelevel, level18box, std::string("18box"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(solvelevel, level20logjam, std::string("20logjam"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(solvelevel, level21goo, std::string("21goo"))->Unit(benchmark::kMillisecond);
+BENCHMARK(roomy22)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,49 @@
+// Reading and writing the answer file NAME.AWR, the byte image of the used
+// part of the position store. This is the only place where the graph meets
+// the disk; the caller turns a refusal into bailout with the texts below.
+#ifndef TESS_FILES_ANSWERFILE_HPP
+#define TESS_FILES_ANSWERFILE_HPP
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "graph/posstore.hpp"
+#include "rules/board.hpp"
+
+namespace tess {
+
+constexpr std::string_view damagedmessage = "Damaged answer file";
+constexpr std::string_view cantsavemessage = "Can't save";
+
+// Reads and writes go in pieces of this many bytes, straight from and into
+// the area.
+constexpr std::size_t answerpiece = 64000;
+
+enum class AnswerLoad {
+    loaded,   // the file was read and passed every check
+    fresh,    // no file could be opened for reading and writing: position 0 from the level
+    damaged,  // the file may not be used; it is left as it was
+};
+
+// The file name: the typed level name followed by ".AWR".
+std::string answername(std::string_view name);
+
+// Runs once after the level text of b has been measured. Sets the store's
+// geometry from b, then either reads NAME.AWR into the store (checked, index
+// rebuilt) or builds a fresh store; parselevel runs in both cases, so the
+// gate groups are in place. A damaged file leaves the store undefined; the
+// caller bails out with damagedmessage.
+AnswerLoad loadanswers(PosStore& s, Board& b, std::string_view name);
+
+// Writes the answer image to NAME.AWR without ever destroying the previous
+// file before the new one is complete: through a temporary file beside the
+// file it replaces, renamed over it, or in place when no temporary file can
+// be created there. False means "Can't save"; a file that could not be
+// opened for writing is left unchanged, and so is the previous file whenever
+// a temporary file was used.
+bool saveanswers(const PosStore& s, std::string_view name);
+
+}  // namespace tess
+
+#endif

@@ -1,0 +1,162 @@
+// The special tiles after a move, tried in a fixed order: plus, loose ankh,
+// gate marking, exit floor, win. The plus and the loose ankh end the stage
+// when they fire; so does the exit floor, which is why an "@" piece that
+// comes to rest wholly on exit floor leaves without a win. Neighbours
+// outside the measured area are no cells and set nothing off.
+#include "rules/effects.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "rules/move.hpp"
+
+namespace tess {
+
+namespace {
+
+int areawidth(const Board& b) { return std::clamp(b.boardwidth, 0, maxside); }
+int areaheight(const Board& b) { return std::clamp(b.boardheight, 0, maxside); }
+
+struct Cell {
+    int x;
+    int y;
+};
+
+// The four neighbours in the order the effects visit them.
+std::array<Cell, 4> neighbours(int x, int y)
+{
+    return {{{x, y - 1}, {x, y + 1}, {x - 1, y}, {x + 1, y}}};
+}
+
+// A plus that stops beside another plus or beside barrier floor is used up
+// together with the plus and the barrier it met.
+bool plusmeets(Board& b, int nx, int ny)
+{
+    bool hit = false;
+    for (Cell c : neighbours(nx, ny))
+        if (tileat(b, c.x, c.y) == plustile) {
+            leavecell(b, c.x, c.y);
+            hit = true;
+        }
+    for (Cell c : neighbours(nx, ny))
+        if (insidearea(b, c.x, c.y) && floorclass(b.board[c.x][c.y]) == barrierfloor) {
+            b.board[c.x][c.y] = tilecode(b.board[c.x][c.y]);
+            hit = true;
+        }
+    if (hit) leavecell(b, nx, ny);
+    return hit;
+}
+
+// A loose ankh that stops beside fixed ankhs turns them into walls on their
+// own floor and is used up.
+bool ankhmeets(Board& b, int nx, int ny)
+{
+    bool hit = false;
+    for (Cell c : neighbours(nx, ny))
+        if (tileat(b, c.x, c.y) == fixedankhtile) {
+            b.board[c.x][c.y] = floorclass(b.board[c.x][c.y]) | walltile;
+            hit = true;
+        }
+    if (hit) leavecell(b, nx, ny);
+    return hit;
+}
+
+// Every gate beside any "@" cell of the inner area becomes a marked gate.
+void markgates(Board& b)
+{
+    int w = areawidth(b);
+    int h = areaheight(b);
+    for (int x = 1; x < w - 1; ++x)
+        for (int y = 1; y < h - 1; ++y) {
+            if (tilecode(b.board[x][y]) != playertile) continue;
+            for (Cell c : neighbours(x, y))
+                if (tilecode(b.board[c.x][c.y]) == gatetile) b.board[c.x][c.y] = markedgatetile;
+        }
+}
+
+// True when the piece in piecemask has at least one cell and every cell of
+// it stands on floor class f. An empty mask is no piece and stands nowhere.
+bool whollyon(const Board& b, cellword f)
+{
+    int w = areawidth(b);
+    int h = areaheight(b);
+    bool any = false;
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y) {
+            if (b.piecemask[x][y] == 0) continue;
+            if (floorclass(b.board[x][y]) != f) return false;
+            any = true;
+        }
+    return any;
+}
+
+// Removes the piece in piecemask, leaving empty floor of each cell's class.
+void removepiece(Board& b)
+{
+    int w = areawidth(b);
+    int h = areaheight(b);
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y)
+            if (b.piecemask[x][y] != 0) b.board[x][y] = floorclass(b.board[x][y]) | emptytile;
+}
+
+}  // namespace
+
+void tileeffects(Board& b, cellword t, int nx, int ny)
+{
+    if (t == plustile && plusmeets(b, nx, ny)) {
+        b.boardchanged = 1;
+        return;
+    }
+    if (t == looseankhtile && ankhmeets(b, nx, ny)) {
+        b.boardchanged = 1;
+        wakesleepers(b);
+        return;
+    }
+    bool player = tileat(b, nx, ny) == playertile;
+    if (player) markgates(b);
+    if (whollyon(b, exitfloor)) {
+        removepiece(b);
+        b.boardchanged = 1;
+        return;
+    }
+    if (player && whollyon(b, goalfloor)) {
+        removepiece(b);
+        b.winflag = 1;
+        b.boardchanged = 1;
+    }
+}
+
+void wakesleepers(Board& b)
+{
+    int w = areawidth(b);
+    int h = areaheight(b);
+    cellword m = 0x41;
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y) {
+            cellword t = tilecode(b.board[x][y]);
+            if (t < sliderflag) m = std::max(m, t);
+        }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (tilecode(b.board[x][y]) == sleepertile) b.board[x][y] = ++m;
+}
+
+void opengates(Board& b)
+{
+    int w = areawidth(b);
+    int h = areaheight(b);
+    // open[g]: gate group g has no unmarked gate left.
+    std::array<std::uint8_t, 256> open;
+    open.fill(1);
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y)
+            if (b.board[x][y] == gatetile) open[b.gategroup[x][y]] = 0;
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y)
+            if (b.board[x][y] == markedgatetile && open[b.gategroup[x][y]] != 0)
+                b.board[x][y] = emptytile;
+}
+
+}  // namespace tess

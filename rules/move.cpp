@@ -1,0 +1,334 @@
+// One push of one piece by one cell. The piece is gathered anew from the
+// board on every call into piecemask; the blocking scan, the anchor and the
+// slider rule decide whether it may go; the shift moves it, and the tile
+// effects run at its new place.
+//
+// Levels normally close the grid with walls, so no piece stands on the
+// outermost ring. Where one does (a gap in the ring, a short padded row),
+// a rule never looks outside the measured area: such a cell counts as not
+// empty and equal to no tile code, so a piece never moves out of the area.
+// The blocking scan looks at every cell of the piece, on the ring as well,
+// and a ring cell at the back of the piece is left like any other, so a piece
+// on the ring neither runs into a tile nor leaves a copy of itself behind.
+#include "rules/move.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "rules/effects.hpp"
+#include "rules/relabel.hpp"
+
+namespace tess {
+
+namespace {
+
+int areawidth(const Board& b) { return std::clamp(b.boardwidth, 0, maxside); }
+int areaheight(const Board& b) { return std::clamp(b.boardheight, 0, maxside); }
+
+// The measured area, taken once per pass over it.
+struct Area {
+    int w;
+    int h;
+    explicit Area(const Board& b) : w(areawidth(b)), h(areaheight(b)) {}
+    bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h; }
+};
+
+bool isdirection(int dx, int dy)
+{
+    return (dx == 0 && (dy == 1 || dy == -1)) || (dy == 0 && (dx == 1 || dx == -1));
+}
+
+bool isblobtile(cellword t) { return t == blobtile || t == blobtile2; }
+
+void clearmask(Board& b)
+{
+    int w = areawidth(b);
+    int h = areaheight(b);
+    for (int x = 0; x < w; ++x) std::fill_n(b.piecemask[x].begin(), h, std::uint8_t{0});
+}
+
+bool inmask(const Board& b, const Area& a, int x, int y) { return a.inside(x, y) && b.piecemask[x][y] != 0; }
+
+cellword tilein(const Board& b, const Area& a, int x, int y)
+{
+    return a.inside(x, y) ? tilecode(b.board[x][y]) : outsidetile;
+}
+
+// A letter piece is every cell of the inner area with its tile code, whether
+// the cells touch or not. The caller has cleared the mask.
+void gatherletter(Board& b, cellword t)
+{
+    int w = areawidth(b);
+    int h = areaheight(b);
+    for (int x = 1; x < w - 1; ++x)
+        for (int y = 1; y < h - 1; ++y) b.piecemask[x][y] = tilecode(b.board[x][y]) == t;
+}
+
+// The blob kind that a moving blob may not come to touch; 0 for every other
+// piece, a code no cell holds.
+cellword opposingblob(cellword t)
+{
+    if (t == blobtile) return blobtile2;
+    if (t == blobtile2) return blobtile;
+    return 0;
+}
+
+// True when one of the four neighbours of (x, y) holds tile code o; cells
+// outside the measured area hold none.
+bool touches(const Board& b, const Area& a, int x, int y, cellword o)
+{
+    return (a.inside(x - 1, y) && tilecode(b.board[x - 1][y]) == o) ||
+           (a.inside(x + 1, y) && tilecode(b.board[x + 1][y]) == o) ||
+           (a.inside(x, y - 1) && tilecode(b.board[x][y - 1]) == o) ||
+           (a.inside(x, y + 1) && tilecode(b.board[x][y + 1]) == o);
+}
+
+// True when a leading cell of the piece, one whose target holds no cell of
+// the piece, may not go on: the target is not empty, is barrier floor, or
+// (for a blob) touches a cell of the opposing kind.
+bool blockedpiece(const Board& b, int dx, int dy, cellword opposing)
+{
+    Area a(b);
+    // Any blocked leading cell refuses the move, so the cells may be visited
+    // in the order they lie in memory.
+    for (int x = 0; x < a.w; ++x)
+        for (int y = 0; y < a.h; ++y) {
+            if (b.piecemask[x][y] == 0) continue;
+            int tx = x + dx;
+            int ty = y + dy;
+            if (inmask(b, a, tx, ty)) continue;
+            if (tilein(b, a, tx, ty) != emptytile) return true;
+            if (floorclass(b.board[tx][ty]) == barrierfloor) return true;
+            if (opposing != 0 && touches(b, a, tx, ty, opposing)) return true;
+        }
+    return false;
+}
+
+struct Cell {
+    int x;
+    int y;
+};
+
+// The top-left-most cell of the piece; the caller knows the mask is not empty.
+Cell findanchor(const Board& b)
+{
+    int w = areawidth(b);
+    int h = areaheight(b);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (b.piecemask[x][y] != 0) return {x, y};
+    return {0, 0};
+}
+
+// Moves every cell of the piece by (dx, dy). The decisions depend on
+// piecemask alone, which the shift does not change, so the order of the
+// visits does not matter: a cell is entered when a piece cell moves into it
+// and no piece cell was there, and left when it holds a piece cell and no
+// piece cell follows into it. The blocking scan has made sure that every
+// target lies inside the measured area.
+MoveResult shift(Board& b, int dx, int dy, cellword p)
+{
+    Area a(b);
+    for (int x = 0; x < a.w; ++x)
+        for (int y = 0; y < a.h; ++y) {
+            if (b.piecemask[x][y] == 0) continue;
+            int tx = x + dx;
+            int ty = y + dy;
+            if (a.inside(tx, ty) && b.piecemask[tx][ty] == 0) {
+                if (tilecode(b.board[tx][ty]) != emptytile) return MoveResult::enterfault;
+                b.board[tx][ty] = floorclass(b.board[tx][ty]) | p;
+            }
+            if (!inmask(b, a, x - dx, y - dy)) {
+                if (tilecode(b.board[x][y]) == emptytile) return MoveResult::leavefault;
+                leavecell(b, x, y);
+            }
+        }
+    return MoveResult::moved;
+}
+
+// Undoes a shift that stopped half-way, from the snapshot of its move.
+void restoreboard(Board& b)
+{
+    int w = areawidth(b);
+    int h = areaheight(b);
+    for (int x = 0; x < w; ++x) std::copy_n(b.oldboard[x].begin(), h, b.board[x].begin());
+}
+
+}  // namespace
+
+const char* faultmessage(MoveResult r)
+{
+    switch (r) {
+    case MoveResult::enterfault: return enterfaultmessage;
+    case MoveResult::leavefault: return leavefaultmessage;
+    default: return nullptr;
+    }
+}
+
+MoveKind movekind(cellword t)
+{
+    switch (t) {
+    case emptytile:
+    case walltile:
+    case gatetile:
+    case markedgatetile:
+    case fixedankhtile:
+    case sleepertile: return MoveKind::none;
+    case looseankhtile:
+    case plustile: return MoveKind::onecell;
+    case blobtile:
+    case blobtile2: return MoveKind::blob;
+    default: return MoveKind::letter;
+    }
+}
+
+bool insidearea(const Board& b, int x, int y)
+{
+    return x >= 0 && y >= 0 && x < areawidth(b) && y < areaheight(b);
+}
+
+cellword tileat(const Board& b, int x, int y)
+{
+    return insidearea(b, x, y) ? tilecode(b.board[x][y]) : outsidetile;
+}
+
+void leavecell(Board& b, int x, int y)
+{
+    if (!insidearea(b, x, y)) return;
+    cellword f = floorclass(b.board[x][y]);
+    b.board[x][y] = f == crumblingfloor ? walltile : (f | emptytile);
+}
+
+void floodblob(Board& b, int x, int y)
+{
+    if (!insidearea(b, x, y)) return;
+    int w = areawidth(b);
+    int h = areaheight(b);
+    // An explicit stack in place of recursion: a cell is marked when it is
+    // pushed, so each enters at most once.
+    struct Place {
+        std::uint8_t x, y;
+    };
+    std::array<Place, maxside * maxside> stack;
+    std::size_t top = 0;
+    auto visit = [&](int cx, int cy) {
+        if (!isblobtile(tilecode(b.board[cx][cy])) || b.piecemask[cx][cy] != 0) return;
+        b.piecemask[cx][cy] = 1;
+        stack[top++] = {static_cast<std::uint8_t>(cx), static_cast<std::uint8_t>(cy)};
+    };
+    visit(x, y);
+    while (top > 0) {
+        Place c = stack[--top];
+        if (c.x > 0) visit(c.x - 1, c.y);
+        if (c.x < w - 1) visit(c.x + 1, c.y);
+        if (c.y > 0) visit(c.x, c.y - 1);
+        if (c.y < h - 1) visit(c.x, c.y + 1);
+    }
+}
+
+MoveResult movepiece(Board& b, int x, int y, int dx, int dy, int perform)
+{
+    x &= 0xFF;
+    y &= 0xFF;
+    const bool performing = perform != 0;
+    if (performing) saveoldboard(b);
+    if (!isdirection(dx, dy) || !insidearea(b, x, y)) return MoveResult::blocked;
+
+    cellword t = tilecode(b.board[x][y]);
+    MoveKind kind = movekind(t);
+    switch (kind) {
+    case MoveKind::none: return MoveResult::blocked;
+    case MoveKind::onecell:
+        // The test of a one-cell piece looks at its target alone: not at
+        // its floor, and it leaves the cursor where it is.
+        if (tileat(b, x + dx, y + dy) != emptytile) return MoveResult::blocked;
+        if (!performing) return MoveResult::moved;
+        clearmask(b);
+        b.piecemask[x][y] = 1;
+        break;
+    case MoveKind::blob:
+        clearmask(b);
+        floodblob(b, x, y);
+        break;
+    case MoveKind::letter:
+        clearmask(b);
+        gatherletter(b, t);
+        break;
+    }
+    // A letter cell on the outermost ring belongs to no piece: nothing moves.
+    if (b.piecemask[x][y] == 0) return MoveResult::blocked;
+
+    if (blockedpiece(b, dx, dy, opposingblob(t))) return MoveResult::blocked;
+
+    Cell anchor = findanchor(b);
+    b.cursorx = static_cast<std::uint8_t>(anchor.x);
+    b.cursory = static_cast<std::uint8_t>(anchor.y);
+    cellword p = tilecode(b.board[anchor.x][anchor.y]);
+
+    // The slider rule: a slider whose anchor continues downwards moves only
+    // up and down, one whose anchor continues to the right only sideways.
+    if (p & sliderflag) {
+        if (dy == 0 && tileat(b, anchor.x, anchor.y + 1) == p) return MoveResult::blocked;
+        if (dx == 0 && tileat(b, anchor.x + 1, anchor.y) == p) return MoveResult::blocked;
+    }
+    if (!performing) return MoveResult::moved;
+
+    MoveResult shifted = shift(b, dx, dy, p);
+    if (shifted != MoveResult::moved) {
+        restoreboard(b);
+        return shifted;
+    }
+
+    // The piece at its new place, found again from the cell the cursor was
+    // on: a blob takes in any blob it now touches.
+    int nx = x + dx;
+    int ny = y + dy;
+    switch (kind) {
+    case MoveKind::onecell:
+        b.piecemask[x][y] = 0;
+        b.piecemask[nx][ny] = 1;
+        break;
+    case MoveKind::blob:
+        clearmask(b);
+        floodblob(b, nx, ny);
+        break;
+    default:
+        clearmask(b);
+        gatherletter(b, tilecode(b.board[nx][ny]));
+        break;
+    }
+    tileeffects(b, t, nx, ny);
+    return MoveResult::moved;
+}
+
+void stepcursor(Board& b, int dx, int dy)
+{
+    if (dy < 0 && b.cursory > 0) --b.cursory;
+    if (dy > 0 && b.cursory < areaheight(b) - 1) ++b.cursory;
+    if (dx < 0 && b.cursorx > 0) --b.cursorx;
+    if (dx > 0 && b.cursorx < areawidth(b) - 1) ++b.cursorx;
+}
+
+MoveResult push(Board& b, int dx, int dy)
+{
+    MoveResult r = movepiece(b, b.cursorx, b.cursory, dx, dy, 1);
+    if (r == MoveResult::moved) stepcursor(b, dx, dy);
+    return r;
+}
+
+bool pickup(Board& b)
+{
+    for (Direction d : pickorder)
+        if (movepiece(b, b.cursorx, b.cursory, d.dx, d.dy, 0) == MoveResult::moved) return true;
+    return false;
+}
+
+void dropboard(Board& b)
+{
+    opengates(b);
+    saveoldboard(b);
+    relabelpieces(b);
+}
+
+}  // namespace tess

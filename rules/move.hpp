@@ -1,0 +1,91 @@
+// The move engine: gathering the piece under the cursor, the blocking rules,
+// the slider rule and the one-cell shift, and on top of it the board actions
+// of the command loop (push, pick up, drop) that the explorer and the solver
+// share. Nothing here draws or reports: after a performed move the caller
+// redraws, and the two consistency failures come back as results.
+#ifndef TESS_RULES_MOVE_HPP
+#define TESS_RULES_MOVE_HPP
+
+#include <array>
+
+#include "rules/board.hpp"
+
+namespace tess {
+
+enum class MoveResult { blocked, moved, enterfault, leavefault };
+
+// The texts the explorer stops with on a consistency failure; "\345" is the
+// single byte 0xE5.
+inline constexpr char enterfaultmessage[] = "internal error from s\345dd";
+inline constexpr char leavefaultmessage[] = "an another internal error";
+
+// The text for a fault result, nullptr for blocked and moved.
+const char* faultmessage(MoveResult r);
+
+// How the tile code of the cursor cell gathers its piece.
+enum class MoveKind {
+    none,     // empty floor and the fixed tiles: nothing moves
+    onecell,  // "$" and "+": the cell alone
+    blob,     // "%" and "/": every blob cell connected to it
+    letter,   // everything else: every inner cell with the same tile code
+};
+
+MoveKind movekind(cellword t);
+
+struct Direction {
+    int dx;
+    int dy;
+};
+
+inline constexpr Direction moveup{0, -1};
+inline constexpr Direction moveright{1, 0};
+inline constexpr Direction movedown{0, 1};
+inline constexpr Direction moveleft{-1, 0};
+
+// The order in which picking up asks the directions.
+inline constexpr std::array<Direction, 4> pickorder{moveup, moveright, movedown, moveleft};
+
+// True for a cell of the measured area.
+bool insidearea(const Board& b, int x, int y);
+
+// What a rule reads for a cell outside the measured area: not empty, and
+// equal to no tile code.
+inline constexpr cellword outsidetile = 0xFFFFFFFF;
+
+// The tile code of (x, y), or outsidetile outside the measured area.
+cellword tileat(const Board& b, int x, int y);
+
+// A cell that a piece leaves, or that is removed from under one: crumbling
+// floor becomes a wall, any other floor keeps its class and becomes empty.
+void leavecell(Board& b, int x, int y);
+
+// Adds to piecemask every "%" and "/" cell connected to (x, y) through such
+// cells by orthogonal steps; stops at cells already marked.
+void floodblob(Board& b, int x, int y);
+
+// Tests (perform 0) or performs (perform 1) the one-cell move of the piece
+// under (x, y), of which only the low 8 bits count. Puts the cursor on the
+// piece's anchor, also when the slider rule then refuses. A performed move
+// first snapshots board into oldboard, so the caller can redraw the changed
+// cells after a moved result. A fault result leaves board as it was.
+MoveResult movepiece(Board& b, int x, int y, int dx, int dy, int perform);
+
+// The command loop's cursor step: one cell in the direction, staying inside
+// the measured area.
+void stepcursor(Board& b, int dx, int dy);
+
+// An arrow key in piece mode: the performed move at the cursor, then on
+// success the cursor step, so the cursor follows the piece.
+MoveResult push(Board& b, int dx, int dy);
+
+// Enter in cursor mode: tests the directions in pickorder and stops at the
+// first that succeeds; the cursor is then on the piece's anchor.
+bool pickup(Board& b);
+
+// The board part of a drop: opens the gates, then brings board into its
+// canonical lettering.
+void dropboard(Board& b);
+
+}  // namespace tess
+
+#endif

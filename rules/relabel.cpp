@@ -1,0 +1,69 @@
+// Relabelling in one pass: a table from old code to new label takes the
+// place of searching the rest of the board for every piece's cells. A piece
+// gets its label when the scan first meets it, exactly as a search from that
+// cell onward would give it.
+#include "rules/relabel.hpp"
+
+#include <algorithm>
+
+namespace tess {
+
+void saveoldboard(Board& b)
+{
+    int w = std::clamp(b.boardwidth, 0, maxside);
+    int h = std::clamp(b.boardheight, 0, maxside);
+    for (int x = 0; x < w; ++x)
+        std::copy_n(b.board[x].begin(), h, b.oldboard[x].begin());
+}
+
+bool keptcode(cellword t)
+{
+    if (t & sliderflag) return true;
+    switch (t) {
+    case emptytile:
+    case sleepertile:
+    case walltile:
+    case looseankhtile:
+    case blobtile:
+    case fixedankhtile:
+    case plustile:
+    case markedgatetile:
+    case blobtile2:
+    case gatetile:
+    case playertile: return true;
+    default: return false;
+    }
+}
+
+cellword nextlabel(cellword l)
+{
+    ++l;
+    return l == 0x5B ? 0x61 : l;
+}
+
+void relabelpieces(Board& b)
+{
+    int w = std::clamp(b.boardwidth, 0, maxside);
+    int h = std::clamp(b.boardheight, 0, maxside);
+    // label[t] is the new code of the piece with old code t, 0 until met.
+    std::array<std::uint16_t, sliderflag> label{};
+    cellword next = 0x41;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            cellword c = b.oldboard[x][y];
+            cellword f = floorclass(c);
+            cellword t = tilecode(c);
+            if (keptcode(t)) {
+                b.board[x][y] = c;
+                continue;
+            }
+            if (label[t] == 0) {
+                label[t] = static_cast<std::uint16_t>(next);
+                next = nextlabel(next);
+            }
+            b.board[x][y] = f | label[t];
+            b.oldboard[x][y] = f | emptytile;
+        }
+}
+
+}  // namespace tess

@@ -1,0 +1,290 @@
+// The command loop. A key press travels: getkey, the key table below, the
+// push of the rules (movepiece and its tile effects), updateboard for the
+// changed cells, and at the drop the canonical board, findboard, the link
+// and the new position, and redrawall.
+#include "tessex/commandloop.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "files/answerfile.hpp"
+#include "tessex/display.hpp"
+#include "graph/record.hpp"
+#include "graph/walks.hpp"
+#include "rules/move.hpp"
+#include "rules/relabel.hpp"
+
+namespace tess {
+
+namespace {
+
+// What the key table asks the loop to do after a key.
+enum class After { nextkey, checkdrop };
+
+std::int32_t linktargetof(const Explorer& e, std::int32_t n, int k)
+{
+    return recword(e.store, n, targetoffset(k));
+}
+
+std::int32_t randomslot(Explorer& e) { return static_cast<std::int32_t>(e.random() >> 16); }
+int randomlink(Explorer& e) { return static_cast<int>(e.random() % linkslots); }
+
+void jumpto(Explorer& e, std::int32_t n)
+{
+    e.curpos = n;
+    redrawall(e);
+}
+
+bool anywon(const Explorer& e)
+{
+    for (std::int32_t n = 0; n < slotcount; ++n)
+        if (slotused(e.store, n) && recbyte(e.store, n, wonoffset) == 1) return true;
+    return false;
+}
+
+void followlink(Explorer& e, int key)
+{
+    if (key >= 'a') key -= 32;
+    std::int32_t t = linktargetof(e, e.curpos, key - 'A');
+    if (t == 0) {
+        bell(e.con);
+        return;
+    }
+    improvepath(e.store, e.curpos, t);
+    jumpto(e, t);
+}
+
+void pickuppiece(Explorer& e)
+{
+    if (!pickup(e.board) || recbyte(e.store, e.curpos, wonoffset) == 1) {
+        bell(e.con);
+        return;
+    }
+    e.pickx = e.board.cursorx;
+    e.picky = e.board.cursory;
+    e.picked = 1;
+}
+
+void cursorkey(Explorer& e, int dx, int dy)
+{
+    if (!e.picked) {
+        stepcursor(e.board, dx, dy);
+        return;
+    }
+    MoveResult r = push(e.board, dx, dy);
+    if (r == MoveResult::moved)
+        updateboard(e.con, e.board, e.colourscheme);
+    else if (r == MoveResult::blocked)
+        bell(e.con);
+    else
+        bailout(e.con, faultmessage(r));
+}
+
+// The links of n whose target is not 0, over all 20 entries, and the
+// index of the last of them.
+int usedlinks(const Explorer& e, std::int32_t n, int& last)
+{
+    int count = 0;
+    for (int k = 0; k < linkslots; ++k)
+        if (linktargetof(e, n, k) != 0) {
+            ++count;
+            last = k;
+        }
+    return count;
+}
+
+void randomposition(Explorer& e)
+{
+    std::int32_t n;
+    do n = randomslot(e);
+    while (!slotused(e.store, n));
+    jumpto(e, n);
+}
+
+void randomexploredmove(Explorer& e)
+{
+    int last = 0;
+    if (usedlinks(e, e.curpos, last) == 0) {
+        bell(e.con);
+        return;
+    }
+    int k;
+    do k = randomlink(e);
+    while (linktargetof(e, e.curpos, k) == 0);
+    jumpto(e, linktargetof(e, e.curpos, k));
+}
+
+void randomwinningmove(Explorer& e)
+{
+    auto winning = [&](int k) { return linktargetof(e, e.curpos, k) != 0 && e.linkwins[k] == 1; };
+    bool any = false;
+    for (int k = 0; k < linkslots; ++k) any = any || winning(k);
+    if (!any) {
+        bell(e.con);
+        return;
+    }
+    int k;
+    do k = randomlink(e);
+    while (!winning(k));
+    jumpto(e, linktargetof(e, e.curpos, k));
+}
+
+void randomwonposition(Explorer& e)
+{
+    if (!anywon(e)) {
+        bell(e.con);
+        return;
+    }
+    std::int32_t n;
+    do n = randomslot(e);
+    while (!slotused(e.store, n) || recbyte(e.store, n, wonoffset) != 1);
+    jumpto(e, n);
+}
+
+void nextwonposition(Explorer& e)
+{
+    if (!anywon(e)) {
+        bell(e.con);
+        return;
+    }
+    std::int32_t n = e.curpos;
+    do n = (n + 1) % slotcount;
+    while (!slotused(e.store, n) || recbyte(e.store, n, wonoffset) != 1);
+    jumpto(e, n);
+}
+
+// Follows single moves until a position with none or several; a chain that
+// closes into a loop stops on the first position reached a second time.
+void followchain(Explorer& e)
+{
+    int j = 0;
+    if (usedlinks(e, e.curpos, j) != 1) {
+        bell(e.con);
+        return;
+    }
+    std::array<std::uint8_t, slotcount / 8> reached{};
+    auto mark = [&](std::int32_t n) {
+        bool seen = reached[n / 8] & (0x80 >> (n % 8));
+        reached[n / 8] |= static_cast<std::uint8_t>(0x80 >> (n % 8));
+        return seen;
+    };
+    mark(e.curpos);
+    for (;;) {
+        e.curpos = linktargetof(e, e.curpos, j);
+        if (mark(e.curpos) || usedlinks(e, e.curpos, j) != 1) break;
+    }
+    redrawall(e);
+}
+
+void gotostart(Explorer& e)
+{
+    if (e.curpos == 0) {
+        bell(e.con);
+        return;
+    }
+    jumpto(e, 0);
+}
+
+[[noreturn]] void saveandend(Explorer& e)
+{
+    if (!saveanswers(e.store, e.levelname)) bailout(e.con, cantsavemessage);
+    e.con.term.quit(0);
+    std::abort();  // not reached: quit never comes back
+}
+
+// One key of the key table. Returns whether the after-key check follows.
+After actonkey(Explorer& e, int key)
+{
+    if ((key >= 'A' && key <= 'T') || (key >= 'a' && key <= 't')) {
+        followlink(e, key);
+        return After::nextkey;
+    }
+    if (key >= keyf1 && key <= keyf5) {
+        e.colourscheme = key - keyf1;
+        drawboard(e.con, e.board, e.colourscheme);
+        return After::nextkey;
+    }
+    switch (key) {
+    case keybackspace:
+        if (e.picked)
+            redrawall(e);
+        else if (e.curpos != 0)
+            jumpto(e, recword(e.store, e.curpos, parentoffset));
+        return After::nextkey;
+    case keyenter:
+        if (e.picked) {
+            drop(e);
+            return After::nextkey;
+        }
+        pickuppiece(e);
+        return After::checkdrop;
+    case keyescape:
+        if (!e.picked) saveandend(e);
+        redrawall(e);
+        return After::nextkey;
+    case keyf6: randomposition(e); return After::nextkey;
+    case keyf7: randomexploredmove(e); return After::nextkey;
+    case keyf8: randomwinningmove(e); return After::nextkey;
+    case keyf9: randomwonposition(e); return After::nextkey;
+    case keyf10: followchain(e); return After::nextkey;
+    case keyhome: gotostart(e); return After::nextkey;
+    case keyshiftf9: nextwonposition(e); return After::nextkey;
+    case keyup: cursorkey(e, 0, -1); return After::checkdrop;
+    case keyleft: cursorkey(e, -1, 0); return After::checkdrop;
+    case keyright: cursorkey(e, 1, 0); return After::checkdrop;
+    case keydown: cursorkey(e, 0, 1); return After::checkdrop;
+    default: return After::checkdrop;  // an ignored key
+    }
+}
+
+}  // namespace
+
+void redrawall(Explorer& e)
+{
+    checkfull(e.store);
+    e.picked = 0;
+    loadboard(e.store, e.board, e.curpos);
+    setattr(e.con, 7);
+    clearscreen(e.con);
+    drawboard(e.con, e.board, e.colourscheme);
+    showpanel(e.con, e.store, e.curpos, e.linkwins);
+    e.shownx = static_cast<std::uint8_t>(e.board.cursorx + 1);
+    e.showny = static_cast<std::uint8_t>(e.board.cursory + 1);
+}
+
+void drop(Explorer& e)
+{
+    dropboard(e.board);
+    DropResult r = recordmove(e.store, e.board, e.curpos, e.pickx, e.picky, e.board.cursorx, e.board.cursory,
+                              e.board.winflag);
+    switch (r.outcome) {
+    case DropOutcome::samepos: e.picked = 0; return;
+    case DropOutcome::known:
+    case DropOutcome::stored: jumpto(e, r.pos); return;
+    case DropOutcome::givenup: redrawall(e); return;
+    case DropOutcome::gameup: bailout(e.con, gameupmessage);
+    }
+}
+
+void commandloop(Explorer& e)
+{
+    redrawall(e);
+    for (;;) {
+        e.board.boardchanged = 0;
+        e.board.winflag = 0;
+        if (e.board.cursorx != e.shownx || e.board.cursory != e.showny) {
+            cursorto(e.con, panelcolumn, 25);
+            setattr(e.con, 15);
+            char label[16];
+            int n = std::snprintf(label, sizeof label, "(%c%d) ", columnletter(e.board.cursorx), e.board.cursory + 1);
+            writetext(e.con, {label, static_cast<std::size_t>(n)});
+            e.shownx = e.board.cursorx;
+            e.showny = e.board.cursory;
+        }
+        cursorto(e.con, e.board.cursorx + 3, e.board.cursory + 2);
+        int key = getkey(e.con);
+        if (actonkey(e, key) == After::checkdrop && e.board.boardchanged) drop(e);
+    }
+}
+
+}  // namespace tess

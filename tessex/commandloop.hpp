@@ -1,0 +1,53 @@
+// The explorer's command loop: one position of the graph on the screen at
+// a time, a piece picked up with Enter and pushed with the cursor keys, the
+// position reached recorded at the drop, and the keys that walk the graph.
+#ifndef TESSEX_COMMANDLOOP_HPP
+#define TESSEX_COMMANDLOOP_HPP
+
+#include <array>
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "tessex/panel.hpp"
+#include "tessex/primitives.hpp"
+#include "graph/posstore.hpp"
+#include "rules/board.hpp"
+
+namespace tess {
+
+// The random jumps draw from this generator, seeded alike in every run so
+// that a scripted run reaches the same positions everywhere.
+constexpr std::uint32_t randomseed = 34;
+
+struct Explorer {
+    Console& con;
+    Board& board;
+    PosStore& store;
+    std::string levelname;  // as typed, at most 9 characters
+    std::int32_t curpos = 0;
+    std::uint8_t picked = 0;
+    std::uint8_t pickx = 0;
+    std::uint8_t picky = 0;
+    std::uint8_t shownx = 0;
+    std::uint8_t showny = 0;
+    std::int32_t colourscheme = 4;
+    LinkWins linkwins{};
+    std::mt19937 random{randomseed};
+};
+
+// Full redraw of curpos: loads its board, which takes back a pending move.
+void redrawall(Explorer& e);
+
+// Puts the picked piece down: the board in canonical form is looked up and
+// recorded from curpos (pickx, picky to the cursor cell), then shown with
+// redrawall, unless it is curpos itself, which leaves only piece mode.
+void drop(Explorer& e);
+
+// Runs until Escape in cursor mode, then saves the graph and ends the
+// program through the terminal; every fatal stop goes through bailout.
+[[noreturn]] void commandloop(Explorer& e);
+
+}  // namespace tess
+
+#endif

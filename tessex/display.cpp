@@ -1,0 +1,117 @@
+// Drawing the board. Both routines call setattr for every cell and rely on
+// it to leave out the sequence when the colour has not changed.
+#include "tessex/display.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace tess {
+
+namespace {
+
+// The measured area as far as the board holds it; start-up refuses larger
+// levels, so this only keeps a damaged size inside the grid.
+int drawnwidth(const Board& b) { return std::clamp(b.boardwidth, 0, maxside); }
+int drawnheight(const Board& b) { return std::clamp(b.boardheight, 0, maxside); }
+
+std::uint8_t floorbackground(cellword c)
+{
+    switch ((c >> 13) & 7) {
+    case 0: return 0x30;  // plain floor: yellow
+    case 1: return 0x40;  // goal floor: blue
+    case 2: return 0x20;  // crumbling floor: green
+    case 5: return 0x60;  // barrier floor: cyan
+    default: return 0x00; // exit floor and the undefined classes: black
+    }
+}
+
+std::uint8_t tileforeground(cellword t)
+{
+    switch (t) {
+    case sleepertile: return 11;
+    case walltile:
+    case fixedankhtile: return 8;
+    case blobtile:
+    case blobtile2: return 15;
+    case plustile:
+    case markedgatetile: return 6;
+    case gatetile: return 4;
+    case playertile: return 12;
+    default: return 7;
+    }
+}
+
+std::uint8_t schemecolour(cellword t, std::int32_t colourscheme)
+{
+    cellword n = t - 65;
+    switch (colourscheme) {
+    case 0: return 7;
+    case 1: return lettercolours[n % 2];
+    case 2: return lettercolours[n % 3];
+    case 3: return lettercolours[n % 4];
+    default: return lettercolours[n % 9];
+    }
+}
+
+void writecell(Console& con, cellword c, std::int32_t colourscheme)
+{
+    setattr(con, cellattribute(c, colourscheme));
+    char glyph = static_cast<char>(cellglyph(c));
+    writetext(con, {&glyph, 1});
+}
+
+}  // namespace
+
+std::uint8_t cellattribute(cellword c, std::int32_t colourscheme)
+{
+    std::uint8_t background = floorbackground(c);
+    cellword t = c & tilemask;
+    if (c & sliderflag) return background | 11;
+    if (t > 64) return background | schemecolour(t, colourscheme);
+    return background | tileforeground(t);
+}
+
+unsigned char cellglyph(cellword c)
+{
+    if ((c & codemask) >= 256) return static_cast<unsigned char>(((c & tilemask) - 256) % 191 + 97);
+    return static_cast<unsigned char>(c & 0xFF);
+}
+
+void drawboard(Console& con, const Board& b, std::int32_t colourscheme)
+{
+    cursorto(con, 1, 1);
+    writetext(con, "  ");
+    setattr(con, 14);
+    int width = drawnwidth(b);
+    int height = drawnheight(b);
+    for (int x = 0; x < width; ++x) {
+        char letter = columnletter(x);
+        writetext(con, {&letter, 1});
+    }
+    writetext(con, "\n");
+    for (int y = 0; y < height; ++y) {
+        setattr(con, 11);
+        char number[16];
+        int n = std::snprintf(number, sizeof number, "%2d", y + 1);
+        writetext(con, {number, static_cast<std::size_t>(n)});
+        for (int x = 0; x < width; ++x) writecell(con, b.board[x][y], colourscheme);
+        setattr(con, 7);
+        if (y < height - 1) writetext(con, "\n");
+    }
+}
+
+void updateboard(Console& con, const Board& b, std::int32_t colourscheme)
+{
+    int width = drawnwidth(b);
+    int height = drawnheight(b);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            if (b.board[x][y] == b.oldboard[x][y]) continue;
+            setattr(con, cellattribute(b.board[x][y], colourscheme));
+            cursorto(con, x + 3, y + 2);
+            char glyph = static_cast<char>(cellglyph(b.board[x][y]));
+            writetext(con, {&glyph, 1});
+        }
+}
+
+}  // namespace tess

@@ -1,0 +1,33 @@
+// The board on the terminal: a header of column letters, a two-character
+// row number in front of each row, and one coloured character per cell.
+// drawboard writes the whole grid; updateboard only the cells that differ
+// from the snapshot a move took before it began.
+#ifndef TESSEX_DISPLAY_HPP
+#define TESSEX_DISPLAY_HPP
+
+#include <array>
+#include <cstdint>
+
+#include "tessex/primitives.hpp"
+#include "rules/board.hpp"
+
+namespace tess {
+
+// Foreground colours of the letter pieces, in the order the schemes use.
+constexpr std::array<std::uint8_t, 9> lettercolours{6, 7, 8, 9, 10, 12, 13, 14, 15};
+
+constexpr std::int32_t startscheme = 4;
+
+// The colour attribute of a cell: background from its floor, foreground
+// from its tile, its slider flag or the letter colour of the scheme.
+std::uint8_t cellattribute(cellword c, std::int32_t colourscheme);
+
+// The character shown for a cell; codes from 256 on show as letters again.
+unsigned char cellglyph(cellword c);
+
+void drawboard(Console& con, const Board& b, std::int32_t colourscheme);
+void updateboard(Console& con, const Board& b, std::int32_t colourscheme);
+
+}  // namespace tess
+
+#endif

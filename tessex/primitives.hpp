@@ -1,0 +1,65 @@
+// The console primitives: the only routines through which the explorer
+// talks to its terminal. Colours and the cursor are set with ANSI escape
+// sequences on an 80 x 25 screen; keys come back as DOS key codes, with
+// the terminal's escape sequences translated by a small table.
+#ifndef TESSEX_PRIMITIVES_HPP
+#define TESSEX_PRIMITIVES_HPP
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "rules/notation.hpp"
+#include "tessex/terminal.hpp"
+
+namespace tess {
+
+constexpr int screencolumns = 80;
+constexpr int screenrows = 25;
+// How long a terminal may take to send the rest of an escape sequence
+// before the ESC counts as the escape key on its own.
+constexpr int escapewait = 50;
+
+
+struct Console {
+    Terminal& term;
+    // The attribute that setattr last wrote; the terminal starts in 7.
+    std::int32_t lastattr = 7;
+    // A byte read past a lone ESC: the first byte of the next key.
+    std::int32_t heldbyte = nobyte;
+};
+
+// Writes one SGR sequence for attribute a (low byte only), unless it is
+// lastattr already.
+void setattr(Console& con, int a);
+
+// Puts the cursor on column, row (1-based, low byte of each).
+void cursorto(Console& con, int column, int row);
+
+// Fills the 80 x 25 screen with spaces in the current colour and homes
+// the cursor.
+void clearscreen(Console& con);
+
+// Waits for one key and returns its key code; 27 from the end of input on.
+int getkey(Console& con);
+
+// The key code of an escape sequence, given without its ESC (as "[A");
+// keyunknown for a sequence not in the table.
+int keyfromsequence(std::string_view sequence);
+
+// Reads at most 9 characters of one line (fewer if the buffer is smaller
+// than 10 bytes) and ends them with NUL. The line feed is not stored; the
+// rest of a longer line stays in the input.
+void inputline(Console& con, std::span<char> buffer);
+
+// The one fatal path: shows the message, waits for input, exit code 1.
+[[noreturn]] void bailout(Console& con, std::string_view message);
+
+void writetext(Console& con, std::string_view text);
+
+// The only feedback for a refused key.
+void bell(Console& con);
+
+}  // namespace tess
+
+#endif

@@ -1,0 +1,318 @@
+// The POSIX terminal (file descriptors 0 and 1, termios raw mode for the
+// keys, the stop signals) and the memory terminal that tests play runs on.
+#include "tessex/terminal.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace tess {
+namespace {
+
+// The input mode found before raw mode went on. The signal handlers read
+// these, so they are plain globals written only with the stop signals
+// blocked.
+termios foundmode{};
+volatile std::sig_atomic_t rawison = 0;
+// Set by SIGHUP and SIGTERM: from then on the input has ended.
+volatile std::sig_atomic_t stoprequested = 0;
+
+PosixTerminal* liveterminal = nullptr;
+bool exithookset = false;
+struct sigaction oldhup{};
+struct sigaction oldterm{};
+struct sigaction oldpipe{};
+
+// The one function that gives the terminal back its input mode; every way
+// out comes here. Safe inside a signal handler.
+void restoreinput()
+{
+    if (rawison) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &foundmode);
+        rawison = 0;
+    }
+}
+
+void onstopsignal(int)
+{
+    int saved = errno;
+    stoprequested = 1;
+    restoreinput();
+    errno = saved;
+}
+
+void onexit()
+{
+    if (liveterminal != nullptr)
+        liveterminal->flush();
+    restoreinput();
+}
+
+sigset_t stopsignals()
+{
+    sigset_t s;
+    sigemptyset(&s);
+    sigaddset(&s, SIGHUP);
+    sigaddset(&s, SIGTERM);
+    return s;
+}
+
+// Keeps the stop signals out while the saved mode is changed.
+class StopSignalsHeld {
+public:
+    StopSignalsHeld()
+    {
+        sigset_t s = stopsignals();
+        sigprocmask(SIG_BLOCK, &s, &before);
+    }
+    ~StopSignalsHeld() { sigprocmask(SIG_SETMASK, &before, nullptr); }
+    StopSignalsHeld(const StopSignalsHeld&) = delete;
+    StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
+
+    const sigset_t* mask() const { return &before; }
+
+private:
+    sigset_t before;
+};
+
+// A closed standard descriptor is given /dev/null, so that no file the
+// program opens later takes its number and receives the screen output.
+void fillstandardfds()
+{
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        int null = open("/dev/null", O_RDWR);
+        if (null >= 0 && null != fd) {
+            dup2(null, fd);
+            close(null);
+        }
+    }
+}
+
+}  // namespace
+
+PosixTerminal::PosixTerminal()
+{
+    fillstandardfds();
+    interminal = isatty(STDIN_FILENO) == 1;
+    outterminal = isatty(STDOUT_FILENO) == 1;
+    liveterminal = this;
+    if (!exithookset) {
+        std::atexit(onexit);
+        exithookset = true;
+    }
+
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &oldpipe);
+
+    // No SA_RESTART: a wait for input must come back to report the end of
+    // input.
+    struct sigaction stop{};
+    stop.sa_handler = onstopsignal;
+    stop.sa_mask = stopsignals();
+    stop.sa_flags = 0;
+    sigaction(SIGHUP, &stop, &oldhup);
+    sigaction(SIGTERM, &stop, &oldterm);
+}
+
+PosixTerminal::~PosixTerminal()
+{
+    flush();
+    cookedmode();
+    sigaction(SIGHUP, &oldhup, nullptr);
+    sigaction(SIGTERM, &oldterm, nullptr);
+    sigaction(SIGPIPE, &oldpipe, nullptr);
+    if (liveterminal == this)
+        liveterminal = nullptr;
+}
+
+void PosixTerminal::write(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        if (outlen == outbuf.size())
+            flush();
+        std::size_t n = std::min(bytes.size(), outbuf.size() - outlen);
+        std::copy_n(bytes.data(), n, outbuf.data() + outlen);
+        outlen += n;
+        bytes.remove_prefix(n);
+    }
+}
+
+void PosixTerminal::flush()
+{
+    std::size_t done = 0;
+    while (done < outlen) {
+        ssize_t n = ::write(STDOUT_FILENO, outbuf.data() + done, outlen - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd p{STDOUT_FILENO, POLLOUT, 0};
+            if (poll(&p, 1, -1) < 0 && errno != EINTR)
+                break;
+        } else {
+            // The output is gone (closed pipe, hung-up terminal): what is
+            // left cannot be delivered, and the run goes on without it.
+            break;
+        }
+    }
+    outlen = 0;
+}
+
+bool PosixTerminal::fillinput(int milliseconds, bool& timedout)
+{
+    timedout = false;
+    if (inputended)
+        return false;
+    flush();
+    for (;;) {
+        int ready;
+        int err;
+        {
+            // A stop signal is let in only while ppoll waits, so one that
+            // comes just before the wait still ends it.
+            StopSignalsHeld held;
+            if (stoprequested) {
+                inputended = true;
+                return false;
+            }
+            pollfd p{STDIN_FILENO, POLLIN, 0};
+            timespec wait{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+            ready = ppoll(&p, 1, milliseconds < 0 ? nullptr : &wait, held.mask());
+            err = errno;
+        }
+        if (ready < 0) {
+            if (err == EINTR)
+                continue;
+            inputended = true;
+            return false;
+        }
+        if (ready == 0) {
+            timedout = true;
+            return false;
+        }
+        ssize_t n = ::read(STDIN_FILENO, inbuf.data(), inbuf.size());
+        if (n > 0) {
+            inpos = 0;
+            inlen = static_cast<std::size_t>(n);
+            return true;
+        }
+        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+            continue;
+        inputended = true;
+        return false;
+    }
+}
+
+int PosixTerminal::readbyte()
+{
+    if (stoprequested)
+        inputended = true;
+    if (inputended)
+        return endofinput;
+    bool timedout;
+    if (inpos == inlen && !fillinput(-1, timedout))
+        return endofinput;
+    return inbuf[inpos++];
+}
+
+int PosixTerminal::readbytewithin(int milliseconds)
+{
+    if (stoprequested)
+        inputended = true;
+    if (inputended)
+        return endofinput;
+    bool timedout;
+    if (inpos == inlen && !fillinput(std::max(milliseconds, 0), timedout))
+        return timedout ? nobyte : endofinput;
+    return inbuf[inpos++];
+}
+
+bool PosixTerminal::inputisterminal() const
+{
+    return interminal;
+}
+
+bool PosixTerminal::outputisterminal() const
+{
+    return outterminal;
+}
+
+void PosixTerminal::rawmode()
+{
+    if (!interminal)
+        return;
+    StopSignalsHeld held;
+    if (rawison || stoprequested)
+        return;
+    if (tcgetattr(STDIN_FILENO, &foundmode) != 0)
+        return;
+    termios raw = foundmode;
+    // Keys arrive byte by byte, unechoed; Enter stays 13 and Ctrl-C,
+    // Ctrl-Z, Ctrl-S and Ctrl-V are ordinary bytes. Output processing is
+    // left alone, so a bare line feed still starts the next row.
+    raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
+    raw.c_cflag |= CS8;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0)
+        rawison = 1;
+}
+
+void PosixTerminal::cookedmode()
+{
+    StopSignalsHeld held;
+    restoreinput();
+}
+
+void PosixTerminal::quit(int code)
+{
+    if (outterminal)
+        write(leavescreen);
+    flush();
+    cookedmode();
+    std::exit(code);
+}
+
+MemoryTerminal::MemoryTerminal(std::string_view input, bool outputterminal)
+    : input(input), outterminal(outputterminal)
+{
+}
+
+void MemoryTerminal::write(std::string_view bytes)
+{
+    written.append(bytes);
+}
+
+int MemoryTerminal::readbyte()
+{
+    if (inpos == input.size())
+        return endofinput;
+    return static_cast<unsigned char>(input[inpos++]);
+}
+
+int MemoryTerminal::readbytewithin(int)
+{
+    return readbyte();
+}
+
+void MemoryTerminal::quit(int code)
+{
+    if (outterminal)
+        write(leavescreen);
+    throw TerminalQuit{code};
+}
+
+}  // namespace tess

@@ -1,0 +1,213 @@
+// Packing boards into palette indices and the open-addressing table of the
+// packed boards. A slot holds the entry's index and a few bits of its hash,
+// so that most probes that do not match are told apart without reading the
+// entry itself.
+#include "tessolve/seentable.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tess {
+
+namespace {
+
+constexpr std::uint32_t indexmask = (std::uint32_t{1} << seenindexbits) - 1;
+constexpr std::size_t firstslots = 1 << 12;
+
+std::uint32_t tagof(std::uint64_t h) { return static_cast<std::uint32_t>(h >> (64 - (32 - seenindexbits))); }
+
+std::size_t packedsize(std::size_t cells, int bits) { return (cells * static_cast<std::size_t>(bits) + 7) / 8; }
+
+int bitsfor(std::size_t palettesize)
+{
+    int bits = 2;
+    while (bits < 16 && (std::size_t{1} << bits) < palettesize) bits *= 2;
+    return bits;
+}
+
+std::uint32_t getindex(const std::uint8_t* p, std::size_t i, int bits)
+{
+    if (bits == 16) return static_cast<std::uint32_t>(p[2 * i] | (p[2 * i + 1] << 8));
+    std::size_t bit = i * static_cast<std::size_t>(bits);
+    return (p[bit / 8] >> (bit % 8)) & ((1u << bits) - 1);
+}
+
+void putindex(std::uint8_t* p, std::size_t i, int bits, std::uint32_t v)
+{
+    if (bits == 16) {
+        p[2 * i] = static_cast<std::uint8_t>(v & 0xFF);
+        p[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
+        return;
+    }
+    std::size_t bit = i * static_cast<std::size_t>(bits);
+    p[bit / 8] = static_cast<std::uint8_t>(p[bit / 8] | (v << (bit % 8)));
+}
+
+void placeslot(std::vector<std::uint32_t>& slots, std::uint64_t h, std::int64_t index)
+{
+    std::size_t mask = slots.size() - 1;
+    std::size_t i = static_cast<std::size_t>(h) & mask;
+    while (slots[i] != 0) i = (i + 1) & mask;
+    slots[i] = (tagof(h) << seenindexbits) | static_cast<std::uint32_t>(index + 1);
+}
+
+void rehash(SeenTable& t, std::size_t size)
+{
+    t.slots.assign(size, 0);
+    std::size_t length = t.stride - 4;
+    for (std::int64_t i = 0; i < t.count; ++i) placeslot(t.slots, hashbytes(seenboard(t, i), length), i);
+}
+
+// The packing for one width, so that the shifts are constants.
+template <int bits>
+PackResult packwith(BoardCodec& c, const Board& b, std::uint8_t* out, bool learn)
+{
+    std::memset(out, 0, c.packedbytes);
+    constexpr std::uint32_t limit = bits == 16 ? 65536u : (1u << bits);
+    bool widen = false;
+    for (std::size_t i = 0; i < c.cells.size(); ++i) {
+        cellword v = b.board[c.cells[i].x][c.cells[i].y];
+        if (v > 0xFFFF) return PackResult::unknown;  // no rule makes such a cell; no board holds it
+        std::uint32_t id = c.idof[v];
+        if (id == 0) {
+            if (!learn) return PackResult::unknown;
+            c.values.push_back(static_cast<std::uint16_t>(v));
+            id = static_cast<std::uint32_t>(c.values.size());
+            c.idof[v] = static_cast<std::uint16_t>(id);
+        }
+        if (id - 1 >= limit) {
+            widen = true;
+            continue;
+        }
+        putindex(out, i, bits, id - 1);
+    }
+    return widen ? PackResult::widen : PackResult::packed;
+}
+
+template <int bits>
+void unpackwith(const BoardCodec& c, const std::uint8_t* in, Board& b)
+{
+    for (std::size_t i = 0; i < c.cells.size(); ++i) b.board[c.cells[i].x][c.cells[i].y] = c.values[getindex(in, i, bits)];
+}
+
+}  // namespace
+
+void setupcodec(BoardCodec& c, const Board& start)
+{
+    c.boardwidth = std::clamp(start.boardwidth, 0, maxside);
+    c.boardheight = std::clamp(start.boardheight, 0, maxside);
+    c.cells.clear();
+    for (int x = 0; x < c.boardwidth; ++x)
+        for (int y = 0; y < c.boardheight; ++y)
+            if (start.board[x][y] != walltile)
+                c.cells.push_back({static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)});
+    c.idof.assign(65536, 0);
+    c.values.clear();
+    for (CellPlace p : c.cells) {
+        cellword v = start.board[p.x][p.y];
+        if (v <= 0xFFFF && c.idof[v] == 0) {
+            c.values.push_back(static_cast<std::uint16_t>(v));
+            c.idof[v] = static_cast<std::uint16_t>(c.values.size());
+        }
+    }
+    c.bits = bitsfor(c.values.size());
+    c.packedbytes = packedsize(c.cells.size(), c.bits);
+}
+
+PackResult packboard(BoardCodec& c, const Board& b, std::uint8_t* out, bool learn)
+{
+    switch (c.bits) {
+    case 2: return packwith<2>(c, b, out, learn);
+    case 4: return packwith<4>(c, b, out, learn);
+    case 8: return packwith<8>(c, b, out, learn);
+    default: return packwith<16>(c, b, out, learn);
+    }
+}
+
+void unpackboard(const BoardCodec& c, const std::uint8_t* in, Board& b)
+{
+    switch (c.bits) {
+    case 2: unpackwith<2>(c, in, b); break;
+    case 4: unpackwith<4>(c, in, b); break;
+    case 8: unpackwith<8>(c, in, b); break;
+    default: unpackwith<16>(c, in, b); break;
+    }
+}
+
+void clearseen(SeenTable& t, std::size_t packedbytes)
+{
+    t.stride = 4 + packedbytes;
+    t.blocks.clear();
+    t.count = 0;
+    t.slots.assign(firstslots, 0);
+}
+
+std::uint32_t seenparent(const SeenTable& t, std::int64_t i)
+{
+    std::uint32_t p;
+    std::memcpy(&p, seenentry(t, i), 4);
+    return p;
+}
+
+std::int64_t findseen(const SeenTable& t, const std::uint8_t* packed)
+{
+    std::size_t length = t.stride - 4;
+    std::uint64_t h = hashbytes(packed, length);
+    std::uint32_t tag = tagof(h);
+    std::size_t mask = t.slots.size() - 1;
+    for (std::size_t i = static_cast<std::size_t>(h) & mask; t.slots[i] != 0; i = (i + 1) & mask) {
+        std::uint32_t s = t.slots[i];
+        if ((s >> seenindexbits) != tag) continue;
+        std::int64_t index = static_cast<std::int64_t>(s & indexmask) - 1;
+        if (std::memcmp(seenboard(t, index), packed, length) == 0) return index;
+    }
+    return -1;
+}
+
+SeenInsert addseen(SeenTable& t, const std::uint8_t* packed, std::uint32_t parent)
+{
+    std::int64_t found = findseen(t, packed);
+    if (found >= 0) return {found, false};
+    // Grown at three quarters full, so that probe chains stay short.
+    if (static_cast<std::size_t>(t.count + 1) * 4 > t.slots.size() * 3) rehash(t, t.slots.size() * 2);
+    std::int64_t index = t.count;
+    if (index % seenblockpositions == 0)
+        t.blocks.push_back(std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(seenblockpositions) * t.stride));
+    std::uint8_t* e = seenentry(t, index);
+    std::memcpy(e, &parent, 4);
+    std::memcpy(e + 4, packed, t.stride - 4);
+    ++t.count;
+    placeslot(t.slots, hashbytes(packed, t.stride - 4), index);
+    return {index, true};
+}
+
+void widenseen(SeenTable& t, BoardCodec& c)
+{
+    int oldbits = c.bits;
+    c.bits = bitsfor(c.values.size());
+    if (c.bits == oldbits && oldbits < 16) c.bits = oldbits * 2;
+    c.packedbytes = packedsize(c.cells.size(), c.bits);
+
+    SeenTable wide;
+    wide.stride = 4 + c.packedbytes;
+    wide.count = t.count;
+    std::size_t blocks = t.blocks.size();
+    for (std::size_t k = 0; k < blocks; ++k)
+        wide.blocks.push_back(std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(seenblockpositions) * wide.stride));
+    for (std::int64_t i = 0; i < t.count; ++i) {
+        const std::uint8_t* from = seenentry(t, i);
+        std::uint8_t* to = seenentry(wide, i);
+        std::memcpy(to, from, 4);
+        for (std::size_t j = 0; j < c.cells.size(); ++j) putindex(to + 4, j, c.bits, getindex(from + 4, j, oldbits));
+    }
+    rehash(wide, t.slots.size());
+    t = std::move(wide);
+}
+
+std::size_t seenmemory(const SeenTable& t)
+{
+    return t.blocks.size() * static_cast<std::size_t>(seenblockpositions) * t.stride +
+           t.slots.size() * sizeof(std::uint32_t);
+}
+
+}  // namespace tess

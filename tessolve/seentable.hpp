@@ -1,0 +1,111 @@
+// The solver's own table of the positions it has seen, kept apart from the
+// 5,000,000-byte position store so that a search can reach far more boards
+// than an answer file holds. A board is packed into a few bits per cell:
+// the cells that are walls at the start never change (nothing turns a wall
+// into anything else), so only the other cells are kept, each as its index
+// in a palette of the cellwords met so far. The palette index starts narrow
+// and the table is packed again, wider, when a new cellword does not fit.
+//
+// Each seen position keeps the index of the position it was first reached
+// from; positions are numbered in the order they were seen, which is the
+// breadth-first order of the search, so a depth's positions lie together.
+#ifndef TESSOLVE_SEENTABLE_HPP
+#define TESSOLVE_SEENTABLE_HPP
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "graph/cellhash.hpp"
+#include "rules/board.hpp"
+
+namespace tess {
+
+// Index bits of a hash slot; the slot's top bits hold a tag of the hash.
+constexpr int seenindexbits = 26;
+constexpr std::int64_t seencapacity = (std::int64_t{1} << seenindexbits) - 2;
+
+// Seen positions are kept in blocks of this many, so that the table grows
+// without copying and without more than one block of slack.
+constexpr std::int64_t seenblockpositions = 4096;
+
+constexpr std::uint32_t nopos = 0xFFFFFFFF;  // the parent of the start
+
+struct CellPlace {
+    std::uint8_t x;
+    std::uint8_t y;
+};
+
+// Which cells a packed board holds, and the palette their values index.
+struct BoardCodec {
+    std::int32_t boardwidth = 0;
+    std::int32_t boardheight = 0;
+    std::vector<CellPlace> cells;     // every cell that is not a wall at the start, column by column
+    int bits = 2;                     // bits per cell: 2, 4, 8 or 16
+    std::size_t packedbytes = 0;      // bytes of one packed board
+    std::vector<std::uint16_t> idof;  // cellword -> palette index + 1, 0 for none yet (65536 entries)
+    std::vector<std::uint16_t> values;  // palette index -> cellword
+};
+
+// Takes the cells to keep and the first palette from the start board.
+void setupcodec(BoardCodec& c, const Board& start);
+
+enum class PackResult {
+    packed,
+    widen,    // a cellword's palette index does not fit the bits: pack wider and try again
+    unknown,  // (lookup only) a cellword never seen: no seen board can be equal
+};
+
+// Packs the measured area of b into out (packedbytes bytes). With `learn`,
+// new cellwords join the palette; without it they give `unknown`.
+PackResult packboard(BoardCodec& c, const Board& b, std::uint8_t* out, bool learn);
+
+// Writes the kept cells of a packed board into b; the walls are left as
+// they stand, which is as the start board has them.
+void unpackboard(const BoardCodec& c, const std::uint8_t* in, Board& b);
+
+struct SeenTable {
+    std::size_t stride = 0;  // bytes of one entry: the parent, then the packed board
+    std::vector<std::unique_ptr<std::uint8_t[]>> blocks;
+    std::int64_t count = 0;
+    std::vector<std::uint32_t> slots;  // open addressing: tag << seenindexbits | (index + 1), 0 empty
+};
+
+
+// Empties the table for boards of `packedbytes` bytes.
+void clearseen(SeenTable& t, std::size_t packedbytes);
+
+inline std::uint8_t* seenentry(const SeenTable& t, std::int64_t i)
+{
+    return t.blocks[static_cast<std::size_t>(i / seenblockpositions)].get() +
+           static_cast<std::size_t>(i % seenblockpositions) * t.stride;
+}
+
+inline const std::uint8_t* seenboard(const SeenTable& t, std::int64_t i) { return seenentry(t, i) + 4; }
+
+std::uint32_t seenparent(const SeenTable& t, std::int64_t i);
+
+// The index of the packed board, or -1.
+std::int64_t findseen(const SeenTable& t, const std::uint8_t* packed);
+
+struct SeenInsert {
+    std::int64_t index;
+    bool added;
+};
+
+// Finds the packed board or adds it with the given parent. The caller keeps
+// count below seencapacity.
+SeenInsert addseen(SeenTable& t, const std::uint8_t* packed, std::uint32_t parent);
+
+// Packs every seen board again with one more step of bits per cell, after
+// packboard asked for it; the indices and parents stay as they are.
+void widenseen(SeenTable& t, BoardCodec& c);
+
+// Bytes held for the seen positions: blocks and hash slots.
+std::size_t seenmemory(const SeenTable& t);
+
+}  // namespace tess
+
+#endif

@@ -1,0 +1,61 @@
+// The PNG back end: the finished picture goes into a file, written as a
+// paletted image with the 16 colours of the screen.
+#include <png.h>
+
+#include <array>
+#include <cstdio>
+
+#include "tessview/screens.hpp"
+
+namespace viewer {
+namespace {
+
+// libpng reports failures by a long jump back into this function, so it
+// holds no object with a destructor between setjmp and the end.
+bool writepngfile(std::FILE* file, const std::uint8_t* pixels)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (png == nullptr) return false;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, screenwidth, screenheight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::array<png_color, palette.size()> colours{};
+    for (std::size_t c = 0; c < palette.size(); ++c) colours[c] = {palette[c].r, palette[c].g, palette[c].b};
+    png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
+    png_write_info(png, info);
+    for (int y = 0; y < screenheight; ++y) png_write_row(png, pixels + y * screenwidth);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
+bool writepng(const std::string& path, const Graphics& g)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    const bool written = writepngfile(file, g.pixels.data());
+    const bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
+    return (std::fclose(file) == 0) && written && flushed;
+}
+
+int PngScreen::open(int& maxx, int& maxy)
+{
+    maxx = screenwidth - 1;
+    maxy = screenheight - 1;
+    return grok;
+}
+
+bool PngScreen::waitkey(const Graphics& g) { return writepng(path_, g); }
+
+}  // namespace viewer

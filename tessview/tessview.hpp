@@ -1,0 +1,52 @@
+// The viewer's one straight run: the three texts from the command line or
+// the prompts, the level file read and decoded, the size checks, the
+// screen opened, panel and board drawn, one key, the screen closed.
+#ifndef TESSVIEW_TESSVIEW_HPP
+#define TESSVIEW_TESSVIEW_HPP
+
+#include <iosfwd>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "tessview/graphics.hpp"
+#include "tessview/loading.hpp"
+
+namespace viewer {
+
+constexpr std::size_t longestanswer = 255;  // longest s, t, u kept
+
+constexpr std::string_view filenameprompt = "Filename (don't add .TXT): ";
+constexpr std::string_view levelnumberprompt = "Level number: ";
+constexpr std::string_view levelnameprompt = "Level name: ";
+constexpr std::string_view notfounderror = "File not found!";
+constexpr std::string_view readerror = "Unable to read the level file!";
+constexpr std::string_view graphicserror = "Unable to initialize graphics!";
+constexpr std::string_view screensizeerror = "Must be 640x480!";
+constexpr std::string_view picturewriteerror = "Unable to write the picture!";
+
+struct Viewer {
+    std::string s;  // level file name without ".TXT"
+    std::string t;  // level number, only shown
+    std::string u;  // level name, only shown
+    Level lv;
+    Graphics g;
+};
+
+// Writes the message and a line end to out and gives the exit code 1; the
+// caller returns it at once.
+[[nodiscard]] int error(std::ostream& out, std::string_view message);
+
+// Reads NAME into lv.level: opened for reading and writing, as the viewer
+// always has, so a file that may not be written is not found either.
+// Returns an empty view, or the message of the failure.
+std::string_view readlevelfile(const std::string& name, Level& lv);
+
+// The whole run; params are the command-line parameters after the
+// options. Prompts go to out and answers come from in. Returns the exit
+// code: 0 after the key, 1 after an error message.
+int runviewer(Viewer& v, std::span<const std::string> params, Screen& screen, std::istream& in, std::ostream& out);
+
+}  // namespace viewer
+
+#endif

@@ -1,0 +1,449 @@
+// The answer file on disk: the bytes written, the round trip, the files that
+// are refused when loading (and stay as they were), and the saves that fail
+// (and leave the previous file as it was).
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "files/answerfile.hpp"
+#include "graph/walks.hpp"
+#include "tests/graph/testgraph.hpp"
+
+namespace tess {
+
+void PrintTo(AnswerLoad r, std::ostream* os)
+{
+    *os << (r == AnswerLoad::loaded ? "loaded" : r == AnswerLoad::fresh ? "fresh" : "damaged");
+}
+
+namespace {
+
+using testing::fillchain;
+using testing::imageof;
+using testing::listdir;
+using testing::loadrows;
+using testing::readfile;
+using testing::TempDir;
+using testing::tenbyten;
+using testing::writefile;
+
+using Bytes = std::vector<unsigned char>;
+
+// A store of `count` positions of the 10 x 10 level.
+std::unique_ptr<PosStore> chainstore(int count)
+{
+    auto s = std::make_unique<PosStore>();
+    auto b = tenbyten();
+    fillchain(*s, *b, count);
+    return s;
+}
+
+struct stat statof(const std::string& path)
+{
+    struct stat st {};
+    ::lstat(path.c_str(), &st);
+    return st;
+}
+
+TEST(SaveAnswers, FileIsTheUsedPartOfTheArea)
+{
+    struct Case {
+        int positions;
+        std::size_t length;
+    };
+    for (Case c : {Case{1, 8'518}, Case{100, 40'792}, Case{200, 73'392}}) {
+        SCOPED_TRACE(c.positions);
+        TempDir dir;
+        auto s = chainstore(c.positions);
+        ASSERT_TRUE(saveanswers(*s, dir.at("maze1")));
+        Bytes file = readfile(dir.at("maze1.AWR"));
+        EXPECT_EQ(file.size(), c.length);
+        EXPECT_EQ(file, imageof(*s));
+        EXPECT_EQ(listdir(dir.path), std::vector<std::string>{"maze1.AWR"});
+    }
+}
+
+TEST(SaveAnswers, ThreePositionsMarkTheFirstSlotmapByte)
+{
+    TempDir dir;
+    auto s = chainstore(3);
+    ASSERT_TRUE(saveanswers(*s, dir.at("maze1")));
+    Bytes file = readfile(dir.at("maze1.AWR"));
+    ASSERT_EQ(file.size(), 8192u + 3 * 326);
+    EXPECT_EQ(file[0], 0xE0);
+    EXPECT_EQ(std::count(file.begin() + 1, file.begin() + 8192, 0), 8191);
+    // Position 1: moves 1, parent 0, reached from position 0 by link 0.
+    EXPECT_EQ(file[8192 + 326], 1);
+    EXPECT_EQ(file[8192 + 6], 1);
+}
+
+TEST(SaveAnswers, NewFileGetsOwnerReadWrite)
+{
+    TempDir dir;
+    mode_t old = ::umask(022);
+    auto s = chainstore(1);
+    EXPECT_TRUE(saveanswers(*s, dir.at("maze1")));
+    ::umask(old);
+    EXPECT_EQ(statof(dir.at("maze1.AWR")).st_mode & 07777, 0600u);
+}
+
+TEST(SaveAnswers, ReplacesTheFileKeepingItsMode)
+{
+    TempDir dir;
+    writefile(dir.at("maze1.AWR"), Bytes(5000, 0xAA));
+    ::chmod(dir.at("maze1.AWR").c_str(), 0640);
+    ino_t before = statof(dir.at("maze1.AWR")).st_ino;
+    auto s = chainstore(2);
+    ASSERT_TRUE(saveanswers(*s, dir.at("maze1")));
+    EXPECT_EQ(readfile(dir.at("maze1.AWR")), imageof(*s));
+    struct stat st = statof(dir.at("maze1.AWR"));
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_NE(st.st_ino, before);  // a new file renamed into place
+    EXPECT_EQ(listdir(dir.path), std::vector<std::string>{"maze1.AWR"});
+}
+
+TEST(SaveAnswers, SymbolicLinkIsFollowedToItsTarget)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.at("store"));
+    writefile(dir.at("store/real.AWR"), Bytes(100, 1));
+    ::chmod(dir.at("store/real.AWR").c_str(), 0604);
+    ASSERT_EQ(::symlink("store/real.AWR", dir.at("maze1.AWR").c_str()), 0);
+    auto s = chainstore(2);
+    ASSERT_TRUE(saveanswers(*s, dir.at("maze1")));
+    EXPECT_TRUE(S_ISLNK(statof(dir.at("maze1.AWR")).st_mode));
+    EXPECT_EQ(readfile(dir.at("store/real.AWR")), imageof(*s));
+    EXPECT_EQ(statof(dir.at("store/real.AWR")).st_mode & 07777, 0604u);
+    EXPECT_EQ(listdir(dir.at("store")), std::vector<std::string>{"real.AWR"});
+}
+
+TEST(SaveAnswers, SavedAndLoadedAgainGivesTheSameBytes)
+{
+    TempDir dir;
+    auto s = chainstore(40);
+    improvepath(*s, 0, 30);  // a store the walks have changed
+    ASSERT_TRUE(saveanswers(*s, dir.at("maze1")));
+
+    auto again = std::make_unique<PosStore>();
+    auto b = tenbyten();
+    b->board = {};
+    b->gategroup = {};
+    ASSERT_EQ(loadanswers(*again, *b, dir.at("maze1")), AnswerLoad::loaded);
+    EXPECT_EQ(imageof(*again), imageof(*s));
+    EXPECT_EQ(b->board[1][1], 0x41u);       // the level as parsed
+    EXPECT_EQ(b->gategroup[4][4], 1);       // gate groups in place
+    loadboard(*again, *b, 17);
+    EXPECT_EQ(findboard(*again, *b), 17);   // index rebuilt
+
+    ASSERT_TRUE(saveanswers(*again, dir.at("maze2")));
+    EXPECT_EQ(readfile(dir.at("maze2.AWR")), readfile(dir.at("maze1.AWR")));
+}
+
+TEST(SaveAnswers, TwoFreshStartsWriteTheSameFile)
+{
+    TempDir dir;
+    Bytes first;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        auto s = std::make_unique<PosStore>();
+        auto b = tenbyten();
+        ASSERT_EQ(loadanswers(*s, *b, dir.at("maze1")), AnswerLoad::fresh);
+        ASSERT_TRUE(saveanswers(*s, dir.at("maze1")));
+        Bytes file = readfile(dir.at("maze1.AWR"));
+        EXPECT_EQ(file.size(), 8'518u);
+        if (run == 0) first = file;
+        else EXPECT_EQ(file, first);
+        std::filesystem::remove(dir.at("maze1.AWR"));
+    }
+}
+
+TEST(LoadAnswers, WithoutAFileTheStoreStartsFresh)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.at("dirname.AWR"));  // cannot be opened for writing
+    for (std::string name : {"missing", "dirname"}) {
+        SCOPED_TRACE(name);
+        auto s = std::make_unique<PosStore>();
+        auto b = loadrows("#B@|.:*");
+        ASSERT_EQ(loadanswers(*s, *b, dir.at(name)), AnswerLoad::fresh);
+        EXPECT_EQ(s->recbytes, 138);
+        EXPECT_EQ(answerlength(*s), 8192u + 138);
+        EXPECT_EQ(recword(*s, 0, cellsoffset + 2), 0x41);  // relabelled
+        EXPECT_EQ(listdir(dir.path), std::vector<std::string>{"dirname.AWR"});
+    }
+}
+
+TEST(LoadAnswers, EqualRecordsFromAFileFindTheLowest)
+{
+    TempDir dir;
+    auto s = chainstore(4);
+    // Slot 3 gets the cells of slot 1, as no store of this program holds.
+    std::size_t cells = 2 * 10 * 10;
+    std::copy_n(s->area.begin() + 8192 + 326 + 126, cells, s->area.begin() + 8192 + 3 * 326 + 126);
+    writefile(dir.at("maze1.AWR"), imageof(*s));
+
+    auto loaded = std::make_unique<PosStore>();
+    auto b = tenbyten();
+    ASSERT_EQ(loadanswers(*loaded, *b, dir.at("maze1")), AnswerLoad::loaded);
+    loadboard(*loaded, *b, 3);
+    EXPECT_EQ(findboard(*loaded, *b), 1);
+}
+
+struct DamagedCase {
+    std::string name;
+    std::function<void(Bytes&)> damage;
+    std::string level = "10x10";
+};
+
+// Offsets in the image of three 10 x 10 positions.
+constexpr std::size_t record2 = 8192 + 2 * 326;
+
+TEST(LoadAnswers, DamagedFilesAreRefusedAndLeftAsTheyWere)
+{
+    const std::vector<DamagedCase> cases = {
+        {"truncated by one byte", [](Bytes& f) { f.pop_back(); }},
+        {"one byte too long", [](Bytes& f) { f.push_back(0); }},
+        {"empty", [](Bytes& f) { f.clear(); }},
+        {"longer than the area", [](Bytes& f) { f.resize(areasize + 1); }},
+        {"slot 0 not in use", [](Bytes& f) { f[0] = 0x60; }},
+        {"a parent naming a free slot", [](Bytes& f) { f[record2 + 2] = 5; }},
+        {"a link target naming a free slot", [](Bytes& f) { f[record2 + 6] = 9; }},
+        {"a target after an empty entry naming a free slot", [](Bytes& f) { f[record2 + 6 + 6 * 3] = 9; }},
+        {"a used slot past the end of the area",
+         [](Bytes& f) {
+             f.resize(areasize);
+             f[15'312 / 8] |= 0x80 >> (15'312 % 8);
+         }},
+        {"written for a level of another size", [](Bytes&) {}, "3x2"},
+    };
+    const Bytes valid = imageof(*chainstore(3));
+    for (const DamagedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        Bytes file = valid;
+        c.damage(file);
+        writefile(dir.at("maze1.AWR"), file);
+        auto s = std::make_unique<PosStore>();
+        auto b = c.level == "3x2" ? loadrows("#A#|# @") : tenbyten();
+        EXPECT_EQ(loadanswers(*s, *b, dir.at("maze1")), AnswerLoad::damaged);
+        EXPECT_EQ(readfile(dir.at("maze1.AWR")), file);
+        EXPECT_EQ(listdir(dir.path), std::vector<std::string>{"maze1.AWR"});
+    }
+
+    // The undamaged image itself is taken.
+    TempDir dir;
+    writefile(dir.at("maze1.AWR"), valid);
+    auto s = std::make_unique<PosStore>();
+    auto b = tenbyten();
+    EXPECT_EQ(loadanswers(*s, *b, dir.at("maze1")), AnswerLoad::loaded);
+}
+
+TEST(LoadAnswers, PipeUnderTheAnswerNameIsDamagedRatherThanWaitedFor)
+{
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.at("maze1.AWR").c_str(), 0600), 0);
+    auto s = std::make_unique<PosStore>();
+    auto b = tenbyten();
+    EXPECT_EQ(loadanswers(*s, *b, dir.at("maze1")), AnswerLoad::damaged);
+}
+
+// Sets or clears the immutable attribute; false where the file system or
+// the process's capabilities do not allow it.
+bool setimmutable(const std::string& path, bool on)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+// Clears the attribute again before the directory is removed.
+struct Immutable {
+    std::string path;
+    bool set = false;
+    explicit Immutable(std::string p) : path(std::move(p)), set(setimmutable(path, true)) {}
+    ~Immutable()
+    {
+        if (set) setimmutable(path, false);
+    }
+};
+
+// A file that may not be written must make the save fail. Permission bits
+// do not stop root, so root gets the immutable attribute instead.
+TEST(SaveAnswers, ReadOnlyFileCannotBeSavedAndStaysAsItWas)
+{
+    TempDir dir;
+    std::string file = dir.at("maze1.AWR");
+    writefile(file, Bytes(700, 0x33));
+    ::chmod(file.c_str(), 0444);
+    std::unique_ptr<Immutable> guard;
+    if (::geteuid() == 0) {
+        guard = std::make_unique<Immutable>(file);
+        if (!guard->set) GTEST_SKIP() << "running as root where the immutable attribute cannot be set";
+    }
+    auto s = chainstore(3);
+    EXPECT_FALSE(saveanswers(*s, dir.at("maze1")));
+    EXPECT_EQ(readfile(file), Bytes(700, 0x33));
+    EXPECT_EQ(statof(file).st_mode & 07777, 0444u);
+    EXPECT_EQ(listdir(dir.path), std::vector<std::string>{"maze1.AWR"});
+}
+
+TEST(SaveAnswers, NamesThatCannotBeOpenedForWritingChangeNothing)
+{
+    struct Case {
+        std::string name;
+        std::function<void(const TempDir&)> prepare;
+        std::string level;  // the name given to saveanswers, inside the directory
+    };
+    const std::vector<Case> cases = {
+        {"the name is a directory",
+         [](const TempDir& d) {
+             std::filesystem::create_directory(d.at("maze1.AWR"));
+             writefile(d.at("maze1.AWR/inside"), Bytes(3, 7));
+         },
+         "maze1"},
+        {"the name is a link to itself", [](const TempDir& d) { ::symlink("maze1.AWR", d.at("maze1.AWR").c_str()); },
+         "maze1"},
+        {"the path leads through a plain file", [](const TempDir& d) { writefile(d.at("plain"), Bytes(3, 7)); },
+         "plain/maze1"},
+        {"the name is a pipe nobody reads", [](const TempDir& d) { ::mkfifo(d.at("maze1.AWR").c_str(), 0600); },
+         "maze1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        c.prepare(dir);
+        std::vector<std::string> before = listdir(dir.path);
+        auto s = chainstore(3);
+        EXPECT_FALSE(saveanswers(*s, dir.at(c.level)));
+        EXPECT_EQ(listdir(dir.path), before);
+    }
+    TempDir dir;
+    std::filesystem::create_directory(dir.at("maze1.AWR"));
+    writefile(dir.at("maze1.AWR/inside"), Bytes(3, 7));
+    EXPECT_FALSE(saveanswers(*chainstore(1), dir.at("maze1")));
+    EXPECT_EQ(listdir(dir.at("maze1.AWR")), std::vector<std::string>{"inside"});
+    EXPECT_EQ(readfile(dir.at("maze1.AWR/inside")), Bytes(3, 7));
+}
+
+// Saves in a child whose files may not grow past 20,000 bytes, so that the
+// write of a 73,392-byte image fails part way; true when the save said so.
+bool saveisrefusedpastlimit(const PosStore& s, const std::string& name)
+{
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit {20'000, 20'000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::_exit(saveanswers(s, name) ? 10 : 20);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 20;
+}
+
+TEST(SaveAnswers, WriteFailingPartWayKeepsThePreviousFile)
+{
+    TempDir dir;
+    auto previous = chainstore(1);
+    ASSERT_TRUE(saveanswers(*previous, dir.at("maze1")));
+    Bytes before = readfile(dir.at("maze1.AWR"));
+    auto s = chainstore(200);
+    EXPECT_TRUE(saveisrefusedpastlimit(*s, dir.at("maze1")));
+    EXPECT_EQ(readfile(dir.at("maze1.AWR")), before);
+    EXPECT_EQ(listdir(dir.path), std::vector<std::string>{"maze1.AWR"});
+}
+
+TEST(SaveAnswers, WriteFailingPartWayLeavesNoNewFile)
+{
+    TempDir dir;
+    auto s = chainstore(200);
+    EXPECT_TRUE(saveisrefusedpastlimit(*s, dir.at("maze1")));
+    EXPECT_EQ(listdir(dir.path), std::vector<std::string>{});
+}
+
+// The answer name is a link to a file not there yet, by way of a second
+// link: the failed save takes away the file it made at the end of the
+// chain, so the next start does not find an empty, damaged file there.
+TEST(SaveAnswers, WriteFailingPartWayThroughALinkLeavesNoNewFile)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.at("store"));
+    ASSERT_EQ(::symlink("store/hop.AWR", dir.at("maze1.AWR").c_str()), 0);
+    ASSERT_EQ(::symlink("real.AWR", dir.at("store/hop.AWR").c_str()), 0);
+    auto s = chainstore(200);
+    EXPECT_TRUE(saveisrefusedpastlimit(*s, dir.at("maze1")));
+    EXPECT_EQ(listdir(dir.at("store")), std::vector<std::string>{"hop.AWR"});
+    EXPECT_TRUE(S_ISLNK(statof(dir.at("maze1.AWR")).st_mode));
+    EXPECT_TRUE(S_ISLNK(statof(dir.at("store/hop.AWR")).st_mode));
+
+    // Without the limit the same save goes through the links to the file.
+    ASSERT_TRUE(saveanswers(*s, dir.at("maze1")));
+    EXPECT_EQ(readfile(dir.at("store/real.AWR")), imageof(*s));
+}
+
+// Where no temporary file can be made beside the answer file, it is written
+// in place (the same inode). A file name so long that the temporary name
+// would pass the file system's limit stops root too; permission bits stop
+// only other users, and root gets the immutable attribute on the directory.
+TEST(SaveAnswers, WithoutRoomForATemporaryFileTheFileIsWrittenInPlace)
+{
+    struct Case {
+        std::string name;
+        std::string target;  // the file the answer name stands for
+        bool lockdirectory;
+    };
+    const std::string longname = std::string(246, 'a') + ".AWR";  // 250 bytes
+    for (const Case& c : {Case{"a file name with no room for a temporary name", longname, false},
+                          Case{"a directory that takes no new file", "maze1.AWR", true}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::filesystem::create_directory(dir.at("store"));
+        std::string target = dir.at("store/" + c.target);
+        writefile(target, Bytes(9'000, 0x55));
+        if (c.target != "maze1.AWR") ::symlink(("store/" + c.target).c_str(), dir.at("maze1.AWR").c_str());
+        std::string name = c.target == "maze1.AWR" ? dir.at("store/maze1") : dir.at("maze1");
+        ino_t inode = statof(target).st_ino;
+
+        std::unique_ptr<Immutable> guard;
+        if (c.lockdirectory) {
+            if (::geteuid() == 0) {
+                guard = std::make_unique<Immutable>(dir.at("store"));
+                if (!guard->set) {
+                    std::cout << "[  SKIPPED ] " << c.name << ": root cannot make the directory immutable here\n";
+                    continue;
+                }
+            } else {
+                ::chmod(dir.at("store").c_str(), 0555);
+            }
+        }
+        auto s = chainstore(3);
+        EXPECT_TRUE(saveanswers(*s, name));
+        guard.reset();
+        ::chmod(dir.at("store").c_str(), 0755);
+        EXPECT_EQ(readfile(target), imageof(*s));
+        EXPECT_EQ(statof(target).st_ino, inode);
+        EXPECT_EQ(listdir(dir.at("store")), std::vector<std::string>{c.target});
+    }
+}
+
+}  // namespace
+}  // namespace tess

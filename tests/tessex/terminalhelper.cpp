@@ -1,0 +1,37 @@
+// A small program over the real terminal, started by the terminal tests.
+// With the argument "line" it first reads a name line and prints
+// "name=NAME;". It prints "ready", then every key code as "[n]"; q ends it
+// with quit(0), b through bailout, and five escape keys in a row (what the
+// end of input gives) with quit(0).
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "tessex/primitives.hpp"
+#include "tessex/terminal.hpp"
+
+int main(int argc, char** argv)
+{
+    tess::PosixTerminal term;
+    tess::Console con{term};
+    if (argc > 1 && std::string_view(argv[1]) == "line") {
+        std::array<char, 10> name{};
+        tess::inputline(con, name);
+        tess::writetext(con, "name=");
+        tess::writetext(con, name.data());
+        tess::writetext(con, ";");
+    }
+    tess::writetext(con, "ready");
+    int escapes = 0;
+    for (;;) {
+        int key = tess::getkey(con);
+        tess::writetext(con, "[" + std::to_string(key) + "]");
+        if (key == 'q')
+            term.quit(0);
+        if (key == 'b')
+            tess::bailout(con, "stopped by key");
+        escapes = key == tess::keyescape ? escapes + 1 : 0;
+        if (escapes == 5)
+            term.quit(0);
+    }
+}

@@ -1,0 +1,127 @@
+// Helpers for the solver tests: a drawn level becomes position 0 of a
+// search, the built tessolve runs in a test's directory with its output
+// taken apart, and an answer file left there is read back into a store.
+#ifndef TESS_TESTS_TESSOLVE_SOLVERHARNESS_HPP
+#define TESS_TESTS_TESSOLVE_SOLVERHARNESS_HPP
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "files/answerfile.hpp"
+#include "rules/relabel.hpp"
+#include "tessolve/search.hpp"
+#include "tests/support/testboard.hpp"
+#include "tests/support/runharness.hpp"
+
+namespace tess::testing {
+
+// The level drawn as rows, lettered as the explorer stores position 0.
+inline std::unique_ptr<Board> startboard(std::string_view rows, std::string_view sliders = "")
+{
+    auto b = loadrows(rows, sliders);
+    saveoldboard(*b);
+    relabelpieces(*b);
+    return b;
+}
+
+inline SearchResult solverows(std::string_view rows, std::string_view sliders = "")
+{
+    auto s = std::make_unique<Solver>();
+    setupsolver(*s, *startboard(rows, sliders));
+    return solve(*s, {});
+}
+
+struct SolveRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the built tessolve in the directory with the given arguments.
+inline SolveRun runtessolve(const RunDir& dir, const std::vector<std::string>& args)
+{
+    std::string outpath = (dir.path() / ".solveout").string();
+    std::string errpath = (dir.path() / ".solveerr").string();
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(dir.path().c_str()) != 0) ::_exit(125);
+        int out = ::open(outpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = ::open(errpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int in = ::open("/dev/null", O_RDONLY);
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        std::vector<char*> argv{const_cast<char*>("tessolve")};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(TESSOLVE_PATH, argv.data());
+        ::_exit(126);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    SolveRun r;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = dir.read(".solveout");
+    r.err = dir.read(".solveerr");
+    std::filesystem::remove(outpath);
+    std::filesystem::remove(errpath);
+    return r;
+}
+
+// The answer file NAME.AWR of the directory, read as the explorer reads it.
+struct LoadedAnswers {
+    std::unique_ptr<Board> board = std::make_unique<Board>();
+    std::unique_ptr<PosStore> store = std::make_unique<PosStore>();
+    AnswerLoad load = AnswerLoad::damaged;
+};
+
+inline LoadedAnswers readanswers(const RunDir& dir, const std::string& name)
+{
+    LoadedAnswers a;
+    std::string text = dir.read(name + ".TXT");
+    setleveltext(*a.board, {reinterpret_cast<const unsigned char*>(text.data()), text.size()});
+    measurelevel(*a.board);
+    a.load = loadanswers(*a.store, *a.board, (dir.path() / name).string());
+    return a;
+}
+
+// The number of used slots, which are 0 to N - 1 in a store the programs built.
+inline int usedslots(const PosStore& s)
+{
+    int n = 0;
+    while (n < slotcount && slotused(s, n)) ++n;
+    return n;
+}
+
+// A test name from a case's description: its words run together.
+inline std::string casename(const char* what)
+{
+    std::string name;
+    bool upper = true;
+    for (const char* p = what; *p; ++p) {
+        char c = *p;
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+            name += upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+            upper = false;
+        } else {
+            upper = true;
+        }
+    }
+    return name;
+}
+
+// The move count of "Solution: N moves" in a run's output, -1 when missing.
+inline int solutionlength(const std::string& out)
+{
+    std::size_t p = out.find("Solution: ");
+    return p == std::string::npos ? -1 : std::stoi(out.substr(p + 10));
+}
+
+}  // namespace tess::testing
+
+#endif

@@ -1,0 +1,310 @@
+// Whole runs of the built tessolve, with the built tessex as the judge: the
+// keys it prints play the solution in the explorer, the answer file it
+// writes is the one the explorer writes for the same moves, and the levels
+// and answer files the explorer refuses it refuses too.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "graph/answers.hpp"
+#include "graph/walks.hpp"
+#include "tests/tessolve/solverharness.hpp"
+
+namespace tess::testing {
+namespace {
+
+std::string bundledlevel(const std::string& name)
+{
+    std::ifstream in(std::string(TESS_LEVELS_DIR) + "/" + name + ".TXT", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// ---- the bundled levels ----
+
+class Bundled : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Bundled, KeysPlayTheSolutionInTheExplorer)
+{
+    std::string name = GetParam();
+    RunDir dir;
+    std::string level = bundledlevel(name);
+    ASSERT_FALSE(level.empty());
+    dir.write(name + ".TXT", level);
+
+    SolveRun solved = runtessolve(dir, {"--keys", name});
+    ASSERT_EQ(solved.status, 0) << solved.err;
+    int length = solutionlength(solved.err);
+    ASSERT_GT(length, 0) << solved.err;
+    EXPECT_FALSE(dir.exists(name + ".AWR"));
+
+    RunResult played = dir.run(name + "\n" + solved.out);
+    ASSERT_EQ(played.status, 0);
+    LoadedAnswers a = readanswers(dir, name);
+    ASSERT_EQ(a.load, AnswerLoad::loaded);
+    // Every move made a new position; the last one is won, as many moves
+    // from the start as the solution has.
+    int last = usedslots(*a.store) - 1;
+    EXPECT_EQ(last, length);
+    EXPECT_EQ(recbyte(*a.store, last, wonoffset), 1);
+    EXPECT_EQ(recword(*a.store, last, movesoffset), length);
+}
+
+const char* bundlednames[] = {
+    "01first", "02doorway", "03makeway", "04room", "05gates", "06gates2",
+    "07exits", "08crumble", "09ankh", "10sleeper", "11barrier", "12pluses",
+    "13blobs", "14sliders", "15jam", "16rubble", "17fizz", "18box",
+    "19tangle", "20logjam", "21goo"};
+INSTANTIATE_TEST_SUITE_P(Levels, Bundled, ::testing::ValuesIn(bundlednames),
+                         [](const auto& info) { return std::string("level") + info.param; });
+
+TEST(BundledLevels, FitTheViewerAndEndTheirLinesWithCrLf)
+{
+    for (const char* name : bundlednames) {
+        SCOPED_TRACE(name);
+        std::string text = bundledlevel(name);
+        auto b = loadtext(text);
+        EXPECT_LE(b->boardwidth, 22);
+        EXPECT_LE(b->boardheight, 22);
+        for (std::size_t p = 0; p < text.size(); ++p) {
+            if (text[p] == '\n') {
+                EXPECT_TRUE(p > 0 && text[p - 1] == '\r');
+            }
+            if (text[p] == '\r') {
+                EXPECT_TRUE(p + 1 < text.size() && text[p + 1] == '\n');
+            }
+        }
+    }
+}
+
+// ---- the answer file ----
+
+// Levels small enough to write out; each is solved by tessolve in one
+// directory and played from its keys in tessex in another.
+struct SameFileCase {
+    const char* what;
+    std::string level;
+};
+
+class SameFile : public ::testing::TestWithParam<SameFileCase> {};
+
+TEST_P(SameFile, IsTheOneTheExplorerWritesForTheSameMoves)
+{
+    const SameFileCase& c = GetParam();
+    RunDir solver;
+    RunDir explorer;
+    solver.write("lvl.TXT", c.level);
+    explorer.write("lvl.TXT", c.level);
+
+    SolveRun written = runtessolve(solver, {"lvl"});
+    ASSERT_EQ(written.status, 0) << written.err;
+    SolveRun keys = runtessolve(explorer, {"--keys", "lvl"});
+    ASSERT_EQ(keys.status, 0);
+    ASSERT_EQ(explorer.run("lvl\n" + keys.out).status, 0);
+
+    std::string a = solver.read("lvl.AWR");
+    EXPECT_FALSE(a.empty());
+    EXPECT_EQ(a, explorer.read("lvl.AWR"));
+    // The printed moves are the moves of the keys.
+    EXPECT_EQ(solutionlength(written.out), solutionlength(keys.err));
+    EXPECT_EQ(written.out.substr(0, written.out.find("Positions")), keys.err.substr(0, keys.err.find("Positions")));
+}
+
+const SameFileCase samefilecases[] = {
+    {"corners", leveltext("#####|#@  #|### #|#.  #|#####")},
+    {"an exit", leveltext("#######|#@ A.*#|#######")},
+    {"gates", leveltext("########|#@ =   #|#  =  .#|########")},
+    {"a marked gate in the text", leveltext("######|#@-.##|#### #|#A   #|######")},
+    {"a slider", leveltext("#######|#@ V .#|## V###|## C###|### ###|#######", "4,2")},
+    {"the first lesson", bundledlevel("02doorway")},
+};
+INSTANTIATE_TEST_SUITE_P(Levels, SameFile, ::testing::ValuesIn(samefilecases),
+                         [](const auto& info) { return casename(info.param.what); });
+
+TEST(AnswerFile, IsMergedWithWhatTheExplorerStoredBefore)
+{
+    // A session that moved the A down and then back up, and went back to
+    // the start; the solution then joins those positions.
+    std::string level = bundledlevel("02doorway");
+    std::string session = "02doorway\n" + Down + Down + Down + Right + Right + Right + Right + Right + Right + Enter +
+                          Down + Enter + Enter + Up + Enter + Home + Escape;
+    RunDir solver;
+    RunDir explorer;
+    for (const RunDir* d : {&solver, &explorer}) {
+        d->write("02doorway.TXT", level);
+        ASSERT_EQ(d->run(session).status, 0);
+    }
+    std::string before = solver.read("02doorway.AWR");
+    ASSERT_EQ(before.size(), 8192u + 2 * 2 * (90 + 63));
+
+    ASSERT_EQ(runtessolve(solver, {"02doorway"}).status, 0);
+    SolveRun keys = runtessolve(explorer, {"--keys", "02doorway"});
+    ASSERT_EQ(explorer.run("02doorway\n" + keys.out).status, 0);
+    EXPECT_EQ(solver.read("02doorway.AWR"), explorer.read("02doorway.AWR"));
+    EXPECT_GT(solver.read("02doorway.AWR").size(), before.size());
+}
+
+TEST(AnswerFile, ShowsTheSolutionInTheExplorer)
+{
+    RunDir dir;
+    dir.write("02doorway.TXT", bundledlevel("02doorway"));
+    SolveRun r = runtessolve(dir, {"02doorway"});
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.substr(0, r.out.find("Positions")), "Solution: 2 moves\n(G4)-(G2)\n(B2)-(G7)\n");
+    EXPECT_NE(r.out.find("Saved 02doorway.AWR."), std::string::npos);
+
+    // At position 0 the panel gives the first move and the solution's length
+    // beside it; F9 goes to the won position.
+    RunResult start = dir.run("02doorway\n" + Escape);
+    EXPECT_NE(start.output.find("(G4)-(G2) 2"), std::string::npos);
+    RunResult won = dir.run("02doorway\n" + F(9) + Escape);
+    EXPECT_NE(won.output.find("YOU HAVE WON!"), std::string::npos);
+}
+
+TEST(AnswerFile, DamagedIsRefusedAndLeftAsItWas)
+{
+    for (std::vector<std::string> args : {std::vector<std::string>{"lvl"}, {"--keys", "lvl"}, {"--all", "lvl"}}) {
+        RunDir dir;
+        dir.write("lvl.TXT", leveltext("#####|#@ .#|#####"));
+        std::string damaged(8192 + 100, '\0');
+        damaged[0] = static_cast<char>(0x80);
+        dir.write("lvl.AWR", damaged);
+        SolveRun r = runtessolve(dir, args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "Damaged answer file\n");
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(dir.read("lvl.AWR"), damaged);
+    }
+}
+
+TEST(AnswerFile, SaysWhichMovesFoundNoRoom)
+{
+    // Position 0 already has 20 moves to other boards; the solution's first
+    // move would need a 21st link, and the second starts from a position
+    // that is not stored.
+    std::string level = leveltext("#######|#@ A.*#|#######");
+    RunDir dir;
+    dir.write("lvl.TXT", level);
+    {
+        auto b = loadtext(level);
+        auto store = std::make_unique<PosStore>();
+        freshstore(*store, *b);
+        for (int k = 0; k < linkslots; ++k) {
+            b->board[1][0] = static_cast<cellword>(0x100 + k);
+            newposition(*store, *b, 0, 0, 0, 0, 0, 0);
+        }
+        ASSERT_TRUE(saveanswers(*store, (dir.path() / "lvl").string()));
+    }
+    std::string before = dir.read("lvl.AWR");
+    SolveRun r = runtessolve(dir, {"lvl"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("Could not record moves 1 to 2: position #0 already has 20 moves.\n"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(dir.read("lvl.AWR"), before);
+}
+
+TEST(AnswerFile, DryRunAndKeysWriteNothing)
+{
+    for (const char* option : {"--dry-run", "--keys"}) {
+        RunDir dir;
+        dir.write("lvl.TXT", leveltext("#####|#@ .#|#####"));
+        EXPECT_EQ(runtessolve(dir, {option, "lvl"}).status, 0);
+        EXPECT_FALSE(dir.exists("lvl.AWR")) << option;
+    }
+}
+
+TEST(AnswerFile, AllStoresEveryPositionReached)
+{
+    // No goal: the @ on each cell of its corridor, every move between them
+    // recorded as the explorer records it, moves back to the start unlinked.
+    RunDir dir;
+    std::string level = leveltext("#####|#@  #|#####");
+    dir.write("lvl.TXT", level);
+    SolveRun r = runtessolve(dir, {"--all", "lvl"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "No solution: 3 positions explored.");
+
+    auto b = loadtext(level);
+    auto expected = std::make_unique<PosStore>();
+    freshstore(*expected, *b);
+    auto place = [&](int x) {
+        for (int c = 1; c <= 3; ++c) b->board[c][1] = emptytile;
+        b->board[x][1] = playertile;
+    };
+    place(2);
+    newposition(*expected, *b, 0, 1, 1, 2, 1, 0);
+    place(3);
+    newposition(*expected, *b, 0, 1, 1, 3, 1, 0);
+    addlink(*expected, 1, 0, 2, 2, 1, 3, 1);
+    addlink(*expected, 2, 0, 1, 3, 1, 2, 1);
+    std::string image(reinterpret_cast<const char*>(expected->area.data()), answerlength(*expected));
+    EXPECT_EQ(dir.read("lvl.AWR"), image);
+}
+
+// ---- refusals ----
+
+struct RefusalCase {
+    const char* what;
+    std::vector<std::string> args;
+    std::string level;  // written as lvl.TXT when not empty
+    std::string err;    // the start of standard error
+    int status;
+};
+
+class Refusal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(Refusal, EndsWithAMessageAndTheStatus)
+{
+    const RefusalCase& c = GetParam();
+    RunDir dir;
+    if (!c.level.empty()) dir.write("lvl.TXT", c.level);
+    SolveRun r = runtessolve(dir, c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << r.err;
+    EXPECT_FALSE(dir.exists("lvl.AWR"));
+}
+
+const RefusalCase refusalcases[] = {
+    {"no level file", {"lvl"}, "", "Can't find file, din loof\n", 2},
+    {"a level wider than 50 columns", {"lvl"}, leveltext(std::string(51, '#')), "Level may not be larger than 50x50.\n", 2},
+    {"an unknown option", {"--fast", "lvl"}, leveltext("#####|#@ .#|#####"), "tessolve: unknown option --fast\n", 2},
+    {"no level name", {"--all"}, "", "tessolve: no level name\n", 2},
+    {"two level names", {"lvl", "other"}, "", "tessolve: only one level name\n", 2},
+    {"a bound that is no number", {"--max-positions", "many", "lvl"}, leveltext("#####|#@ .#|#####"),
+     "tessolve: --max-positions needs a whole number", 2},
+    {"a bound of nought", {"--max-positions", "0", "lvl"}, leveltext("#####|#@ .#|#####"),
+     "tessolve: --max-positions needs a whole number", 2},
+};
+INSTANTIATE_TEST_SUITE_P(Runs, Refusal, ::testing::ValuesIn(refusalcases),
+                         [](const auto& info) { return casename(info.param.what); });
+
+TEST(Outcome, NoSolutionEndsWithStatusOne)
+{
+    RunDir dir;
+    dir.write("lvl.TXT", leveltext("#####|#@  #|#####"));
+    SolveRun r = runtessolve(dir, {"lvl"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), "No solution: 3 positions explored.\n");
+    EXPECT_FALSE(dir.exists("lvl.AWR"));
+}
+
+TEST(Outcome, ThePositionBoundEndsWithStatusTwo)
+{
+    RunDir dir;
+    dir.write("lvl.TXT", leveltext("########|#@    .#|########"));
+    SolveRun r = runtessolve(dir, {"--max-positions", "1", "lvl"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), "Position limit reached: 1 positions explored.\n");
+    EXPECT_FALSE(dir.exists("lvl.AWR"));
+}
+
+TEST(Outcome, HelpDescribesTheOptions)
+{
+    RunDir dir;
+    SolveRun r = runtessolve(dir, {"--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char* option : {"--keys", "--all", "--dry-run", "--max-positions"})
+        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+}
+
+}  // namespace
+}  // namespace tess::testing

@@ -1,0 +1,415 @@
+// The whole run of the viewer: parameters and defaults, the three prompts,
+// the level file and every message with its exit code, first in-process
+// with a screen that records what it is asked to do, then as the built
+// program in a temporary directory.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/tessview/viewertest.hpp"
+#include "tessview/panel.hpp"
+#include "tessview/renderer.hpp"
+#include "tessview/tessview.hpp"
+
+namespace viewer {
+namespace {
+
+using testing::leveltext;
+using testing::RunOptions;
+using testing::runprogram;
+using testing::TempDir;
+
+// A screen that opens with a given result and size, and notes what the
+// run does with it.
+class RecordingScreen final : public Screen {
+public:
+    int result = grok;
+    int width = 640;
+    int height = 480;
+    bool shows = true;
+    std::vector<std::string> calls;
+    std::ostringstream* out = nullptr;
+    std::size_t outputatclose = 0;  // what had been written when it closed
+
+    int open(int& maxx, int& maxy) override
+    {
+        calls.push_back("open");
+        maxx = width - 1;
+        maxy = height - 1;
+        return result;
+    }
+    bool waitkey(const Graphics&) override
+    {
+        calls.push_back("waitkey");
+        return shows;
+    }
+    void close() override
+    {
+        calls.push_back("close");
+        if (out != nullptr) outputatclose = out->str().size();
+    }
+};
+
+const std::string smalllevel = leveltext("####|#AB#|#.@#|####", "2,2");
+
+std::string grid(int columns, int rows)
+{
+    std::string text;
+    for (int r = 0; r < rows; ++r) text += std::string(static_cast<std::size_t>(columns), '#') + "\r\n";
+    return text;
+}
+
+class Run : public ::testing::Test {
+protected:
+    TempDir dir;
+    RecordingScreen screen;
+    std::unique_ptr<Viewer> view = std::make_unique<Viewer>();
+    std::ostringstream out;
+
+    std::string file(const std::string& name) const { return (dir.path() / name).string(); }
+
+    int run(const std::vector<std::string>& params, const std::string& input = "")
+    {
+        std::istringstream in(input);
+        screen.out = &out;
+        return runviewer(*view, params, screen, in, out);
+    }
+};
+
+TEST_F(Run, OneParameterTakesTheDefaults)
+{
+    dir.write("LEVEL1.TXT", smalllevel);
+    EXPECT_EQ(run({file("LEVEL1")}), 0);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(view->t, "1");
+    EXPECT_EQ(view->u, "NAMELESS");
+    EXPECT_EQ(screen.calls, (std::vector<std::string>{"open", "waitkey", "close"}));
+}
+
+TEST_F(Run, ParametersInOrderAndFurtherOnesIgnored)
+{
+    dir.write("L.TXT", smalllevel);
+    EXPECT_EQ(run({file("L"), "12"}), 0);
+    EXPECT_EQ(view->t, "12");
+    EXPECT_EQ(view->u, "NAMELESS");
+    EXPECT_EQ(run({file("L"), "3", "The Name", "extra", "more"}), 0);
+    EXPECT_EQ(view->t, "3");
+    EXPECT_EQ(view->u, "The Name");
+}
+
+TEST_F(Run, LongParametersKeep255Characters)
+{
+    dir.write("L.TXT", smalllevel);
+    EXPECT_EQ(run({file("L"), std::string(300, '7'), std::string(256, 'n')}), 0);
+    EXPECT_EQ(view->t, std::string(255, '7'));
+    EXPECT_EQ(view->u, std::string(255, 'n'));
+}
+
+TEST_F(Run, WithoutParametersItAsksThreeTimes)
+{
+    dir.write("ASKED.TXT", smalllevel);
+    EXPECT_EQ(run({}, file("ASKED") + "\n42\nDeep Water\n"), 0);
+    EXPECT_EQ(out.str(), "Filename (don't add .TXT): Level number: Level name: ");
+    EXPECT_EQ(view->s, file("ASKED"));
+    EXPECT_EQ(view->t, "42");
+    EXPECT_EQ(view->u, "Deep Water");
+    // Answers ended by CR LF lose the CR too.
+    EXPECT_EQ(run({}, file("ASKED") + "\r\n5\r\nX\r\n"), 0);
+    EXPECT_EQ(view->t, "5");
+    EXPECT_EQ(view->u, "X");
+}
+
+TEST_F(Run, TheMessagesEndTheRunWithExitCodeOne)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string message;
+    };
+    const std::string slider = "\r\n2,2\r\n!\r\n";
+    const std::vector<Case> cases{
+        {"fits", grid(22, 22) + "!", ""},
+        {"toowide", grid(23, 22) + "!", "Level may not be larger than 22x22.\n"},
+        {"toohigh", grid(22, 23) + "!", "Level may not be larger than 22x22.\n"},
+        // The 23rd line without its CR is not measured.
+        {"lastlinewithoutcr", grid(22, 22) + std::string(22, '#') + "!", ""},
+        {"lastlinewithcr", grid(22, 22) + std::string(22, '#') + "\r\n!", "Level may not be larger than 22x22.\n"},
+        {"sliderfine", grid(5, 5) + "!" + slider, ""},
+        {"sliderdefinition", grid(5, 5) + "!\r\n5;3\r\n!", "Error in slider definition.\n"},
+        {"sliderrange", grid(5, 5) + "!\r\n50,1\r\n!", "Slider definition out of range\n"},
+        {"sliderlinefifty", grid(5, 5) + "!\r\n1,50\r\n!", "Slider definition out of range\n"},
+        // The slider lines are read before the size is checked.
+        {"sliderbeforesize", grid(30, 30) + "!\r\n1;1\r\n!", "Error in slider definition.\n"},
+        // Only 4000 bytes are read: the bad line behind them is never seen.
+        {"cutat4000", grid(5, 5) + "!" + std::string(4000, '\n') + "7;7\r\n!", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("CASE.TXT", c.text);
+        out.str("");
+        screen.calls.clear();
+        EXPECT_EQ(run({file("CASE")}), c.message.empty() ? 0 : 1);
+        EXPECT_EQ(out.str(), c.message);
+        // Every loading error comes before the screen is opened.
+        EXPECT_EQ(screen.calls.empty(), !c.message.empty());
+    }
+}
+
+TEST_F(Run, AFileThatCannotBeOpenedForWritingIsNotFound)
+{
+    EXPECT_EQ(run({file("MISSING")}), 1);
+    EXPECT_EQ(out.str(), "File not found!\n");
+    EXPECT_TRUE(screen.calls.empty());
+
+    // A directory opens for neither.
+    std::filesystem::create_directory(dir.path() / "FOLDER.TXT");
+    out.str("");
+    EXPECT_EQ(run({file("FOLDER")}), 1);
+    EXPECT_EQ(out.str(), "File not found!\n");
+
+    // The name gets ".TXT" appended even when it has one.
+    dir.write("TWICE.TXT.TXT", smalllevel);
+    out.str("");
+    EXPECT_EQ(run({file("TWICE.TXT")}), 0);
+    dir.write("ONCE.TXT", smalllevel);
+    EXPECT_EQ(run({file("ONCE.TXT")}), 1);
+    EXPECT_EQ(out.str(), "File not found!\n");
+}
+
+TEST_F(Run, AReadOnlyFileIsNotFound)
+{
+    // Anyone may read it, nobody may write it. Root may write any file, so
+    // as root the built program tries it as the user nobody.
+    dir.write("LOCKED.TXT", smalllevel);
+    using std::filesystem::perms;
+    std::filesystem::permissions(dir.path() / "LOCKED.TXT", perms::owner_read | perms::group_read | perms::others_read);
+    if (::geteuid() != 0) {
+        EXPECT_EQ(run({file("LOCKED")}), 1);
+        EXPECT_EQ(out.str(), "File not found!\n");
+        return;
+    }
+    RunOptions nobody;
+    nobody.cwd = dir.path();
+    nobody.uid = 65534;
+    // First the same file writable by all, to see that nobody can run the
+    // program there at all.
+    std::filesystem::permissions(dir.path() / "LOCKED.TXT", perms::owner_write | perms::group_write | perms::others_write,
+                                 std::filesystem::perm_options::add);
+    const auto open = runprogram({testing::tessviewpath().string(), "--png", "/dev/null", "LOCKED"}, nobody);
+    if (open.exitcode >= 125) GTEST_SKIP() << "the user nobody cannot run the built program here";
+    EXPECT_EQ(open.exitcode, 0) << open.out;
+    std::filesystem::permissions(dir.path() / "LOCKED.TXT", perms::owner_read | perms::group_read | perms::others_read);
+    const auto result = runprogram({testing::tessviewpath().string(), "--png", "/dev/null", "LOCKED"}, nobody);
+    EXPECT_EQ(result.exitcode, 1) << result.err;
+    EXPECT_EQ(result.out, "File not found!\n");
+}
+
+TEST_F(Run, ScreenFailures)
+{
+    dir.write("L.TXT", smalllevel);
+    screen.result = grnotdetected;
+    EXPECT_EQ(run({file("L")}), 1);
+    EXPECT_EQ(out.str(), "Unable to initialize graphics!\n");
+
+    // A 640 x 400 screen is closed before the message is written.
+    screen.result = grok;
+    screen.height = 400;
+    screen.calls.clear();
+    out.str("");
+    EXPECT_EQ(run({file("L")}), 1);
+    EXPECT_EQ(out.str(), "Must be 640x480!\n");
+    EXPECT_EQ(screen.calls, (std::vector<std::string>{"open", "close"}));
+    EXPECT_EQ(screen.outputatclose, 0u);
+
+    // A picture that cannot be put in place is an error, not a success.
+    screen.height = 480;
+    screen.shows = false;
+    out.str("");
+    EXPECT_EQ(run({file("L")}), 1);
+    EXPECT_EQ(out.str(), "Unable to write the picture!\n");
+}
+
+TEST_F(Run, ThePictureIsThePanelWithTheBoardOnIt)
+{
+    dir.write("L.TXT", smalllevel);
+    EXPECT_EQ(run({file("L"), "9", "Nine"}), 0);
+    auto expected = testing::blankscreen();
+    setupscreen(*expected, "9", "Nine");
+    drawcells(*expected, *testing::loadlevel(smalllevel));
+    EXPECT_TRUE(view->g.pixels == expected->pixels);
+}
+
+// The built program, end to end.
+
+std::vector<std::string> tessview(std::vector<std::string> args)
+{
+    args.insert(args.begin(), testing::tessviewpath().string());
+    return args;
+}
+
+TEST(Program, MessagesAndExitCodes)
+{
+    TempDir dir;
+    dir.write("BIG.TXT", grid(23, 3) + "!");
+    dir.write("BADSLIDER.TXT", grid(3, 3) + "!\r\n2:2\r\n!");
+    dir.write("FARSLIDER.TXT", grid(3, 3) + "!\r\n2,77\r\n!");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string input;
+        std::string out;
+    };
+    const std::string prompts = "Filename (don't add .TXT): Level number: Level name: ";
+    const std::vector<Case> cases{
+        {"missing", {"NOPE"}, "", "File not found!\n"},
+        {"prompted", {}, "NOPE\n1\nX\n", prompts + "File not found!\n"},
+        {"nostdin", {}, "", prompts + "File not found!\n"},
+        {"toolarge", {"BIG", "2", "Big"}, "", "Level may not be larger than 22x22.\n"},
+        {"sliderdefinition", {"BADSLIDER"}, "", "Error in slider definition.\n"},
+        {"sliderrange", {"FARSLIDER"}, "", "Slider definition out of range\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunOptions options;
+        options.cwd = dir.path();
+        options.input = c.input;
+        const auto result = runprogram(tessview(c.args), options);
+        EXPECT_FALSE(result.timedout);
+        EXPECT_EQ(result.exitcode, 1);
+        EXPECT_EQ(result.out, c.out);
+    }
+}
+
+TEST(Program, WithoutADisplayNoWindowOpens)
+{
+    TempDir dir;
+    dir.write("L.TXT", smalllevel);
+    RunOptions options;
+    options.cwd = dir.path();
+    options.unsetenv = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER"};
+    const auto result = runprogram(tessview({"L"}), options);
+    EXPECT_EQ(result.exitcode, 1);
+    EXPECT_EQ(result.out, "Unable to initialize graphics!\n");
+}
+
+// The pixels of a PNG file as colour numbers, or an empty table; the
+// header must say 640 x 480, 8 bits, palette or RGB.
+std::vector<int> readpicture(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 33 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || bytes.compare(12, 4, "IHDR") != 0) {
+        ADD_FAILURE() << "not a PNG file";
+        return {};
+    }
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned width = byte(16) << 24 | byte(17) << 16 | byte(18) << 8 | byte(19);
+    const unsigned height = byte(20) << 24 | byte(21) << 16 | byte(22) << 8 | byte(23);
+    EXPECT_EQ(width, 640u);
+    EXPECT_EQ(height, 480u);
+    EXPECT_EQ(byte(24), 8) << "bit depth";
+    EXPECT_TRUE(byte(25) == 3 || byte(25) == 2) << "colour type " << int(byte(25));
+
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0) {
+        ADD_FAILURE() << image.message;
+        return {};
+    }
+    image.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) == 0) {
+        ADD_FAILURE() << image.message;
+        return {};
+    }
+    std::vector<int> colours;
+    for (std::size_t p = 0; p + 2 < rgb.size(); p += 3) {
+        int colour = -1;
+        for (std::size_t c = 0; c < palette.size(); ++c)
+            if (palette[c].r == rgb[p] && palette[c].g == rgb[p + 1] && palette[c].b == rgb[p + 2])
+                colour = static_cast<int>(c);
+        colours.push_back(colour);
+    }
+    return colours;
+}
+
+std::vector<int> colours(const Graphics& g) { return {g.pixels.begin(), g.pixels.end()}; }
+
+TEST(Program, PngPictureHasTheExactPalette)
+{
+    TempDir dir;
+    dir.write("SHOW.TXT", smalllevel);
+    RunOptions options;
+    options.cwd = dir.path();
+    options.unsetenv = {"DISPLAY", "WAYLAND_DISPLAY"};
+    const auto result = runprogram(tessview({"--png", "show.png", "SHOW", "4", "Shown"}), options);
+    EXPECT_EQ(result.exitcode, 0);
+    EXPECT_EQ(result.out, "");
+    auto expected = testing::blankscreen();
+    setupscreen(*expected, "4", "Shown");
+    drawcells(*expected, *testing::loadlevel(smalllevel));
+    EXPECT_TRUE(readpicture(dir.path() / "show.png") == colours(*expected));
+
+    // The palette chunk holds the 16 colours in order.
+    std::ifstream file(dir.path() / "show.png", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const auto plte = bytes.find("PLTE");
+    ASSERT_NE(plte, std::string::npos);
+    for (std::size_t c = 0; c < palette.size(); ++c) {
+        EXPECT_EQ(static_cast<unsigned char>(bytes[plte + 4 + 3 * c]), palette[c].r) << c;
+        EXPECT_EQ(static_cast<unsigned char>(bytes[plte + 5 + 3 * c]), palette[c].g) << c;
+        EXPECT_EQ(static_cast<unsigned char>(bytes[plte + 6 + 3 * c]), palette[c].b) << c;
+    }
+}
+
+TEST(Program, PngWithPromptsAndAnUnwritablePicture)
+{
+    TempDir dir;
+    dir.write("ASKED.TXT", smalllevel);
+    RunOptions options;
+    options.cwd = dir.path();
+    options.input = "ASKED\n1\nAsked\n";
+    auto result = runprogram(tessview({"--png", "asked.png"}), options);
+    EXPECT_EQ(result.exitcode, 0);
+    EXPECT_EQ(result.out, "Filename (don't add .TXT): Level number: Level name: ");
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "asked.png"));
+
+    options.input.clear();
+    result = runprogram(tessview({"--png", "no/such/dir/x.png", "ASKED"}), options);
+    EXPECT_EQ(result.exitcode, 1);
+    EXPECT_EQ(result.out, "Unable to write the picture!\n");
+}
+
+TEST(Program, Options)
+{
+    TempDir dir;
+    RunOptions options;
+    options.cwd = dir.path();
+    auto help = runprogram(tessview({"--help"}), options);
+    EXPECT_EQ(help.exitcode, 0);
+    EXPECT_EQ(help.out.rfind("Usage: tessview [--png FILE] [NAME [NUMBER [TITLE]]]\n", 0), 0u) << help.out;
+
+    auto unknown = runprogram(tessview({"--colour", "L"}), options);
+    EXPECT_EQ(unknown.exitcode, 1);
+    EXPECT_NE(unknown.err.find("unknown option --colour"), std::string::npos);
+    EXPECT_EQ(unknown.out, "");
+
+    auto nofile = runprogram(tessview({"--png"}), options);
+    EXPECT_EQ(nofile.exitcode, 1);
+    EXPECT_NE(nofile.err.find("--png needs a file name"), std::string::npos);
+
+    // "--" ends the options: a level may be named like one.
+    dir.write("--odd.TXT", smalllevel);
+    auto odd = runprogram(tessview({"--png", "odd.png", "--", "--odd"}), options);
+    EXPECT_EQ(odd.exitcode, 0);
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "odd.png"));
+}
+
+}  // namespace
+}  // namespace viewer

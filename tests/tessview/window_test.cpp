@@ -1,0 +1,194 @@
+// tessview in a real window: a private X server (Xvfb) at twice the
+// picture's size, a screenshot of the window taken with xwd and read here,
+// compared with the PNG picture of the same level scaled by 2, then a key
+// sent with xdotool ends the run with exit code 0. Every wait has a time
+// limit, and nothing reads the test's own standard input.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/tessview/viewertest.hpp"
+#include "tessview/screens.hpp"
+
+namespace viewer {
+namespace {
+
+using testing::Child;
+using testing::leveltext;
+using testing::RunOptions;
+using testing::runprogram;
+using testing::TempDir;
+
+constexpr int waitms = 15000;
+
+// An image as 0xRRGGBB values, row by row.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> rgb;
+};
+
+std::uint32_t field(const std::string& bytes, std::size_t at)
+{
+    const auto b = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])); };
+    return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
+}
+
+// The X window dump format: a header of big-endian 32-bit fields, the
+// window name, the colour table, then the pixels in the server's layout.
+// TrueColor pixels of 24 or 32 bits are enough here.
+Image readxwd(const std::string& bytes)
+{
+    Image image;
+    if (bytes.size() < 100) return image;
+    const std::uint32_t headersize = field(bytes, 0);
+    const std::uint32_t version = field(bytes, 4);
+    const std::uint32_t format = field(bytes, 8);
+    const std::uint32_t width = field(bytes, 16);
+    const std::uint32_t height = field(bytes, 20);
+    const std::uint32_t byteorder = field(bytes, 28);
+    const std::uint32_t bitsperpixel = field(bytes, 44);
+    const std::uint32_t bytesperline = field(bytes, 48);
+    const std::uint32_t redmask = field(bytes, 56);
+    const std::uint32_t greenmask = field(bytes, 60);
+    const std::uint32_t bluemask = field(bytes, 64);
+    const std::uint32_t ncolours = field(bytes, 76);
+    EXPECT_EQ(version, 7u);
+    EXPECT_EQ(format, 2u) << "ZPixmap";
+    if ((bitsperpixel != 32 && bitsperpixel != 24) || width > 10000 || height > 10000) {
+        ADD_FAILURE() << "pixels of " << bitsperpixel << " bits";
+        return image;
+    }
+    const std::size_t start = headersize + static_cast<std::size_t>(ncolours) * 12;
+    if (bytes.size() < start + static_cast<std::size_t>(bytesperline) * height) {
+        ADD_FAILURE() << "short window dump";
+        return image;
+    }
+    const auto channel = [](std::uint32_t pixel, std::uint32_t mask) {
+        int shift = 0;
+        while (mask != 0 && (mask & 1) == 0) {
+            mask >>= 1;
+            ++shift;
+        }
+        return (pixel >> shift) & mask & 0xFF;
+    };
+    const std::size_t size = bitsperpixel / 8;
+    image.width = static_cast<int>(width);
+    image.height = static_cast<int>(height);
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::size_t at = start + static_cast<std::size_t>(y) * bytesperline + x * size;
+            std::uint32_t pixel = 0;
+            for (std::size_t i = 0; i < size; ++i) {
+                const std::uint32_t b = static_cast<unsigned char>(bytes[at + i]);
+                pixel |= byteorder == 0 ? b << (8 * i) : b << (8 * (size - 1 - i));
+            }
+            image.rgb.push_back(channel(pixel, redmask) << 16 | channel(pixel, greenmask) << 8 |
+                                channel(pixel, bluemask));
+        }
+    return image;
+}
+
+Image readpng(const std::filesystem::path& path)
+{
+    Image image;
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&png, path.c_str()) == 0) {
+        ADD_FAILURE() << png.message;
+        return image;
+    }
+    png.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(png));
+    if (png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr) == 0) {
+        ADD_FAILURE() << png.message;
+        return image;
+    }
+    image.width = static_cast<int>(png.width);
+    image.height = static_cast<int>(png.height);
+    for (std::size_t p = 0; p + 2 < rgb.size(); p += 3)
+        image.rgb.push_back(std::uint32_t{rgb[p]} << 16 | std::uint32_t{rgb[p + 1]} << 8 | rgb[p + 2]);
+    return image;
+}
+
+// Pixels of the shot that differ from the picture scaled by `scale`.
+long differences(const Image& shot, const Image& picture, int scale)
+{
+    if (shot.width != picture.width * scale || shot.height != picture.height * scale) return -1;
+    long n = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            if (shot.rgb[static_cast<std::size_t>(y * shot.width + x)] !=
+                picture.rgb[static_cast<std::size_t>((y / scale) * picture.width + x / scale)])
+                ++n;
+    return n;
+}
+
+std::string firstline(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+TEST(Window, ShowsThePictureScaledAndEndsOnAKey)
+{
+    if (!windowsupported) GTEST_SKIP() << "built without a window back end";
+    for (const char* tool : {"Xvfb", "xwd", "xdotool"})
+        if (!testing::onpath(tool)) GTEST_SKIP() << tool << " is not installed";
+
+    TempDir dir;
+    dir.write("SHOWN.TXT", leveltext("#######|#AA  .#|#B=*,@#|#B$:&+#|#%/\"CC#|#######", "6,5"));
+    RunOptions quiet;
+    quiet.cwd = dir.path();
+    const auto png = runprogram({testing::tessviewpath().string(), "--png", "shown.png", "SHOWN", "5", "Shown"}, quiet);
+    ASSERT_EQ(png.exitcode, 0) << png.out << png.err;
+    const Image picture = readpng(dir.path() / "shown.png");
+    ASSERT_EQ(picture.width, 640);
+
+    // A display twice the picture's size and a bit: the window is scaled
+    // by 2. Xvfb picks a free display number and tells it on its output.
+    Child server({"Xvfb", "-displayfd", "1", "-screen", "0", "1400x1000x24", "-nolisten", "tcp"}, quiet);
+    ASSERT_TRUE(server.started());
+    const std::string number = server.readline(waitms);
+    ASSERT_FALSE(number.empty()) << "Xvfb gave no display number";
+    RunOptions onscreen = quiet;
+    onscreen.setenv = {"DISPLAY=:" + number};
+    onscreen.unsetenv = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    onscreen.timeoutms = 5000;
+
+    Child viewer({testing::tessviewpath().string(), "SHOWN", "5", "Shown"}, onscreen);
+    // Look for the window until it shows the picture: it may still be
+    // coming up, or be found before it is mapped.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitms);
+    std::string window;
+    long wrong = -2;
+    Image shot;
+    while (wrong != 0 && std::chrono::steady_clock::now() < deadline) {
+        window = firstline(runprogram({"xdotool", "search", "--onlyvisible", "--name", "^tessview$"}, onscreen).out);
+        if (!window.empty()) {
+            shot = readxwd(runprogram({"xwd", "-silent", "-id", window}, onscreen).out);
+            wrong = differences(shot, picture, 2);
+        }
+        if (wrong != 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_FALSE(window.empty()) << "no tessview window";
+    EXPECT_EQ(wrong, 0) << "window " << shot.width << " x " << shot.height;
+
+    // A key typed on the keyboard, not one sent to the window: a sent key
+    // release could find the window already gone. Without a window manager
+    // the keyboard follows the pointer.
+    const auto pointer = runprogram({"xdotool", "mousemove", "--window", window, "20", "20"}, onscreen);
+    EXPECT_EQ(pointer.exitcode, 0) << pointer.err;
+    const auto key = runprogram({"xdotool", "key", "space"}, onscreen);
+    EXPECT_EQ(key.exitcode, 0) << key.err;
+    const auto end = viewer.wait(waitms);
+    EXPECT_FALSE(end.timedout) << "tessview did not end on the key";
+    EXPECT_EQ(end.exitcode, 0) << end.out << end.err;
+    EXPECT_EQ(end.out, "");
+    server.terminate(5000);
+}
+
+}  // namespace
+}  // namespace viewer
