@@ -35,6 +35,8 @@ struct SizeCase {
     int height;
 };
 
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
+
 class LevelSize : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(LevelSize, Measures)
@@ -94,6 +96,8 @@ struct SliderCase {
     const char* flagged;  // rows joined by "|"
 };
 
+void PrintTo(const SliderCase& c, std::ostream* os) { *os << c.name; }
+
 class SliderLines : public ::testing::TestWithParam<SliderCase> {};
 
 // Column 3 row 2 is "A" (two cells), column 3 row 4 is "B", column 2 row 3
@@ -148,6 +152,8 @@ struct GateCase {
     const char* rows;
     const char* groups;
 };
+
+void PrintTo(const GateCase& c, std::ostream* os) { *os << c.name; }
 
 class GateGroups : public ::testing::TestWithParam<GateCase> {};
 

@@ -47,6 +47,8 @@ struct LevelRun {
     const char* keys;
 };
 
+void PrintTo(const LevelRun& c, std::ostream* os) { *os << c.name; }
+
 class BundledLevel : public ::testing::TestWithParam<LevelRun> {};
 
 TEST_P(BundledLevel, PlaysToAWin)

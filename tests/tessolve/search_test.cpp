@@ -51,6 +51,8 @@ const OptimumCase optimumcases[] = {
      {{1, 3, 1, 3, 1, 3, "", false, false}, {1, 1, 1, 1, 3, 1, "RR", true, true}}},
 };
 
+void PrintTo(const OptimumCase& c, std::ostream* os) { *os << c.what; }
+
 class Optimum : public ::testing::TestWithParam<OptimumCase> {};
 
 TEST_P(Optimum, FindsTheShortestSolutionMoveForMove)

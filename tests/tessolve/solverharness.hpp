@@ -15,6 +15,7 @@
 #include "files/answerfile.hpp"
 #include "rules/relabel.hpp"
 #include "tessolve/search.hpp"
+#include "tests/support/casename.hpp"
 #include "tests/support/testboard.hpp"
 #include "tests/support/runharness.hpp"
 
@@ -96,23 +97,6 @@ inline int usedslots(const PosStore& s)
     int n = 0;
     while (n < slotcount && slotused(s, n)) ++n;
     return n;
-}
-
-// A test name from a case's description: its words run together.
-inline std::string casename(const char* what)
-{
-    std::string name;
-    bool upper = true;
-    for (const char* p = what; *p; ++p) {
-        char c = *p;
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
-            name += upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-            upper = false;
-        } else {
-            upper = true;
-        }
-    }
-    return name;
 }
 
 // The move count of "Solution: N moves" in a run's output, -1 when missing.

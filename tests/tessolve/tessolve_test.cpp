@@ -85,6 +85,8 @@ struct SameFileCase {
     std::string level;
 };
 
+void PrintTo(const SameFileCase& c, std::ostream* os) { *os << c.what; }
+
 class SameFile : public ::testing::TestWithParam<SameFileCase> {};
 
 TEST_P(SameFile, IsTheOneTheExplorerWritesForTheSameMoves)
@@ -249,6 +251,8 @@ struct RefusalCase {
     std::string err;    // the start of standard error
     int status;
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.what; }
 
 class Refusal : public ::testing::TestWithParam<RefusalCase> {};
 

@@ -34,6 +34,8 @@ struct RectangleCase {
     std::vector<testing::Pixel> pixels;
 };
 
+void PrintTo(const RectangleCase& c, std::ostream* os) { *os << c.name; }
+
 class RectangleShape : public ::testing::TestWithParam<RectangleCase> {};
 
 TEST_P(RectangleShape, DrawsItsBorderOnly)

@@ -104,6 +104,8 @@ struct SliderCase {
     std::uint16_t empty;  // every cell the level does not set
 };
 
+void PrintTo(const SliderCase& c, std::ostream* os) { *os << c.name; }
+
 class SliderLines : public ::testing::TestWithParam<SliderCase> {};
 
 TEST_P(SliderLines, MarkTheNamedPiece)

@@ -3,9 +3,11 @@
 // the parts.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
+#include "tests/support/casename.hpp"
 #include "tests/tessview/viewertest.hpp"
 #include "tessview/panel.hpp"
 
@@ -55,6 +57,8 @@ struct Caption {
     int facecolour;
 };
 
+void PrintTo(const Caption& c, std::ostream* os) { *os << c.text; }
+
 class PanelCaption : public ::testing::TestWithParam<Caption> {};
 
 TEST_P(PanelCaption, StartsAtItsPoint)
@@ -91,10 +95,13 @@ INSTANTIATE_TEST_SUITE_P(
         Caption{"NAMELESS", 538, 41, 1, white, {505, 23, 634, 59}, black},
         Caption{"LEVEL: 1", 94, 453, 2, white, {4, 444, 318, 475}, red},
         Caption{"Best: 99 moves", 372, 453, 2, white, {323, 444, 635, 475}, green}),
+    // The arrows spelled out, the words run together: "<<" is LeftLeft,
+    // "LEVEL: 1" Level1.
     [](const auto& info) {
-        std::string name;
-        for (char c : info.param.text) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return std::to_string(info.index) + "_" + name;
+        std::string words;
+        for (char c : info.param.text)
+            words += c == '<' ? " left " : c == '>' ? " right " : std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+        return tess::testing::casename(words);
     });
 
 TEST(Panel, LargeButtonsHaveTheirBevelCorners)

@@ -290,6 +290,8 @@ struct TrackCase {
     std::vector<testing::Pixel> pixels;
 };
 
+void PrintTo(const TrackCase& c, std::ostream* os) { *os << c.name; }
+
 class SliderTrack : public ::testing::TestWithParam<TrackCase> {};
 
 TEST_P(SliderTrack, RunsThroughTheCellsOfThePiece)
