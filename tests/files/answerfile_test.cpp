@@ -20,6 +20,7 @@
 #include "files/answerfile.hpp"
 #include "graph/walks.hpp"
 #include "tests/graph/testgraph.hpp"
+#include "tests/support/tempdir.hpp"
 
 namespace tess {
 
@@ -71,7 +72,7 @@ TEST(SaveAnswers, FileIsTheUsedPartOfTheArea)
         Bytes file = readfile(dir.at("maze1.AWR"));
         EXPECT_EQ(file.size(), c.length);
         EXPECT_EQ(file, imageof(*s));
-        EXPECT_EQ(listdir(dir.path), std::vector<std::string>{"maze1.AWR"});
+        EXPECT_EQ(listdir(dir.path()), std::vector<std::string>{"maze1.AWR"});
     }
 }
 
@@ -111,7 +112,7 @@ TEST(SaveAnswers, ReplacesTheFileKeepingItsMode)
     struct stat st = statof(dir.at("maze1.AWR"));
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_NE(st.st_ino, before);  // a new file renamed into place
-    EXPECT_EQ(listdir(dir.path), std::vector<std::string>{"maze1.AWR"});
+    EXPECT_EQ(listdir(dir.path()), std::vector<std::string>{"maze1.AWR"});
 }
 
 TEST(SaveAnswers, SymbolicLinkIsFollowedToItsTarget)
@@ -181,7 +182,7 @@ TEST(LoadAnswers, WithoutAFileTheStoreStartsFresh)
         EXPECT_EQ(s->recbytes, 138);
         EXPECT_EQ(answerlength(*s), 8192u + 138);
         EXPECT_EQ(recword(*s, 0, cellsoffset + 2), 0x41);  // relabelled
-        EXPECT_EQ(listdir(dir.path), std::vector<std::string>{"dirname.AWR"});
+        EXPECT_EQ(listdir(dir.path()), std::vector<std::string>{"dirname.AWR"});
     }
 }
 
@@ -239,7 +240,7 @@ TEST(LoadAnswers, DamagedFilesAreRefusedAndLeftAsTheyWere)
         auto b = c.level == "3x2" ? loadrows("#A#|# @") : tenbyten();
         EXPECT_EQ(loadanswers(*s, *b, dir.at("maze1")), AnswerLoad::damaged);
         EXPECT_EQ(readfile(dir.at("maze1.AWR")), file);
-        EXPECT_EQ(listdir(dir.path), std::vector<std::string>{"maze1.AWR"});
+        EXPECT_EQ(listdir(dir.path()), std::vector<std::string>{"maze1.AWR"});
     }
 
     // The undamaged image itself is taken.
@@ -303,7 +304,7 @@ TEST(SaveAnswers, ReadOnlyFileCannotBeSavedAndStaysAsItWas)
     EXPECT_FALSE(saveanswers(*s, dir.at("maze1")));
     EXPECT_EQ(readfile(file), Bytes(700, 0x33));
     EXPECT_EQ(statof(file).st_mode & 07777, 0444u);
-    EXPECT_EQ(listdir(dir.path), std::vector<std::string>{"maze1.AWR"});
+    EXPECT_EQ(listdir(dir.path()), std::vector<std::string>{"maze1.AWR"});
 }
 
 TEST(SaveAnswers, NamesThatCannotBeOpenedForWritingChangeNothing)
@@ -331,10 +332,10 @@ TEST(SaveAnswers, NamesThatCannotBeOpenedForWritingChangeNothing)
         SCOPED_TRACE(c.name);
         TempDir dir;
         c.prepare(dir);
-        std::vector<std::string> before = listdir(dir.path);
+        std::vector<std::string> before = listdir(dir.path());
         auto s = chainstore(3);
         EXPECT_FALSE(saveanswers(*s, dir.at(c.level)));
-        EXPECT_EQ(listdir(dir.path), before);
+        EXPECT_EQ(listdir(dir.path()), before);
     }
     TempDir dir;
     std::filesystem::create_directory(dir.at("maze1.AWR"));
@@ -369,7 +370,7 @@ TEST(SaveAnswers, WriteFailingPartWayKeepsThePreviousFile)
     auto s = chainstore(200);
     EXPECT_TRUE(saveisrefusedpastlimit(*s, dir.at("maze1")));
     EXPECT_EQ(readfile(dir.at("maze1.AWR")), before);
-    EXPECT_EQ(listdir(dir.path), std::vector<std::string>{"maze1.AWR"});
+    EXPECT_EQ(listdir(dir.path()), std::vector<std::string>{"maze1.AWR"});
 }
 
 TEST(SaveAnswers, WriteFailingPartWayLeavesNoNewFile)
@@ -377,7 +378,7 @@ TEST(SaveAnswers, WriteFailingPartWayLeavesNoNewFile)
     TempDir dir;
     auto s = chainstore(200);
     EXPECT_TRUE(saveisrefusedpastlimit(*s, dir.at("maze1")));
-    EXPECT_EQ(listdir(dir.path), std::vector<std::string>{});
+    EXPECT_EQ(listdir(dir.path()), std::vector<std::string>{});
 }
 
 // The answer name is a link to a file not there yet, by way of a second

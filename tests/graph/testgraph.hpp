@@ -1,15 +1,8 @@
 // Helpers for the graph tests: a graph written as a table of nodes becomes a
-// store, stores of many distinct positions are filled in one call, and a
-// temporary directory holds the answer files of one test.
+// store, and stores of many distinct positions are filled in one call.
 #ifndef TESS_TESTS_GRAPH_TESTGRAPH_HPP
 #define TESS_TESTS_GRAPH_TESTGRAPH_HPP
 
-#include <stdlib.h>
-
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,49 +77,6 @@ inline void fillchain(PosStore& s, Board& b, int count)
 inline std::vector<unsigned char> imageof(const PosStore& s)
 {
     return {s.area.begin(), s.area.begin() + static_cast<std::ptrdiff_t>(answerlength(s))};
-}
-
-// A fresh directory under the system's temporary directory, removed with
-// everything in it at the end of the test.
-struct TempDir {
-    std::string path;
-
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tessgraph.XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) path = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code e;
-        std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, e);
-        std::filesystem::remove_all(path, e);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    std::string at(const std::string& name) const { return path + "/" + name; }
-};
-
-inline std::vector<unsigned char> readfile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void writefile(const std::string& path, const std::vector<unsigned char>& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-// The names in a directory, sorted.
-inline std::vector<std::string> listdir(const std::string& path)
-{
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(path)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 }  // namespace tess::testing

@@ -42,19 +42,19 @@ std::string bigwith(int x)
 
 TEST(Capacity, FullStoreSnapsANewMoveBackAndFollowsAKnownOne)
 {
-    RunDir dir;
+    TempDir dir;
     const std::string level = leveltext(bigrows());
     ASSERT_TRUE(writegraph(dir, "big", level, fullgraph()));
     const std::string prepared = dir.read("big.AWR");
     ASSERT_EQ(prepared.size(), 8192u + 973u * 5126u);
 
     // The first screen says that the store is full.
-    auto first = dir.run("big\n");
+    auto first = runtessex(dir, "big\n");
     Expected e;
     e.text(greeting);
     redraw(e, bigrows(), startlooks, Panel().storefull());
     label(e, 0, 0);
-    EXPECT_EQ(first.output, e.bytes);
+    EXPECT_EQ(first.out, e.bytes);
 
     // A push down reaches a board not yet seen: redrawn as it was, no bell.
     Expected down;
@@ -64,7 +64,7 @@ TEST(Capacity, FullStoreSnapsANewMoveBackAndFollowsAKnownOne)
     label(down, 1, 2);
     redraw(down, bigrows(), startlooks, Panel().storefull());
     label(down, 1, 2);
-    EXPECT_EQ(dir.after("big\n" + Down + Right, Enter + Down + Enter), down.bytes);
+    EXPECT_EQ(outputafter(dir, "big\n" + Down + Right, Enter + Down + Enter), down.bytes);
     EXPECT_EQ(dir.read("big.AWR"), prepared);
 
     // A push right reaches position 1: linked, and its path shortened.
@@ -75,7 +75,7 @@ TEST(Capacity, FullStoreSnapsANewMoveBackAndFollowsAKnownOne)
     label(right, 2, 1);
     redraw(right, bigwith(2), startlooks, Panel(1, 1, "(B2)-(C2)").storefull());
     label(right, 2, 1);
-    EXPECT_EQ(dir.after("big\n" + Down + Right, Enter + Right + Enter), right.bytes);
+    EXPECT_EQ(outputafter(dir, "big\n" + Down + Right, Enter + Right + Enter), right.bytes);
     AnswerImage a(dir.read("big.AWR"), 50, 50);
     EXPECT_EQ(a.records(), 973);
     EXPECT_EQ(a.links(0), (std::vector<LinkRecord>{{1, 1, 1, 2, 1}}));
@@ -118,7 +118,7 @@ TEST(Capacity, TwentyLinksGiveUpAMoveThatWouldNeedAnother)
     for (int k = 0; k < 20; ++k) lines.push_back({static_cast<char>('A' + k), linksquares(nodes, 0, k + 1), ""});
     for (const LinkLimitCase& c : limitcases) {
         SCOPED_TRACE(c.what);
-        RunDir dir;
+        TempDir dir;
         ASSERT_TRUE(writegraph(dir, "room", leveltext(roomrows), nodes));
         const std::string prepared = dir.read("room.AWR");
         Expected e;
@@ -130,7 +130,7 @@ TEST(Capacity, TwentyLinksGiveUpAMoveThatWouldNeedAnother)
         label(e, x, y);
         redraw(e, roomrows, startlooks, Panel(0, 0, "None", lines));
         label(e, x, y);
-        EXPECT_EQ(dir.after("room\n" + Down + Right, Enter + c.push + Enter), e.bytes);
+        EXPECT_EQ(outputafter(dir, "room\n" + Down + Right, Enter + c.push + Enter), e.bytes);
         // No link, no new position, and no shorter path for position 21.
         EXPECT_EQ(dir.read("room.AWR"), prepared);
     }

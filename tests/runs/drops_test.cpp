@@ -205,9 +205,9 @@ TEST(Drop, EachCaseWritesItsBytesAndLeavesItsGraph)
 {
     for (const DropCase& c : dropcases) {
         SCOPED_TRACE(c.what);
-        RunDir dir;
+        TempDir dir;
         dir.write("lvl.TXT", leveltext(c.rows));
-        std::string tail = dir.after("lvl\n" + c.before, c.keys);
+        std::string tail = outputafter(dir, "lvl\n" + c.before, c.keys);
         Expected e;
         e.lastattr = 15;  // the cursor label came last
         c.screen(e);

@@ -13,9 +13,9 @@ const std::string corridor = "#####|#A  #|#####";
 
 TEST(FirstRun, FirstScreenIsTheStartPositionAndItsPanel)
 {
-    RunDir dir;
+    TempDir dir;
     dir.write("one.TXT", leveltext(corridor));
-    auto r = dir.run("one\n");
+    auto r = runtessex(dir, "one\n");
 
     // Written out once in full: the title, the prompt, the cleared screen,
     // the header in 14, row numbers in 11, walls 0x38, the piece "A" in 0x36
@@ -34,7 +34,7 @@ TEST(FirstRun, FirstScreenIsTheStartPositionAndItsPanel)
                            + cup(50, 3) + sgr(15) + "No explored positions."
                            + cup(50, 4) + sgr(7) + "Position in mem: " + sgr(15) + "#0"
                            + cup(50, 25) + "(A1) " + cup(3, 2);
-    EXPECT_EQ(r.output, expected);
+    EXPECT_EQ(r.out, expected);
     EXPECT_EQ(r.status, 0);
 
     // The same screen through the harness' builders, which the other tests use.
@@ -52,9 +52,9 @@ TEST(FirstRun, FirstScreenIsTheStartPositionAndItsPanel)
 
 TEST(FirstRun, OneMoveIsPushedRedrawnAndRecorded)
 {
-    RunDir dir;
+    TempDir dir;
     dir.write("one.TXT", leveltext(corridor));
-    auto r = dir.run("one\n" + Down + Right + Enter + Right + Enter + Escape);
+    auto r = runtessex(dir, "one\n" + Down + Right + Enter + Right + Enter + Escape);
 
     Expected e;
     e.text(greeting);
@@ -69,7 +69,7 @@ TEST(FirstRun, OneMoveIsPushedRedrawnAndRecorded)
     // Enter drops it: position 1, reached from 0 by (B2)-(C2).
     redraw(e, "#####|# A #|#####", startlooks, Panel(1, 1, "(B2)-(C2)"));
     label(e, 2, 1);
-    EXPECT_EQ(r.output, e.bytes);
+    EXPECT_EQ(r.out, e.bytes);
     EXPECT_EQ(r.status, 0);
 
     AnswerImage a(dir.read("one.AWR"), 5, 3);
@@ -84,36 +84,36 @@ TEST(FirstRun, OneMoveIsPushedRedrawnAndRecorded)
 
 TEST(FirstRun, SecondRunStartsFromTheSavedGraph)
 {
-    RunDir dir;
+    TempDir dir;
     dir.write("one.TXT", leveltext(corridor));
-    ASSERT_EQ(dir.run("one\n" + Down + Right + Enter + Right + Enter + Escape).status, 0);
+    ASSERT_EQ(runtessex(dir, "one\n" + Down + Right + Enter + Right + Enter + Escape).status, 0);
     std::string saved = dir.read("one.AWR");
 
     // Position 0 again, the cursor again on A1, the move known in the panel.
-    auto r = dir.run("one\n");
+    auto r = runtessex(dir, "one\n");
     Expected e;
     e.text(greeting);
     redraw(e, corridor, startlooks, Panel(0, 0, "None", {{'A', "(B2)-(C2)", ""}}));
     label(e, 0, 0);
-    EXPECT_EQ(r.output, e.bytes);
+    EXPECT_EQ(r.out, e.bytes);
     EXPECT_EQ(r.status, 0);
     // Leaving without a change writes the same file again.
     EXPECT_EQ(dir.read("one.AWR"), saved);
 
     // The letter follows the stored move.
-    r = dir.run("one\nA");
+    r = runtessex(dir, "one\nA");
     Expected f;
     f.lastattr = 15;
     redraw(f, "#####|# A #|#####", startlooks, Panel(1, 1, "(B2)-(C2)"));
     label(f, 0, 0);
-    EXPECT_EQ(r.output.substr(e.bytes.size()), f.bytes);
+    EXPECT_EQ(r.out.substr(e.bytes.size()), f.bytes);
 }
 
 TEST(FirstRun, AnEmptyGridDrawsTheHeaderLineAlone)
 {
-    RunDir dir;
+    TempDir dir;
     dir.write("none.TXT", "!");
-    auto r = dir.run("none\n" + Enter + Right + Down);
+    auto r = runtessex(dir, "none\n" + Enter + Right + Down);
     // Two spaces, the header colour, one line feed and no rows; the panel
     // then sets its own colours. Enter finds no piece; the cursor cannot move.
     Expected e;
@@ -122,7 +122,7 @@ TEST(FirstRun, AnEmptyGridDrawsTheHeaderLineAlone)
     label(e, 0, 0);
     e.ring();
     for (int i = 0; i < 3; ++i) cursorat(e, 0, 0);
-    EXPECT_EQ(r.output, e.bytes);
+    EXPECT_EQ(r.out, e.bytes);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(dir.read("none.AWR").size(), 8192u + 126u);
 }
@@ -141,7 +141,7 @@ TEST(FirstRun, ALongLevelFileIsReadAsItsFirstFourThousandBytes)
         while (text.size() < c.pairat) text += "\n";
         text += "2,2\r\n!\r\n";
         text += std::string(5000 - text.size(), '#');
-        RunDir dir;
+        TempDir dir;
         dir.write("long.TXT", text);
         Legend looks = startlooks;
         looks['A'] = {c.look, 'A'};
@@ -149,7 +149,7 @@ TEST(FirstRun, ALongLevelFileIsReadAsItsFirstFourThousandBytes)
         e.text(greeting);
         redraw(e, corridor, looks, Panel());
         label(e, 0, 0);
-        EXPECT_EQ(dir.run("long\n").output, e.bytes);
+        EXPECT_EQ(runtessex(dir, "long\n").out, e.bytes);
     }
 }
 

@@ -58,7 +58,7 @@ inline std::unique_ptr<PosStore> buildstore(const std::string& level, const std:
 }
 
 // Writes NAME.TXT and NAME.AWR of the graph into the run directory.
-inline bool writegraph(const RunDir& dir, const std::string& name, const std::string& level,
+inline bool writegraph(const TempDir& dir, const std::string& name, const std::string& level,
                        const std::vector<Node>& nodes)
 {
     dir.write(name + ".TXT", level);

@@ -112,9 +112,9 @@ const JumpCase jumpcases[] = {
 
 TEST(Jumps, FirstScreenShowsTheBestSolutionThroughEachMove)
 {
-    RunDir dir;
+    TempDir dir;
     ASSERT_TRUE(writegraph(dir, "jump", level, graph));
-    auto r = dir.run("jump\n");
+    auto r = runtessex(dir, "jump\n");
     // Through A the won 1 (one move); through B the won 6 (four moves)
     // before the won 11 (five); C ends in a loop and D at once.
     Expected e;
@@ -126,22 +126,22 @@ TEST(Jumps, FirstScreenShowsTheBestSolutionThroughEachMove)
                   {'C', linksquares(graph, 0, 3), ""},
                   {'D', linksquares(graph, 0, 8), ""}}));
     label(e, 0, 0);
-    EXPECT_EQ(r.output, e.bytes);
+    EXPECT_EQ(r.out, e.bytes);
 }
 
 TEST(Jumps, EachKeyReachesItsPosition)
 {
     for (const JumpCase& c : jumpcases) {
         SCOPED_TRACE(c.what);
-        RunDir dir;
+        TempDir dir;
         ASSERT_TRUE(writegraph(dir, "jump", level, graph));
-        std::string all = dir.after("jump\n", c.before + c.keys);
+        std::string all = outputafter(dir, "jump\n", c.before + c.keys);
         EXPECT_EQ(positionsshown(all), c.shown());
         if (!c.moves.empty()) {
             EXPECT_EQ(movesshown(all), c.moves);
         }
         ASSERT_TRUE(writegraph(dir, "jump", level, graph));
-        EXPECT_EQ(bellsin(dir.after("jump\n" + c.before, c.keys)), c.bells);
+        EXPECT_EQ(bellsin(outputafter(dir, "jump\n" + c.before, c.keys)), c.bells);
     }
 }
 

@@ -40,14 +40,14 @@ TEST(Keys, FunctionKeysOneToFiveRedrawTheBoardInTheirScheme)
 {
     for (const SchemeCase& c : schemecases) {
         SCOPED_TRACE(c.key);
-        RunDir dir;
+        TempDir dir;
         dir.write("row.TXT", rowlevel);
         // Only the board is drawn again, over the old one; the panel stays.
         Expected e;
         e.lastattr = 15;
         drawboard(e, row, schemelooks(c.colours));
         cursorat(e, 0, 0);
-        EXPECT_EQ(dir.after("row\n", F(c.key)), e.bytes);
+        EXPECT_EQ(outputafter(dir, "row\n", F(c.key)), e.bytes);
     }
 }
 
@@ -56,7 +56,7 @@ TEST(Keys, FunctionKeyOneInPieceModeKeepsThePiecePickedUp)
     const std::string corridor = "#####|#A  #|#####";
     Legend grey = startlooks;
     grey['A'] = {0x37, 'A'};
-    RunDir dir;
+    TempDir dir;
     dir.write("one.TXT", leveltext(corridor));
     Expected e;
     e.lastattr = 15;
@@ -68,7 +68,7 @@ TEST(Keys, FunctionKeyOneInPieceModeKeepsThePiecePickedUp)
     label(e, 2, 1);
     redraw(e, "#####|# A #|#####", grey, Panel(1, 1, "(B2)-(C2)"));
     label(e, 2, 1);
-    EXPECT_EQ(dir.after("one\n" + Down + Right, Enter + F(1) + Right + Enter), e.bytes);
+    EXPECT_EQ(outputafter(dir, "one\n" + Down + Right, Enter + F(1) + Right + Enter), e.bytes);
 }
 
 // A piece with two moves from the start: right (position 1, link A) and
@@ -179,13 +179,13 @@ TEST(Keys, EachKeyWritesWhatItsRuleSays)
 {
     for (const KeyCase& c : keycases) {
         SCOPED_TRACE(c.what);
-        RunDir dir;
+        TempDir dir;
         dir.write("sq.TXT", leveltext(square5));
-        ASSERT_EQ(dir.run("sq\n" + twomoves).status, 0);
+        ASSERT_EQ(runtessex(dir, "sq\n" + twomoves).status, 0);
         Expected e;
         e.lastattr = 15;
         c.screen(e);
-        EXPECT_EQ(dir.after("sq\n" + tob3, c.keys), e.bytes);
+        EXPECT_EQ(outputafter(dir, "sq\n" + tob3, c.keys), e.bytes);
         // No key here records anything.
         EXPECT_EQ(AnswerImage(dir.read("sq.AWR"), 5, 4).records(), 3);
     }
@@ -193,9 +193,9 @@ TEST(Keys, EachKeyWritesWhatItsRuleSays)
 
 TEST(Keys, ANameOfTwelveCharactersUsesNineAndLeavesTheRestAsKeys)
 {
-    RunDir dir;
+    TempDir dir;
     dir.write("abcdefghi.TXT", leveltext("#####|#A  #|#####"));
-    auto r = dir.run("abcdefghijkl\n");
+    auto r = runtessex(dir, "abcdefghijkl\n");
     // j, k and l follow empty links; the line feed is an ignored key.
     Expected e;
     e.text(greeting);
@@ -206,7 +206,7 @@ TEST(Keys, ANameOfTwelveCharactersUsesNineAndLeavesTheRestAsKeys)
         cursorat(e, 0, 0);
     }
     cursorat(e, 0, 0);
-    EXPECT_EQ(r.output, e.bytes);
+    EXPECT_EQ(r.out, e.bytes);
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(dir.exists("abcdefghi.AWR"));
 }

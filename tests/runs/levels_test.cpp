@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "tests/support/runharness.hpp"
@@ -35,12 +33,6 @@ std::string spelledkeys(const std::string& spelled)
     return keys;
 }
 
-std::string levelfile(const std::string& name)
-{
-    std::ifstream in(std::string(LEVELS_DIR) + "/" + name + ".TXT", std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 struct LevelRun {
     const char* name;
     int moves;
@@ -54,7 +46,7 @@ class BundledLevel : public ::testing::TestWithParam<LevelRun> {};
 TEST_P(BundledLevel, PlaysToAWin)
 {
     const LevelRun& c = GetParam();
-    std::string text = levelfile(c.name);
+    std::string text = bundledlevel(c.name);
     ASSERT_FALSE(text.empty()) << c.name;
     // The level's own size, as the explorer measures it: the rows ended by CR
     // before the first "!".
@@ -71,9 +63,9 @@ TEST_P(BundledLevel, PlaysToAWin)
     ASSERT_LE(width, 22);
     ASSERT_LE(height, 22);
 
-    RunDir dir;
+    TempDir dir;
     dir.write(std::string(c.name) + ".TXT", text);
-    auto r = dir.run(std::string(c.name) + "\n" + spelledkeys(c.keys));
+    auto r = runtessex(dir, std::string(c.name) + "\n" + spelledkeys(c.keys));
     ASSERT_EQ(r.status, 0);
     AnswerImage image(dir.read(std::string(c.name) + ".AWR"), width, height);
     ASSERT_GT(image.records(), 1);

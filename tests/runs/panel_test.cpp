@@ -13,7 +13,7 @@ const std::string rows = "######|#A   #|#    #|######";
 
 // Position 0: link A to 1, no B, link C to 2, link D to 1 again by other
 // squares. Position 2 names 1 as its parent, which has no link to it.
-bool writeodd(const RunDir& dir)
+bool writeodd(const TempDir& dir)
 {
     const std::string level = leveltext(rows);
     dir.write("odd.TXT", level);
@@ -26,14 +26,14 @@ bool writeodd(const RunDir& dir)
 
 TEST(Panel, LettersKeepTheirEntryAndTheLaterOfTwoLinksIsThePreviousMove)
 {
-    RunDir dir;
+    TempDir dir;
     ASSERT_TRUE(writeodd(dir));
     Expected e;
     e.text(greeting);
     redraw(e, rows, startlooks,
            Panel(0, 0, "None", {{'A', "(B2)-(C2)", ""}, {'C', "(B2)-(B3)", ""}, {'D', "(B2)-(D2)", ""}}));
     label(e, 0, 0);
-    EXPECT_EQ(dir.run("odd\n").output, e.bytes);
+    EXPECT_EQ(runtessex(dir, "odd\n").out, e.bytes);
 
     struct Case {
         std::string keys;
@@ -45,14 +45,14 @@ TEST(Panel, LettersKeepTheirEntryAndTheLaterOfTwoLinksIsThePreviousMove)
                           Case{"d", "Previous move: " + sgr(15) + "(B2)-(D2)"},
                           Case{"c", "Previous move: " + sgr(15) + "Broken link..."}}) {
         SCOPED_TRACE(c.keys);
-        std::string tail = dir.after("odd\n", c.keys);
+        std::string tail = outputafter(dir, "odd\n", c.keys);
         EXPECT_NE(tail.find(c.panel), std::string::npos) << tail;
     }
     Expected bell;
     bell.lastattr = 15;
     bell.ring();
     cursorat(bell, 0, 0);
-    EXPECT_EQ(dir.after("odd\n", "b"), bell.bytes);
+    EXPECT_EQ(outputafter(dir, "odd\n", "b"), bell.bytes);
 }
 
 }  // namespace

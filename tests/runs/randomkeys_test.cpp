@@ -4,20 +4,12 @@
 // the status is 0, and the next run starts from the saved file.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <random>
 
 #include "tests/support/runharness.hpp"
 
 namespace tess::testing {
 namespace {
-
-std::string bundled(const std::string& name)
-{
-    std::ifstream in(std::string(LEVELS_DIR) + "/" + name + ".TXT", std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // Mostly the keys that do something, so the runs get far: pushes, drops,
 // jumps and links, with raw bytes and broken sequences among them.
@@ -40,11 +32,11 @@ TEST(RandomKeys, EveryRunEndsSavedAndTheFileLoadsAgain)
     std::mt19937 rng(2027);
     for (const char* name : {"05gates", "09ankh", "12pluses", "13blobs", "14sliders", "21goo"}) {
         SCOPED_TRACE(name);
-        RunDir dir;
-        dir.write(std::string(name) + ".TXT", bundled(name));
+        TempDir dir;
+        dir.write(std::string(name) + ".TXT", bundledlevel(name));
         for (int run = 0; run < 4; ++run) {
             SCOPED_TRACE(run);
-            auto r = dir.run(std::string(name) + "\n" + randomkeys(rng, 400));
+            auto r = runtessex(dir, std::string(name) + "\n" + randomkeys(rng, 400));
             ASSERT_EQ(r.status, 0);
             ASSERT_TRUE(dir.exists(std::string(name) + ".AWR"));
         }

@@ -9,9 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "tests/support/runharness.hpp"
 
 namespace tess::testing {
@@ -26,7 +23,7 @@ constexpr auto patience = 60s;
 // directory; killed with everything in it at the end.
 class Tmux {
 public:
-    explicit Tmux(const RunDir& dir) : socket(dir.at("tmux.sock")), config(dir.at("tmux.conf"))
+    explicit Tmux(const TempDir& dir) : socket(dir.at("tmux.sock")), config(dir.at("tmux.conf"))
     {
         // The status line off: the pane is the whole 80 x 25 window.
         dir.write("tmux.conf", "set -g status off\n");
@@ -38,36 +35,11 @@ public:
     // Runs one tmux command; its standard output, and false when it failed.
     bool run(const std::vector<std::string>& args, std::string* out = nullptr) const
     {
-        int pipefd[2];
-        if (pipe(pipefd) != 0) return false;
-        pid_t pid = fork();
-        if (pid == 0) {
-            dup2(pipefd[1], 1);
-            close(pipefd[0]);
-            close(pipefd[1]);
-            int null = open("/dev/null", O_RDWR);
-            dup2(null, 0);
-            dup2(null, 2);
-            unsetenv("TMUX");
-            std::vector<std::string> all{"tmux", "-S", socket, "-f", config};
-            all.insert(all.end(), args.begin(), args.end());
-            std::vector<char*> argv;
-            for (std::string& a : all) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            alarm(60);
-            execvp("tmux", argv.data());
-            _exit(127);
-        }
-        close(pipefd[1]);
-        std::string text;
-        char buf[4096];
-        ssize_t n;
-        while ((n = read(pipefd[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
-        close(pipefd[0]);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (out != nullptr) *out = text;
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        std::vector<std::string> argv{"tmux", "-S", socket, "-f", config};
+        argv.insert(argv.end(), args.begin(), args.end());
+        RunResult r = runprogram(argv, {.unsetenv = {"TMUX"}, .timeout = patience});
+        if (out != nullptr) *out = r.out;
+        return r.status == 0;
     }
 
     std::string screen() const
@@ -103,7 +75,7 @@ private:
     std::string config;
 };
 
-bool waitforfile(const RunDir& dir, const std::string& name)
+bool waitforfile(const TempDir& dir, const std::string& name)
 {
     auto deadline = Clock::now() + patience;
     while (!dir.exists(name) || dir.read(name).empty()) {
@@ -123,7 +95,7 @@ std::vector<std::string> lines(const std::string& screen)
 
 TEST(RealTerminal, OneMoveInAnEightyByTwentyFivePane)
 {
-    RunDir dir;
+    TempDir dir;
     dir.write("one.TXT", leveltext("#####|#A  #|#####"));
     Tmux tmux(dir);
     if (!tmux.run({"-V"})) GTEST_SKIP() << "no tmux";

@@ -4,18 +4,13 @@
 // the terminal back its mode.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <functional>
 #include <thread>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <sys/ioctl.h>
-#include <termios.h>
 
 #include "tests/runs/graphfile.hpp"
 #include "tests/support/runharness.hpp"
@@ -27,7 +22,7 @@ const std::string corridor = "#####|#A  #|#####";
 
 struct StopCase {
     const char* what;
-    std::function<void(const RunDir&)> prepare;
+    std::function<void(const TempDir&)> prepare;
     std::string message;
 };
 
@@ -47,44 +42,44 @@ std::string danglinglink()
 }
 
 const StopCase startstops[] = {
-    {"no level file", [](const RunDir&) {}, "Can't find file, din loof"},
+    {"no level file", [](const TempDir&) {}, "Can't find file, din loof"},
     {"a directory in place of the level file",
-     [](const RunDir& d) { std::filesystem::create_directory(d.path() / "lvl.TXT"); }, "Can't find file, din loof"},
+     [](const TempDir& d) { std::filesystem::create_directory(d.path() / "lvl.TXT"); }, "Can't find file, din loof"},
     // Nothing will be written into it: the start does not wait for it.
-    {"a pipe in place of the level file", [](const RunDir& d) { ASSERT_EQ(mkfifo(d.at("lvl.TXT").c_str(), 0600), 0); },
+    {"a pipe in place of the level file", [](const TempDir& d) { ASSERT_EQ(mkfifo(d.at("lvl.TXT").c_str(), 0600), 0); },
      "Can't find file, din loof"},
     {"51 columns",
-     [](const RunDir& d) {
+     [](const TempDir& d) {
          d.write("lvl.TXT", leveltext(std::string(51, '#') + "|#A" + std::string(48, ' ') + "#|" + std::string(51, '#')));
      },
      "Level may not be larger than 50x50."},
     {"51 rows",
-     [](const RunDir& d) {
+     [](const TempDir& d) {
          std::string rows = "###|#A#";
          for (int y = 2; y < 51; ++y) rows += "|###";
          d.write("lvl.TXT", leveltext(rows));
      },
      "Level may not be larger than 50x50."},
     {"an empty answer file",
-     [](const RunDir& d) {
+     [](const TempDir& d) {
          d.write("lvl.TXT", leveltext(corridor));
          d.write("lvl.AWR", "");
      },
      "Damaged answer file"},
     {"an answer file written for a larger level",
-     [](const RunDir& d) {
+     [](const TempDir& d) {
          d.write("lvl.TXT", leveltext(corridor));
          d.write("lvl.AWR", std::string(1, '\x80') + std::string(8191 + 170, '\0'));
      },
      "Damaged answer file"},
     {"an answer file cut short",
-     [](const RunDir& d) {
+     [](const TempDir& d) {
          d.write("lvl.TXT", leveltext(corridor));
          d.write("lvl.AWR", shortanswers());
      },
      "Damaged answer file"},
     {"an answer file with a link to an unused slot",
-     [](const RunDir& d) {
+     [](const TempDir& d) {
          d.write("lvl.TXT", leveltext(corridor));
          d.write("lvl.AWR", danglinglink());
      },
@@ -95,166 +90,41 @@ TEST(WaysOut, FatalStopsAtStartUpSayWhyAndTouchNothing)
 {
     for (const StopCase& c : startstops) {
         SCOPED_TRACE(c.what);
-        RunDir dir;
+        TempDir dir;
         c.prepare(dir);
         std::string before = dir.exists("lvl.AWR") ? dir.read("lvl.AWR") : "<none>";
         // Enter and more keys after the message: the stop reads one byte and ends.
-        auto r = dir.run("lvl\n" + Enter + Down + Escape);
+        auto r = runtessex(dir, "lvl\n" + Enter + Down + Escape);
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.output, greeting + bailouttext(c.message));
+        EXPECT_EQ(r.out, greeting + bailouttext(c.message));
         EXPECT_EQ(dir.exists("lvl.AWR") ? dir.read("lvl.AWR") : "<none>", before);
     }
 }
 
 TEST(WaysOut, AnAnswerFileThatCannotBeWrittenStopsTheSave)
 {
-    RunDir dir;
+    TempDir dir;
     dir.write("lvl.TXT", leveltext(corridor));
     std::filesystem::create_directory(dir.path() / "lvl.AWR");
-    auto r = dir.run("lvl\n" + Down + Right + Enter + Right + Enter);
+    auto r = runtessex(dir, "lvl\n" + Down + Right + Enter + Right + Enter);
     EXPECT_EQ(r.status, 1);
     // The last key step wrote the label in 15, so the message needs no colour.
     std::string stop = "(C2) " + cup(5, 3) + "\n\nCan't save\n\nbring forth ye debugger!!";
-    ASSERT_GE(r.output.size(), stop.size());
-    EXPECT_EQ(r.output.substr(r.output.size() - stop.size()), stop);
+    ASSERT_GE(r.out.size(), stop.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - stop.size()), stop);
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "lvl.AWR"));
 }
 
 TEST(WaysOut, AnEmptyNameUsesTheBareExtensions)
 {
-    RunDir dir;
+    TempDir dir;
     dir.write(".TXT", leveltext(corridor));
-    auto r = dir.run("\n");
+    auto r = runtessex(dir, "\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(dir.read(".AWR").size(), 8192u + 156u);
 }
 
-using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
-
-// Long enough for a loaded machine under the sanitizers.
-constexpr auto patience = 60s;
-
-// tessex on a pseudo-terminal in a run directory.
-class PtyRun {
-public:
-    explicit PtyRun(const RunDir& dir)
-    {
-        for (int fd = 0; fd <= 2; ++fd)
-            if (fcntl(fd, F_GETFD) == -1) open("/dev/null", O_RDWR);
-        winsize size{25, 80, 0, 0};
-        if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
-            master = slave = -1;
-            return;
-        }
-        tcgetattr(slave, &found);
-        pid = fork();
-        if (pid == 0) {
-            std::signal(SIGHUP, SIG_DFL);
-            std::signal(SIGTERM, SIG_DFL);
-            sigset_t none;
-            sigemptyset(&none);
-            sigprocmask(SIG_SETMASK, &none, nullptr);
-            setsid();
-            ioctl(slave, TIOCSCTTY, 0);
-            dup2(slave, 0);
-            dup2(slave, 1);
-            close(master);
-            close(slave);
-            if (chdir(dir.path().c_str()) != 0) _exit(125);
-            execl(TESSEX_PATH, "tessex", static_cast<char*>(nullptr));
-            _exit(126);
-        }
-    }
-    ~PtyRun()
-    {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        if (master >= 0) close(master);
-        if (slave >= 0) close(slave);
-    }
-    PtyRun(const PtyRun&) = delete;
-    PtyRun& operator=(const PtyRun&) = delete;
-
-    bool opened() const { return master >= 0; }
-    // The terminal goes away, as when its window is closed.
-    void hangup()
-    {
-        close(master);
-        close(slave);
-        master = slave = -1;
-    }
-    void type(std::string_view keys) { ASSERT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
-    void sendsignal(int sig) { kill(pid, sig); }
-
-    // Reads until the output holds want (true) or the patience is gone.
-    bool shows(std::string_view want)
-    {
-        auto deadline = Clock::now() + patience;
-        while (output.find(want) == std::string::npos) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (left <= 0) return false;
-            pollfd p{master, POLLIN, 0};
-            int r = poll(&p, 1, static_cast<int>(left));
-            if (r < 0 && errno == EINTR) continue;
-            if (r <= 0) return false;
-            char buf[4096];
-            ssize_t n = read(master, buf, sizeof buf);
-            if (n <= 0) return false;
-            output.append(buf, static_cast<std::size_t>(n));
-        }
-        return true;
-    }
-
-    // The exit code, or -1 when the run had to be killed; the output is
-    // read to its end on the way.
-    int finish()
-    {
-        auto deadline = Clock::now() + patience;
-        int status = 0;
-        bool ended = false;
-        while (!ended) {
-            ended = waitpid(pid, &status, WNOHANG) == pid;
-            if (!ended && Clock::now() > deadline) {
-                kill(pid, SIGKILL);
-                waitpid(pid, nullptr, 0);
-                pid = -1;
-                return -1;
-            }
-            // We hold the slave open, so what the run wrote stays readable.
-            if (master < 0) {
-                std::this_thread::sleep_for(10ms);
-                continue;
-            }
-            pollfd p{master, POLLIN, 0};
-            while (poll(&p, 1, ended ? 0 : 10) > 0) {
-                char buf[4096];
-                ssize_t n = read(master, buf, sizeof buf);
-                if (n <= 0) break;
-                output.append(buf, static_cast<std::size_t>(n));
-            }
-        }
-        pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    termios mode() const
-    {
-        termios t{};
-        tcgetattr(slave, &t);
-        return t;
-    }
-
-    termios found{};
-    std::string output;
-
-private:
-    int master = -1;
-    int slave = -1;
-    pid_t pid = -1;
-};
 
 bool samemode(const termios& a, const termios& b)
 {
@@ -290,11 +160,12 @@ TEST(WaysOut, EveryEndOnATerminalGivesItBackAsItWas)
 {
     for (const TerminalEnd& c : terminalends) {
         SCOPED_TRACE(c.what);
-        RunDir dir;
+        TempDir dir;
         dir.write("one.TXT", leveltext(corridor));
         if (c.answerdir) std::filesystem::create_directory(dir.path() / "one.AWR");
-        PtyRun run(dir);
+        TerminalRun run;
         if (!run.opened()) GTEST_SKIP() << "no pseudo-terminal";
+        run.start({TESSEX_PATH}, {.cwd = dir.path()});
         ASSERT_TRUE(run.shows("analyze: ")) << run.output;
         run.type("one\r");
         ASSERT_TRUE(run.shows("(A1) ")) << run.output;

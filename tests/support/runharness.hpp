@@ -1,5 +1,5 @@
 // Whole runs of the built tessex: a level and maybe an answer file in a
-// fresh temporary directory, the level name and the keys piped in, the
+// test's temporary directory, the level name and the keys piped in, the
 // output bytes, the exit status and the answer file taken back out. Beside
 // the runner: the keys by name, the expected screen output built from the
 // display rules (a colour sequence only where the attribute changes), and a
@@ -7,23 +7,18 @@
 #ifndef TESS_TESTS_SUPPORT_RUNHARNESS_HPP
 #define TESS_TESTS_SUPPORT_RUNHARNESS_HPP
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "tests/support/leveltext.hpp"
+#include "tests/support/process.hpp"
+#include "tests/support/tempdir.hpp"
 
 namespace tess::testing {
 
@@ -287,105 +282,39 @@ struct AnswerImage {
     }
 };
 
-struct RunResult {
-    int status = -1;  // exit code; -1 when killed (a run that hung)
-    std::string output;
-};
-
-// A run that takes longer than this has hung; it is stopped by its alarm.
-constexpr unsigned runpatience = 120;
-
-class RunDir {
-public:
-    RunDir()
-    {
-        char pattern[] = "/tmp/tessrunXXXXXX";
-        path_ = ::mkdtemp(pattern);
-    }
-    ~RunDir() { std::filesystem::remove_all(path_); }
-    RunDir(const RunDir&) = delete;
-    RunDir& operator=(const RunDir&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::string at(const std::string& name) const { return (path_ / name).string(); }
-
-    void write(const std::string& name, std::string_view bytes) const
-    {
-        std::ofstream out(path_ / name, std::ios::binary);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-    std::string read(const std::string& name) const
-    {
-        std::ifstream in(path_ / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    bool exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
-
-    // Runs tessex here with the input piped to it.
-    RunResult run(const std::string& input) const
-    {
-        std::string inpath = (path_ / ".input").string();
-        std::string outpath = (path_ / ".output").string();
-        write(".input", input);
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            if (::chdir(path_.c_str()) != 0) ::_exit(125);
-            int in = ::open(inpath.c_str(), O_RDONLY);
-            int out = ::open(outpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(in, 0);
-            ::dup2(out, 1);
-            std::signal(SIGALRM, SIG_DFL);
-            ::alarm(runpatience);  // survives the exec
-            ::execl(TESSEX_PATH, "tessex", static_cast<char*>(nullptr));
-            ::_exit(126);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        RunResult r;
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.output = read(".output");
-        std::filesystem::remove(inpath);
-        std::filesystem::remove(outpath);
-        return r;
-    }
-
-    // What the keys `more` write after the run `before` (which ends in cursor
-    // mode, so that its end of input saves without writing anything). The
-    // answer file is the same before both runs.
-    std::string after(const std::string& before, const std::string& more) const
-    {
-        std::map<std::string, std::string> answers = answerfiles();
-        RunResult a = run(before);
-        for (const auto& [name, bytes] : answerfiles())
-            if (!answers.count(name)) std::filesystem::remove(path_ / name);
-        for (const auto& [name, bytes] : answers) write(name, bytes);
-        RunResult b = run(before + more);
-        if (a.status != 0 || b.output.compare(0, a.output.size(), a.output) != 0)
-            return "<the run without the keys is no prefix; its status " + std::to_string(a.status) + ">";
-        return b.output.substr(a.output.size());
-    }
-
-private:
-    std::map<std::string, std::string> answerfiles() const
-    {
-        std::map<std::string, std::string> files;
-        for (const auto& f : std::filesystem::directory_iterator(path_))
-            if (f.path().extension() == ".AWR") files[f.path().filename().string()] = read(f.path().filename().string());
-        return files;
-    }
-
-    std::filesystem::path path_;
-};
-
-// Rows joined by "|" as a level file with CR LF line ends.
-inline std::string leveltext(std::string_view rows, std::string_view sliders = "")
+// Runs the built tessex in the directory with the input piped to it: the
+// level name and the keys. What it writes to its standard error (nothing,
+// but a sanitizer's report) goes on to the test's.
+inline RunResult runtessex(const TempDir& dir, const std::string& input)
 {
-    std::string text;
-    for (char c : rows) text += c == '|' ? std::string("\r\n") : std::string(1, c);
-    text += "\r\n!\r\n";
-    for (char c : sliders) text += c == '|' ? std::string("\r\n") : std::string(1, c);
-    if (!sliders.empty()) text += "\r\n!\r\n";
-    return text;
+    RunResult r = runprogram({TESSEX_PATH}, {.cwd = dir.path(), .input = input});
+    std::fwrite(r.err.data(), 1, r.err.size(), stderr);
+    return r;
+}
+
+// The answer files of the directory by name.
+inline std::map<std::string, std::string> answerfiles(const TempDir& dir)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& f : std::filesystem::directory_iterator(dir.path()))
+        if (f.path().extension() == ".AWR") files[f.path().filename().string()] = dir.read(f.path().filename().string());
+    return files;
+}
+
+// What the keys `more` write after the run `before` (which ends in cursor
+// mode, so that its end of input saves without writing anything). The
+// answer files are the same before both runs.
+inline std::string outputafter(const TempDir& dir, const std::string& before, const std::string& more)
+{
+    std::map<std::string, std::string> answers = answerfiles(dir);
+    RunResult a = runtessex(dir, before);
+    for (const auto& [name, bytes] : answerfiles(dir))
+        if (!answers.count(name)) std::filesystem::remove(dir.path() / name);
+    for (const auto& [name, bytes] : answers) dir.write(name, bytes);
+    RunResult b = runtessex(dir, before + more);
+    if (a.status != 0 || b.out.compare(0, a.out.size(), a.out) != 0)
+        return "<the run without the keys is no prefix; its status " + std::to_string(a.status) + ">";
+    return b.out.substr(a.out.size());
 }
 
 }  // namespace tess::testing

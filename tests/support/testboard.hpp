@@ -1,5 +1,4 @@
-// Helpers for the rules tests: a level drawn as text in the test becomes a
-// loaded Board, and a board prints back as rows of text for comparison.
+// A level drawn as text in a test becomes a loaded Board.
 #ifndef TESS_TESTS_SUPPORT_TESTBOARD_HPP
 #define TESS_TESTS_SUPPORT_TESTBOARD_HPP
 
@@ -9,6 +8,7 @@
 
 #include "rules/board.hpp"
 #include "rules/level.hpp"
+#include "tests/support/leveltext.hpp"
 
 namespace tess::testing {
 
@@ -22,16 +22,11 @@ inline std::unique_ptr<Board> loadtext(std::string_view text)
     return b;
 }
 
-// Rows joined by "|", each row written with CR LF as a level file would be,
-// followed by "!" and the slider lines: loadrows("#A#|#.#", "1,1").
+// The level drawn as rows joined by "|" and slider lines, as leveltext
+// writes it: loadrows("#A#|#.#", "1,1").
 inline std::unique_ptr<Board> loadrows(std::string_view rows, std::string_view sliders = "")
 {
-    std::string text;
-    for (char c : rows) text += c == '|' ? std::string("\r\n") : std::string(1, c);
-    text += "\r\n!\r\n";
-    for (char c : sliders) text += c == '|' ? std::string("\r\n") : std::string(1, c);
-    if (!sliders.empty()) text += "\r\n!\r\n";
-    return loadtext(text);
+    return loadtext(leveltext(rows, sliders));
 }
 
 }  // namespace tess::testing

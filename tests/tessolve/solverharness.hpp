@@ -4,10 +4,6 @@
 #ifndef TESS_TESTS_TESSOLVE_SOLVERHARNESS_HPP
 #define TESS_TESTS_TESSOLVE_SOLVERHARNESS_HPP
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,41 +33,12 @@ inline SearchResult solverows(std::string_view rows, std::string_view sliders = 
     return solve(*s, {});
 }
 
-struct SolveRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
 // Runs the built tessolve in the directory with the given arguments.
-inline SolveRun runtessolve(const RunDir& dir, const std::vector<std::string>& args)
+inline RunResult runtessolve(const TempDir& dir, const std::vector<std::string>& args)
 {
-    std::string outpath = (dir.path() / ".solveout").string();
-    std::string errpath = (dir.path() / ".solveerr").string();
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::chdir(dir.path().c_str()) != 0) ::_exit(125);
-        int out = ::open(outpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = ::open(errpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int in = ::open("/dev/null", O_RDONLY);
-        ::dup2(in, 0);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        std::vector<char*> argv{const_cast<char*>("tessolve")};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(TESSOLVE_PATH, argv.data());
-        ::_exit(126);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    SolveRun r;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = dir.read(".solveout");
-    r.err = dir.read(".solveerr");
-    std::filesystem::remove(outpath);
-    std::filesystem::remove(errpath);
-    return r;
+    std::vector<std::string> argv{TESSOLVE_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runprogram(argv, {.cwd = dir.path()});
 }
 
 // The answer file NAME.AWR of the directory, read as the explorer reads it.
@@ -81,7 +48,7 @@ struct LoadedAnswers {
     AnswerLoad load = AnswerLoad::damaged;
 };
 
-inline LoadedAnswers readanswers(const RunDir& dir, const std::string& name)
+inline LoadedAnswers readanswers(const TempDir& dir, const std::string& name)
 {
     LoadedAnswers a;
     std::string text = dir.read(name + ".TXT");

@@ -4,20 +4,12 @@
 // and answer files the explorer refuses it refuses too.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "graph/answers.hpp"
 #include "graph/walks.hpp"
 #include "tests/tessolve/solverharness.hpp"
 
 namespace tess::testing {
 namespace {
-
-std::string bundledlevel(const std::string& name)
-{
-    std::ifstream in(std::string(TESS_LEVELS_DIR) + "/" + name + ".TXT", std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // ---- the bundled levels ----
 
@@ -26,18 +18,18 @@ class Bundled : public ::testing::TestWithParam<const char*> {};
 TEST_P(Bundled, KeysPlayTheSolutionInTheExplorer)
 {
     std::string name = GetParam();
-    RunDir dir;
+    TempDir dir;
     std::string level = bundledlevel(name);
     ASSERT_FALSE(level.empty());
     dir.write(name + ".TXT", level);
 
-    SolveRun solved = runtessolve(dir, {"--keys", name});
+    RunResult solved = runtessolve(dir, {"--keys", name});
     ASSERT_EQ(solved.status, 0) << solved.err;
     int length = solutionlength(solved.err);
     ASSERT_GT(length, 0) << solved.err;
     EXPECT_FALSE(dir.exists(name + ".AWR"));
 
-    RunResult played = dir.run(name + "\n" + solved.out);
+    RunResult played = runtessex(dir, name + "\n" + solved.out);
     ASSERT_EQ(played.status, 0);
     LoadedAnswers a = readanswers(dir, name);
     ASSERT_EQ(a.load, AnswerLoad::loaded);
@@ -92,16 +84,16 @@ class SameFile : public ::testing::TestWithParam<SameFileCase> {};
 TEST_P(SameFile, IsTheOneTheExplorerWritesForTheSameMoves)
 {
     const SameFileCase& c = GetParam();
-    RunDir solver;
-    RunDir explorer;
+    TempDir solver;
+    TempDir explorer;
     solver.write("lvl.TXT", c.level);
     explorer.write("lvl.TXT", c.level);
 
-    SolveRun written = runtessolve(solver, {"lvl"});
+    RunResult written = runtessolve(solver, {"lvl"});
     ASSERT_EQ(written.status, 0) << written.err;
-    SolveRun keys = runtessolve(explorer, {"--keys", "lvl"});
+    RunResult keys = runtessolve(explorer, {"--keys", "lvl"});
     ASSERT_EQ(keys.status, 0);
-    ASSERT_EQ(explorer.run("lvl\n" + keys.out).status, 0);
+    ASSERT_EQ(runtessex(explorer, "lvl\n" + keys.out).status, 0);
 
     std::string a = solver.read("lvl.AWR");
     EXPECT_FALSE(a.empty());
@@ -129,48 +121,48 @@ TEST(AnswerFile, IsMergedWithWhatTheExplorerStoredBefore)
     std::string level = bundledlevel("02doorway");
     std::string session = "02doorway\n" + Down + Down + Down + Right + Right + Right + Right + Right + Right + Enter +
                           Down + Enter + Enter + Up + Enter + Home + Escape;
-    RunDir solver;
-    RunDir explorer;
-    for (const RunDir* d : {&solver, &explorer}) {
+    TempDir solver;
+    TempDir explorer;
+    for (const TempDir* d : {&solver, &explorer}) {
         d->write("02doorway.TXT", level);
-        ASSERT_EQ(d->run(session).status, 0);
+        ASSERT_EQ(runtessex(*d, session).status, 0);
     }
     std::string before = solver.read("02doorway.AWR");
     ASSERT_EQ(before.size(), 8192u + 2 * 2 * (90 + 63));
 
     ASSERT_EQ(runtessolve(solver, {"02doorway"}).status, 0);
-    SolveRun keys = runtessolve(explorer, {"--keys", "02doorway"});
-    ASSERT_EQ(explorer.run("02doorway\n" + keys.out).status, 0);
+    RunResult keys = runtessolve(explorer, {"--keys", "02doorway"});
+    ASSERT_EQ(runtessex(explorer, "02doorway\n" + keys.out).status, 0);
     EXPECT_EQ(solver.read("02doorway.AWR"), explorer.read("02doorway.AWR"));
     EXPECT_GT(solver.read("02doorway.AWR").size(), before.size());
 }
 
 TEST(AnswerFile, ShowsTheSolutionInTheExplorer)
 {
-    RunDir dir;
+    TempDir dir;
     dir.write("02doorway.TXT", bundledlevel("02doorway"));
-    SolveRun r = runtessolve(dir, {"02doorway"});
+    RunResult r = runtessolve(dir, {"02doorway"});
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(r.out.substr(0, r.out.find("Positions")), "Solution: 2 moves\n(G4)-(G2)\n(B2)-(G7)\n");
     EXPECT_NE(r.out.find("Saved 02doorway.AWR."), std::string::npos);
 
     // At position 0 the panel gives the first move and the solution's length
     // beside it; F9 goes to the won position.
-    RunResult start = dir.run("02doorway\n" + Escape);
-    EXPECT_NE(start.output.find("(G4)-(G2) 2"), std::string::npos);
-    RunResult won = dir.run("02doorway\n" + F(9) + Escape);
-    EXPECT_NE(won.output.find("YOU HAVE WON!"), std::string::npos);
+    RunResult start = runtessex(dir, "02doorway\n" + Escape);
+    EXPECT_NE(start.out.find("(G4)-(G2) 2"), std::string::npos);
+    RunResult won = runtessex(dir, "02doorway\n" + F(9) + Escape);
+    EXPECT_NE(won.out.find("YOU HAVE WON!"), std::string::npos);
 }
 
 TEST(AnswerFile, DamagedIsRefusedAndLeftAsItWas)
 {
     for (std::vector<std::string> args : {std::vector<std::string>{"lvl"}, {"--keys", "lvl"}, {"--all", "lvl"}}) {
-        RunDir dir;
+        TempDir dir;
         dir.write("lvl.TXT", leveltext("#####|#@ .#|#####"));
         std::string damaged(8192 + 100, '\0');
         damaged[0] = static_cast<char>(0x80);
         dir.write("lvl.AWR", damaged);
-        SolveRun r = runtessolve(dir, args);
+        RunResult r = runtessolve(dir, args);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err, "Damaged answer file\n");
         EXPECT_EQ(r.out, "");
@@ -184,7 +176,7 @@ TEST(AnswerFile, SaysWhichMovesFoundNoRoom)
     // move would need a 21st link, and the second starts from a position
     // that is not stored.
     std::string level = leveltext("#######|#@ A.*#|#######");
-    RunDir dir;
+    TempDir dir;
     dir.write("lvl.TXT", level);
     {
         auto b = loadtext(level);
@@ -197,7 +189,7 @@ TEST(AnswerFile, SaysWhichMovesFoundNoRoom)
         ASSERT_TRUE(saveanswers(*store, (dir.path() / "lvl").string()));
     }
     std::string before = dir.read("lvl.AWR");
-    SolveRun r = runtessolve(dir, {"lvl"});
+    RunResult r = runtessolve(dir, {"lvl"});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("Could not record moves 1 to 2: position #0 already has 20 moves.\n"), std::string::npos)
         << r.out;
@@ -207,7 +199,7 @@ TEST(AnswerFile, SaysWhichMovesFoundNoRoom)
 TEST(AnswerFile, DryRunAndKeysWriteNothing)
 {
     for (const char* option : {"--dry-run", "--keys"}) {
-        RunDir dir;
+        TempDir dir;
         dir.write("lvl.TXT", leveltext("#####|#@ .#|#####"));
         EXPECT_EQ(runtessolve(dir, {option, "lvl"}).status, 0);
         EXPECT_FALSE(dir.exists("lvl.AWR")) << option;
@@ -218,10 +210,10 @@ TEST(AnswerFile, AllStoresEveryPositionReached)
 {
     // No goal: the @ on each cell of its corridor, every move between them
     // recorded as the explorer records it, moves back to the start unlinked.
-    RunDir dir;
+    TempDir dir;
     std::string level = leveltext("#####|#@  #|#####");
     dir.write("lvl.TXT", level);
-    SolveRun r = runtessolve(dir, {"--all", "lvl"});
+    RunResult r = runtessolve(dir, {"--all", "lvl"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "No solution: 3 positions explored.");
 
@@ -259,9 +251,9 @@ class Refusal : public ::testing::TestWithParam<RefusalCase> {};
 TEST_P(Refusal, EndsWithAMessageAndTheStatus)
 {
     const RefusalCase& c = GetParam();
-    RunDir dir;
+    TempDir dir;
     if (!c.level.empty()) dir.write("lvl.TXT", c.level);
-    SolveRun r = runtessolve(dir, c.args);
+    RunResult r = runtessolve(dir, c.args);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << r.err;
     EXPECT_FALSE(dir.exists("lvl.AWR"));
@@ -283,9 +275,9 @@ INSTANTIATE_TEST_SUITE_P(Runs, Refusal, ::testing::ValuesIn(refusalcases),
 
 TEST(Outcome, NoSolutionEndsWithStatusOne)
 {
-    RunDir dir;
+    TempDir dir;
     dir.write("lvl.TXT", leveltext("#####|#@  #|#####"));
-    SolveRun r = runtessolve(dir, {"lvl"});
+    RunResult r = runtessolve(dir, {"lvl"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), "No solution: 3 positions explored.\n");
     EXPECT_FALSE(dir.exists("lvl.AWR"));
@@ -293,9 +285,9 @@ TEST(Outcome, NoSolutionEndsWithStatusOne)
 
 TEST(Outcome, ThePositionBoundEndsWithStatusTwo)
 {
-    RunDir dir;
+    TempDir dir;
     dir.write("lvl.TXT", leveltext("########|#@    .#|########"));
-    SolveRun r = runtessolve(dir, {"--max-positions", "1", "lvl"});
+    RunResult r = runtessolve(dir, {"--max-positions", "1", "lvl"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), "Position limit reached: 1 positions explored.\n");
     EXPECT_FALSE(dir.exists("lvl.AWR"));
@@ -303,8 +295,8 @@ TEST(Outcome, ThePositionBoundEndsWithStatusTwo)
 
 TEST(Outcome, HelpDescribesTheOptions)
 {
-    RunDir dir;
-    SolveRun r = runtessolve(dir, {"--help"});
+    TempDir dir;
+    RunResult r = runtessolve(dir, {"--help"});
     EXPECT_EQ(r.status, 0);
     for (const char* option : {"--keys", "--all", "--dry-run", "--max-positions"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;

@@ -197,16 +197,18 @@ TEST_F(Run, AReadOnlyFileIsNotFound)
     RunOptions nobody;
     nobody.cwd = dir.path();
     nobody.uid = 65534;
+    // The directory itself is open to the user nobody.
+    std::filesystem::permissions(dir.path(), perms::others_read | perms::others_exec, std::filesystem::perm_options::add);
     // First the same file writable by all, to see that nobody can run the
     // program there at all.
     std::filesystem::permissions(dir.path() / "LOCKED.TXT", perms::owner_write | perms::group_write | perms::others_write,
                                  std::filesystem::perm_options::add);
     const auto open = runprogram({testing::tessviewpath().string(), "--png", "/dev/null", "LOCKED"}, nobody);
-    if (open.exitcode >= 125) GTEST_SKIP() << "the user nobody cannot run the built program here";
-    EXPECT_EQ(open.exitcode, 0) << open.out;
+    if (open.status >= 125) GTEST_SKIP() << "the user nobody cannot run the built program here";
+    EXPECT_EQ(open.status, 0) << open.out;
     std::filesystem::permissions(dir.path() / "LOCKED.TXT", perms::owner_read | perms::group_read | perms::others_read);
     const auto result = runprogram({testing::tessviewpath().string(), "--png", "/dev/null", "LOCKED"}, nobody);
-    EXPECT_EQ(result.exitcode, 1) << result.err;
+    EXPECT_EQ(result.status, 1) << result.err;
     EXPECT_EQ(result.out, "File not found!\n");
 }
 
@@ -281,7 +283,7 @@ TEST(Program, MessagesAndExitCodes)
         options.input = c.input;
         const auto result = runprogram(tessview(c.args), options);
         EXPECT_FALSE(result.timedout);
-        EXPECT_EQ(result.exitcode, 1);
+        EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.out, c.out);
     }
 }
@@ -294,7 +296,7 @@ TEST(Program, WithoutADisplayNoWindowOpens)
     options.cwd = dir.path();
     options.unsetenv = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER"};
     const auto result = runprogram(tessview({"L"}), options);
-    EXPECT_EQ(result.exitcode, 1);
+    EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "Unable to initialize graphics!\n");
 }
 
@@ -349,7 +351,7 @@ TEST(Program, PngPictureHasTheExactPalette)
     options.cwd = dir.path();
     options.unsetenv = {"DISPLAY", "WAYLAND_DISPLAY"};
     const auto result = runprogram(tessview({"--png", "show.png", "SHOW", "4", "Shown"}), options);
-    EXPECT_EQ(result.exitcode, 0);
+    EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "");
     auto expected = testing::blankscreen();
     setupscreen(*expected, "4", "Shown");
@@ -376,13 +378,13 @@ TEST(Program, PngWithPromptsAndAnUnwritablePicture)
     options.cwd = dir.path();
     options.input = "ASKED\n1\nAsked\n";
     auto result = runprogram(tessview({"--png", "asked.png"}), options);
-    EXPECT_EQ(result.exitcode, 0);
+    EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "Filename (don't add .TXT): Level number: Level name: ");
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "asked.png"));
 
     options.input.clear();
     result = runprogram(tessview({"--png", "no/such/dir/x.png", "ASKED"}), options);
-    EXPECT_EQ(result.exitcode, 1);
+    EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "Unable to write the picture!\n");
 }
 
@@ -392,22 +394,22 @@ TEST(Program, Options)
     RunOptions options;
     options.cwd = dir.path();
     auto help = runprogram(tessview({"--help"}), options);
-    EXPECT_EQ(help.exitcode, 0);
+    EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: tessview [--png FILE] [NAME [NUMBER [TITLE]]]\n", 0), 0u) << help.out;
 
     auto unknown = runprogram(tessview({"--colour", "L"}), options);
-    EXPECT_EQ(unknown.exitcode, 1);
+    EXPECT_EQ(unknown.status, 1);
     EXPECT_NE(unknown.err.find("unknown option --colour"), std::string::npos);
     EXPECT_EQ(unknown.out, "");
 
     auto nofile = runprogram(tessview({"--png"}), options);
-    EXPECT_EQ(nofile.exitcode, 1);
+    EXPECT_EQ(nofile.status, 1);
     EXPECT_NE(nofile.err.find("--png needs a file name"), std::string::npos);
 
     // "--" ends the options: a level may be named like one.
     dir.write("--odd.TXT", smalllevel);
     auto odd = runprogram(tessview({"--png", "odd.png", "--", "--odd"}), options);
-    EXPECT_EQ(odd.exitcode, 0);
+    EXPECT_EQ(odd.status, 0);
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "odd.png"));
 }
 

@@ -25,7 +25,9 @@ using testing::RunOptions;
 using testing::runprogram;
 using testing::TempDir;
 
-constexpr int waitms = 15000;
+using namespace std::chrono_literals;
+
+constexpr std::chrono::milliseconds waitms = 15s;
 
 // An image as 0xRRGGBB values, row by row.
 struct Image {
@@ -143,7 +145,7 @@ TEST(Window, ShowsThePictureScaledAndEndsOnAKey)
     RunOptions quiet;
     quiet.cwd = dir.path();
     const auto png = runprogram({testing::tessviewpath().string(), "--png", "shown.png", "SHOWN", "5", "Shown"}, quiet);
-    ASSERT_EQ(png.exitcode, 0) << png.out << png.err;
+    ASSERT_EQ(png.status, 0) << png.out << png.err;
     const Image picture = readpng(dir.path() / "shown.png");
     ASSERT_EQ(picture.width, 640);
 
@@ -156,12 +158,12 @@ TEST(Window, ShowsThePictureScaledAndEndsOnAKey)
     RunOptions onscreen = quiet;
     onscreen.setenv = {"DISPLAY=:" + number};
     onscreen.unsetenv = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-    onscreen.timeoutms = 5000;
+    onscreen.timeout = 5s;
 
     Child viewer({testing::tessviewpath().string(), "SHOWN", "5", "Shown"}, onscreen);
     // Look for the window until it shows the picture: it may still be
     // coming up, or be found before it is mapped.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitms);
+    const auto deadline = std::chrono::steady_clock::now() + waitms;
     std::string window;
     long wrong = -2;
     Image shot;
@@ -180,14 +182,14 @@ TEST(Window, ShowsThePictureScaledAndEndsOnAKey)
     // release could find the window already gone. Without a window manager
     // the keyboard follows the pointer.
     const auto pointer = runprogram({"xdotool", "mousemove", "--window", window, "20", "20"}, onscreen);
-    EXPECT_EQ(pointer.exitcode, 0) << pointer.err;
+    EXPECT_EQ(pointer.status, 0) << pointer.err;
     const auto key = runprogram({"xdotool", "key", "space"}, onscreen);
-    EXPECT_EQ(key.exitcode, 0) << key.err;
+    EXPECT_EQ(key.status, 0) << key.err;
     const auto end = viewer.wait(waitms);
     EXPECT_FALSE(end.timedout) << "tessview did not end on the key";
-    EXPECT_EQ(end.exitcode, 0) << end.out << end.err;
+    EXPECT_EQ(end.status, 0) << end.out << end.err;
     EXPECT_EQ(end.out, "");
-    server.terminate(5000);
+    server.terminate(5s);
 }
 
 }  // namespace

@@ -1,0 +1,33 @@
+// The level texts of leveltext.hpp.
+#include "tests/support/leveltext.hpp"
+
+#include <fstream>
+#include <iterator>
+
+namespace tess::testing {
+
+namespace {
+
+void addlines(std::string& text, std::string_view lines)
+{
+    for (char c : lines) text += c == '|' ? std::string("\r\n") : std::string(1, c);
+    text += "\r\n!\r\n";
+}
+
+}  // namespace
+
+std::string leveltext(std::string_view rows, std::string_view sliders)
+{
+    std::string text;
+    addlines(text, rows);
+    if (!sliders.empty()) addlines(text, sliders);
+    return text;
+}
+
+std::string bundledlevel(const std::string& name)
+{
+    std::ifstream in(std::string(TESS_LEVELS_DIR) + "/" + name + ".TXT", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace tess::testing
