@@ -1,5 +1,6 @@
-// Helpers for the graph tests: a graph written as a table of nodes becomes a
-// store, and stores of many distinct positions are filled in one call.
+// Helpers for the graph tests: the records of a store read back as lists,
+// and stores of many distinct positions filled in one call. Graphs drawn as
+// tables of nodes are built by tests/support/drawngraph.hpp.
 #ifndef TESS_TESTS_GRAPH_TESTGRAPH_HPP
 #define TESS_TESTS_GRAPH_TESTGRAPH_HPP
 
@@ -9,36 +10,10 @@
 
 #include "graph/answers.hpp"
 #include "graph/posstore.hpp"
+#include "tests/support/drawngraph.hpp"
 #include "tests/support/testboard.hpp"
 
 namespace tess::testing {
-
-// One position of a drawn graph: its fields and the targets of its link
-// entries from 0 on (0 for an empty entry).
-struct Node {
-    int moves = 0;
-    int parent = 0;
-    int won = 0;
-    std::vector<int> links;
-};
-
-// Node i becomes slot i of a store for a 1 x 1 level, the cell holding i.
-inline std::unique_ptr<PosStore> buildgraph(const std::vector<Node>& nodes)
-{
-    auto s = std::make_unique<PosStore>();
-    auto b = std::make_unique<Board>();
-    setgeometry(*s, 1, 1);
-    for (int n = 0; n < static_cast<int>(nodes.size()); ++n) {
-        b->board[0][0] = static_cast<cellword>(n);
-        storeboard(*s, *b, n);
-        setrecword(*s, n, movesoffset, nodes[n].moves);
-        setrecword(*s, n, parentoffset, nodes[n].parent);
-        setrecbyte(*s, n, wonoffset, nodes[n].won);
-        for (int k = 0; k < static_cast<int>(nodes[n].links.size()); ++k)
-            setrecword(*s, n, targetoffset(k), nodes[n].links[k]);
-    }
-    return s;
-}
 
 inline std::vector<int> movesof(const PosStore& s, int count)
 {

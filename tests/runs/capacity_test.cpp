@@ -25,8 +25,8 @@ std::string bigrows()
 // (known, not linked), and the rest with "A" further down.
 std::vector<Node> fullgraph()
 {
-    std::vector<Node> nodes{{1, 1, 0, 0, 0, {}}, {2, 1, 7, 0, 0, {}}};
-    for (int n = 2; n < 973; ++n) nodes.push_back({1 + n % 48, 10 + n / 48, 1, 0, 0, {}});
+    std::vector<Node> nodes{{.x = 1, .y = 1}, {.moves = 7, .x = 2, .y = 1}};
+    for (int n = 2; n < 973; ++n) nodes.push_back({.moves = 1, .x = 1 + n % 48, .y = 10 + n / 48});
     return nodes;
 }
 
@@ -89,14 +89,14 @@ const std::string roomrows = "##########|#A       #|#        #|#        #|#     
 
 std::vector<Node> twentylinks()
 {
-    std::vector<Node> nodes{{1, 1, 0, 0, 0, {}}};
+    std::vector<Node> nodes{{.x = 1, .y = 1}};
     for (int n = 1; n <= 20; ++n) {
         int x = n <= 16 ? 1 + (n - 1) % 8 : 2 + (n - 17);
         int y = n <= 16 ? 3 + (n - 1) / 8 : 2;
-        nodes.push_back({x, y, 1, 0, 0, {}});
+        nodes.push_back({.moves = 1, .x = x, .y = y});
         nodes[0].links.push_back(n);
     }
-    nodes.push_back({2, 1, 5, 0, 0, {}});
+    nodes.push_back({.moves = 5, .x = 2, .y = 1});
     return nodes;
 }
 

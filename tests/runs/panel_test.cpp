@@ -17,7 +17,7 @@ bool writeodd(const TempDir& dir)
 {
     const std::string level = leveltext(rows);
     dir.write("odd.TXT", level);
-    auto s = buildstore(level, {{1, 1, 0, 0, 0, {}}, {2, 1, 1, 0, 0, {}}, {1, 2, 1, 1, 0, {}}});
+    auto s = buildstore(level, {{.x = 1, .y = 1}, {.moves = 1, .x = 2, .y = 1}, {.moves = 1, .parent = 1, .x = 1, .y = 2}});
     addlink(*s, 0, 0, 1, 1, 1, 2, 1);
     addlink(*s, 0, 2, 2, 1, 1, 1, 2);
     addlink(*s, 0, 3, 1, 1, 1, 3, 1);

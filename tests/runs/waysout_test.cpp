@@ -30,13 +30,13 @@ struct StopCase {
 // has records, and one whose link names an unused slot.
 std::string shortanswers()
 {
-    auto s = buildstore(leveltext(corridor), {{1, 1, 0, 0, 0, {}}});
+    auto s = buildstore(leveltext(corridor), {{.x = 1, .y = 1}});
     s->area[0] = 0xC0;
     return std::string(s->area.begin(), s->area.begin() + 8192 + 156);
 }
 std::string danglinglink()
 {
-    auto s = buildstore(leveltext(corridor), {{1, 1, 0, 0, 0, {}}});
+    auto s = buildstore(leveltext(corridor), {{.x = 1, .y = 1}});
     addlink(*s, 0, 0, 5, 1, 1, 2, 1);
     return std::string(s->area.begin(), s->area.begin() + 8192 + 156);
 }
