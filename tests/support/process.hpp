@@ -27,7 +27,7 @@ struct RunOptions {
     std::vector<std::string> unsetenv{};  // names taken out of it
     int uid = -1;                         // run as this user (and group) when >= 0
     // A run of runprogram that takes longer has hung: its alarm, which the
-    // program keeps across exec, stops it.
+    // program keeps across exec, stops it. 0s sets no alarm.
     std::chrono::seconds timeout{120};
 };
 

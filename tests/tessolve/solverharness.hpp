@@ -33,12 +33,14 @@ inline SearchResult solverows(std::string_view rows, std::string_view sliders = 
     return solve(*s, {});
 }
 
-// Runs the built tessolve in the directory with the given arguments.
+// Runs the built tessolve in the directory with the given arguments. A
+// search of a large bundled level takes minutes under the sanitizers: no
+// alarm is set, ctest's time limit is the last resort.
 inline RunResult runtessolve(const TempDir& dir, const std::vector<std::string>& args)
 {
     std::vector<std::string> argv{TESSOLVE_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
-    return runprogram(argv, {.cwd = dir.path()});
+    return runprogram(argv, {.cwd = dir.path(), .timeout = std::chrono::seconds(0)});
 }
 
 // The answer file NAME.AWR of the directory, read as the explorer reads it.
