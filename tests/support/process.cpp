@@ -115,8 +115,10 @@ pid_t launch(const Launch& l, const Streams& s)
     }
     if (!l.cwd.empty() && ::chdir(l.cwd.c_str()) != 0) ::_exit(126);
     if (l.alarmseconds > 0) ::alarm(l.alarmseconds);
-    ::execve(l.argp[0], l.argp.data(), l.envp.data());
-    if (l.args[0].find('/') == std::string::npos) ::execvpe(l.argp[0], l.argp.data(), l.envp.data());
+    if (l.args[0].find('/') != std::string::npos)
+        ::execve(l.argp[0], l.argp.data(), l.envp.data());
+    else
+        ::execvpe(l.argp[0], l.argp.data(), l.envp.data());
     ::_exit(127);
 }
 
