@@ -46,6 +46,18 @@ bool readimage(int fd, PosStore& s, std::size_t& got)
     }
 }
 
+// Reads the image from fd, closes it and checks it; the index is rebuilt
+// for an image that passes.
+bool readchecked(int fd, PosStore& s)
+{
+    std::size_t got = 0;
+    bool readok = readimage(fd, s, got);
+    ::close(fd);
+    if (!readok || !validanswers(s, got)) return false;
+    rebuildindex(s);
+    return true;
+}
+
 // A short or failed write of any piece fails the whole image.
 bool writeimage(int fd, const std::uint8_t* data, std::size_t length)
 {
@@ -179,13 +191,18 @@ AnswerLoad loadanswers(PosStore& s, Board& b, std::string_view name)
         freshstore(s, b);
         return AnswerLoad::fresh;
     }
-    std::size_t got = 0;
-    bool readok = readimage(fd, s, got);
-    ::close(fd);
-    if (!readok || !validanswers(s, got)) return AnswerLoad::damaged;
-    rebuildindex(s);
+    if (!readchecked(fd, s)) return AnswerLoad::damaged;
     parselevel(b);
     return AnswerLoad::loaded;
+}
+
+AnswerLoad readanswers(PosStore& s, const Board& b, std::string_view name)
+{
+    setgeometry(s, b.boardwidth, b.boardheight);
+    std::string path = answername(name);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return AnswerLoad::fresh;
+    return readchecked(fd, s) ? AnswerLoad::loaded : AnswerLoad::damaged;
 }
 
 bool saveanswers(const PosStore& s, std::string_view name)

@@ -36,6 +36,12 @@ std::string answername(std::string_view name);
 // caller bails out with damagedmessage.
 AnswerLoad loadanswers(PosStore& s, Board& b, std::string_view name);
 
+// For a program that only looks at the graph: reads NAME.AWR opened for
+// reading only, for a level of b's measured size, with the same checks as
+// loadanswers. Builds no fresh store: `fresh` means that no file could be
+// opened, and errno then says why. The board is not touched.
+AnswerLoad readanswers(PosStore& s, const Board& b, std::string_view name);
+
 // Writes the answer image to NAME.AWR without ever destroying the previous
 // file before the new one is complete: through a temporary file beside the
 // file it replaces, renamed over it, or in place when no temporary file can

@@ -6,21 +6,32 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 
 #include "rules/level.hpp"
 
 namespace tess {
 
-bool readlevelfile(Board& b, const std::string& path)
+namespace {
+
+bool readlevel(Board& b, const std::string& path, int access)
 {
-    int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    int fd = ::open(path.c_str(), access | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     std::array<unsigned char, levelsize> text;
     ssize_t n = ::read(fd, text.data(), text.size());
+    int readerror = errno;
     ::close(fd);
+    errno = readerror;
     if (n < 0) return false;
     setleveltext(b, {text.data(), static_cast<std::size_t>(n)});
     return true;
 }
+
+}  // namespace
+
+bool readlevelfile(Board& b, const std::string& path) { return readlevel(b, path, O_RDWR); }
+
+bool readleveltext(Board& b, const std::string& path) { return readlevel(b, path, O_RDONLY); }
 
 }  // namespace tess

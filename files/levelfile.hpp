@@ -17,6 +17,10 @@ constexpr const char* nolevelmessage = "Can't find file, din loof";
 // False when the file cannot be opened or read; level is then unchanged.
 bool readlevelfile(Board& b, const std::string& path);
 
+// The same read with the file opened for reading only, for a program that
+// never writes beside the level; errno says why when it fails.
+bool readleveltext(Board& b, const std::string& path);
+
 }  // namespace tess
 
 #endif

@@ -1,0 +1,145 @@
+// Writing the DOT text. It is written here rather than built through
+// libcgraph so that the file is the same, byte for byte, whatever Graphviz
+// is installed; the pictures are drawn from this same text.
+#include "tessgraph/dot.hpp"
+
+#include <map>
+
+#include "rules/notation.hpp"
+
+namespace tess {
+
+namespace {
+
+// One colour for everything on the shortest known solution.
+constexpr const char* solutioncolour = "\"#c0392b\"";
+constexpr const char* woncolour = "\"#f6d55c\"";
+
+std::string moveslabel(int moves) { return std::to_string(moves) + (moves == 1 ? " move" : " moves"); }
+
+// The attribute list of one element: class names and style parts gathered,
+// then written in one fixed order.
+struct Attributes {
+    std::string label;
+    std::string classes;
+    std::string styles;
+    std::string extra;
+
+    void addclass(const char* c) { classes += (classes.empty() ? "" : " ") + std::string(c); }
+    void addstyle(const char* s) { styles += (styles.empty() ? "" : ",") + std::string(s); }
+    void add(const std::string& a) { extra += ", " + a; }
+
+    std::string text() const
+    {
+        std::string t;
+        if (!label.empty()) t += ", label=" + dotquoted(label);
+        if (!classes.empty()) t += ", class=" + dotquoted(classes);
+        if (!styles.empty()) t += ", style=" + dotquoted(styles);
+        t += extra;
+        return t.empty() ? ";\n" : " [" + t.substr(2) + "];\n";
+    }
+};
+
+void marksolution(Attributes& a, bool compact)
+{
+    a.addclass("solution");
+    a.addstyle("bold");
+    a.add(std::string("color=") + solutioncolour);
+    a.add(compact ? "penwidth=2" : std::string("fontcolor=") + solutioncolour);
+}
+
+}  // namespace
+
+std::string dotquoted(std::string_view s)
+{
+    std::string q = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') {
+            q += '\\';
+            q += c;
+        } else if (c == '\n') {
+            q += "\\n";
+        } else if (c < 0x20 || c > 0x7E) {
+            q += '?';
+        } else {
+            q += c;
+        }
+    }
+    return q + "\"";
+}
+
+std::string dottext(const StoreGraph& g, const std::vector<char>& kept, const std::vector<int>& path, const DotStyle& style)
+{
+    std::size_t count = g.positions.size();
+    // Where each position stands on the solution path, -1 when it does not.
+    std::vector<int> step(count, -1);
+    for (std::size_t j = 0; j < path.size(); ++j)
+        if (int i = indexof(g, path[j]); i >= 0) step[static_cast<std::size_t>(i)] = static_cast<int>(j);
+
+    std::string out = "digraph " + dotquoted(style.name) + " {\n";
+    out += "graph [";
+    if (!style.layout.empty()) out += "layout=" + style.layout + ", ";
+    // A force layout spaces its dots by their size: the compact picture is
+    // scaled up to a size where the shape can be seen.
+    if (style.compact) out += "size=\"12,12!\", ";
+    out += "outputorder=edgesfirst];\n";
+    if (style.compact)
+        out += "node [shape=circle, fixedsize=true, width=0.05, label=\"\", style=filled, fillcolor=\"#4c72b060\", "
+               "color=\"#4c72b060\", penwidth=0.3];\n"
+               "edge [penwidth=0.3, arrowsize=0.2, color=\"#00000040\"];\n";
+    else
+        out += "node [fontsize=10];\nedge [fontsize=9];\n";
+
+    std::map<int, std::vector<int>> ranks;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!kept[i]) continue;
+        const GraphPosition& p = g.positions[i];
+        ranks[p.moves].push_back(p.num);
+        Attributes a;
+        std::string label = "#" + std::to_string(p.num) + "\n" + moveslabel(p.moves);
+        if (p.num == 0) label += "\nstart";
+        if (style.compact)
+            a.add("tooltip=" + dotquoted(label));
+        else
+            a.label = label;
+        if (p.num == 0) {
+            a.addclass("start");
+            a.add("peripheries=2");
+        }
+        if (p.won) {
+            a.addclass("won");
+            a.addstyle("filled");
+            a.add(std::string("fillcolor=") + woncolour);
+        }
+        if (step[i] >= 0) marksolution(a, style.compact);
+        // The marked positions stand out among the dots.
+        if (style.compact && (p.num == 0 || p.won || step[i] >= 0)) a.add("width=0.12");
+        out += std::to_string(p.num) + a.text();
+    }
+    for (const auto& [moves, nums] : ranks) {
+        out += "{rank=same;";
+        for (int n : nums) out += " " + std::to_string(n) + ";";
+        out += "}\n";
+    }
+
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!kept[i]) continue;
+        const GraphPosition& p = g.positions[i];
+        for (std::size_t k = 0; k < p.links.size(); ++k) {
+            const GraphLink& l = p.links[k];
+            int t = indexof(g, l.target);
+            if (t < 0 || !kept[static_cast<std::size_t>(t)]) continue;
+            bool first = linkto(g, static_cast<int>(i), l.target) == static_cast<int>(k);
+            bool parent = first && g.positions[static_cast<std::size_t>(t)].parent == p.num;
+            Attributes a;
+            if (!style.compact) a.label = movenotation(l.fromx, l.fromy, l.tox, l.toy);
+            if (parent) a.addclass("parent");
+            else a.addstyle("dashed");
+            if (parent && step[i] >= 0 && step[static_cast<std::size_t>(t)] == step[i] + 1) marksolution(a, style.compact);
+            out += std::to_string(p.num) + " -> " + std::to_string(l.target) + a.text();
+        }
+    }
+    return out + "}\n";
+}
+
+}  // namespace tess

@@ -1,0 +1,298 @@
+// tessgraph: shows the graph of positions that a level's answer file holds,
+// in figures (its size, its wins, its dead ends, its positions by move
+// count) or drawn: as DOT text, or laid out and drawn by Graphviz into SVG
+// and PNG pictures, whole or the part that the user picks.
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/answerfile.hpp"
+#include "files/levelfile.hpp"
+#include "files/outputfile.hpp"
+#include "rules/level.hpp"
+#include "tessgraph/dot.hpp"
+#include "tessgraph/drawing.hpp"
+#include "tessgraph/figures.hpp"
+#include "tessgraph/selection.hpp"
+#include "tessgraph/storegraph.hpp"
+
+namespace {
+
+using namespace tess;
+
+constexpr int exitdone = 0;
+constexpr int exitfailed = 1;
+constexpr int exitbadoption = 2;
+
+// Up to this many positions a picture is laid out in layers and labelled;
+// beyond it the force layout draws it compact, without the moves on its
+// edges, which takes seconds where the labelled layout takes minutes.
+constexpr int layeredpositions = 300;
+
+constexpr const char* usagetext =
+    "Usage: tessgraph [options] NAME\n"
+    "Shows the graph of positions that the answer file NAME.AWR holds (the\n"
+    "level text NAME.TXT beside it gives the board's size): its figures, or\n"
+    "the graph drawn. NAME may hold a directory and end in .TXT or .AWR.\n"
+    "\n"
+    "  --json          print the figures as one JSON object\n"
+    "  --dot FILE      write the graph in Graphviz's DOT language\n"
+    "  --svg FILE      draw the graph into an SVG picture\n"
+    "  --png FILE      draw the graph into a PNG picture\n"
+    "  --layout NAME   dot (in layers by moves) or sfdp (a force layout); by\n"
+    "                  default dot up to 300 positions and sfdp beyond\n"
+    "  --depth D       draw only the positions of at most D moves\n"
+    "  --around P      draw only the positions within R links of position P\n"
+    "  --radius R      the R of --around (default 1)\n"
+    "  --solution      draw only the shortest known solution and the\n"
+    "                  positions one link off it\n"
+    "  --help          show this text\n"
+    "  --version       show the version\n"
+    "\n"
+    "A FILE of - is standard output. Links count either way for --around and\n"
+    "--solution; --depth, --around and --solution together keep what all of\n"
+    "them keep. Pictures of more than 300 positions are compact: positions\n"
+    "as dots (their numbers as tooltips in SVG), links without their moves.\n"
+    "\n"
+    "Exit status: 0 done; 1 a missing or damaged file, a position not stored\n"
+    "or an output not written; 2 a bad option.\n";
+
+constexpr const char* stdoutname = "-";
+
+struct Output {
+    std::string format;  // "dot", "svg" or "png"
+    std::string path;
+};
+
+struct Options {
+    std::string name;
+    bool json = false;
+    std::vector<Output> outputs;
+    std::string layout;
+    Selection selection;
+    bool radiusgiven = false;
+};
+
+[[noreturn]] void usageerror(const std::string& message)
+{
+    std::fprintf(stderr, "tessgraph: %s\n%s", message.c_str(), usagetext);
+    std::exit(exitbadoption);
+}
+
+[[noreturn]] void fail(const std::string& message)
+{
+    std::fprintf(stderr, "tessgraph: %s\n", message.c_str());
+    std::exit(exitfailed);
+}
+
+// A whole number from 0 to 65535, digits only.
+bool parsenumber(const char* text, int& value)
+{
+    if (*text == '\0') return false;
+    long v = 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9') return false;
+        v = 10 * v + (*c - '0');
+        if (v > 65535) return false;
+    }
+    value = static_cast<int>(v);
+    return true;
+}
+
+// The level's name without a .TXT or .AWR ending, in any case.
+std::string levelname(std::string_view a)
+{
+    if (a.size() > 4) {
+        std::string end(a.substr(a.size() - 4));
+        for (char& c : end) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        if (end == ".TXT" || end == ".AWR") a.remove_suffix(4);
+    }
+    return std::string(a);
+}
+
+Options parseoptions(int argc, char** argv)
+{
+    Options o;
+    bool named = false;
+    auto value = [&](int& i, std::string_view option) -> const char* {
+        if (i + 1 >= argc) usageerror(std::string(option) + " needs a value");
+        return argv[++i];
+    };
+    auto number = [&](int& i, std::string_view option) {
+        int v = 0;
+        if (!parsenumber(value(i, option), v)) usageerror(std::string(option) + " needs a whole number from 0 to 65535");
+        return v;
+    };
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        if (a == "--help") {
+            std::fputs(usagetext, stdout);
+            std::exit(exitdone);
+        } else if (a == "--version") {
+            std::printf("tessgraph %s\n", TESS_VERSION);
+            std::exit(exitdone);
+        } else if (a == "--json") {
+            o.json = true;
+        } else if (a == "--dot" || a == "--svg" || a == "--png") {
+            std::string path = value(i, a);
+            if (path.empty()) usageerror(std::string(a) + " needs a file name");
+            o.outputs.push_back({std::string(a.substr(2)), path});
+        } else if (a == "--layout") {
+            o.layout = value(i, a);
+            if (o.layout != "dot" && o.layout != "sfdp") usageerror("--layout is dot or sfdp");
+        } else if (a == "--depth") {
+            o.selection.maxdepth = number(i, a);
+        } else if (a == "--around") {
+            o.selection.around = number(i, a);
+        } else if (a == "--radius") {
+            o.selection.radius = number(i, a);
+            o.radiusgiven = true;
+        } else if (a == "--solution") {
+            o.selection.solution = true;
+        } else if (a.size() > 1 && a[0] == '-') {
+            usageerror("unknown option " + std::string(a));
+        } else if (named) {
+            usageerror("only one level name");
+        } else {
+            o.name = levelname(a);
+            named = true;
+        }
+    }
+    if (!named || o.name.empty()) usageerror("no level name");
+    if (o.radiusgiven && o.selection.around < 0) usageerror("--radius goes with --around");
+    bool selects = o.selection.maxdepth >= 0 || o.selection.around >= 0 || o.selection.solution;
+    if (o.outputs.empty() && (selects || !o.layout.empty()))
+        usageerror("--depth, --around, --solution and --layout choose what --dot, --svg and --png draw");
+    int tostdout = 0;
+    for (const Output& out : o.outputs) tostdout += out.path == stdoutname;
+    if (tostdout > 1) usageerror("only one output can go to standard output");
+    if (tostdout > 0 && o.json) usageerror("--json and an output to standard output cannot share it");
+    return o;
+}
+
+// The width of the terminal on standard output, else $COLUMNS, else 80.
+int terminalwidth()
+{
+    winsize ws{};
+    if (::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
+    int columns = 0;
+    if (const char* c = std::getenv("COLUMNS"); c != nullptr && parsenumber(c, columns) && columns > 0) return columns;
+    return 80;
+}
+
+std::string reason(int e) { return std::strerror(e); }
+
+// The level's board size, then the graph its answer file holds.
+StoreGraph loadgraph(const std::string& name)
+{
+    auto board = std::make_unique<Board>();
+    std::string levelpath = name + ".TXT";
+    if (!readleveltext(*board, levelpath)) fail("cannot open " + levelpath + ": " + reason(errno));
+    measurelevel(*board);
+    if (!levelfits(*board)) fail(levelpath + ": " + toolargemessage);
+    auto store = std::make_unique<PosStore>();
+    std::string answerpath = answername(name);
+    switch (readanswers(*store, *board, name)) {
+    case AnswerLoad::fresh: fail("cannot open " + answerpath + ": " + reason(errno));
+    case AnswerLoad::damaged: fail(answerpath + ": " + std::string(damagedmessage));
+    case AnswerLoad::loaded: break;
+    }
+    return readgraph(*store);
+}
+
+// The graph's name in DOT: the level's name without its directory.
+std::string graphname(const std::string& name)
+{
+    std::size_t slash = name.rfind('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+// Writes one output; false after saying why it could not be written.
+bool put(const Output& out, std::string_view bytes)
+{
+    if (out.path == stdoutname) {
+        bool ok = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0;
+        if (!ok) std::fprintf(stderr, "tessgraph: cannot write to standard output: %s\n", reason(errno).c_str());
+        return ok;
+    }
+    if (int e = writeoutput(out.path, bytes); e != 0) {
+        std::fprintf(stderr, "tessgraph: cannot write %s: %s\n", out.path.c_str(), reason(e).c_str());
+        return false;
+    }
+    return true;
+}
+
+int draw(const Options& o, const StoreGraph& g, const Figures& f)
+{
+    if (o.selection.around >= 0 && indexof(g, o.selection.around) < 0)
+        fail("position #" + std::to_string(o.selection.around) + " is not stored in " + answername(o.name));
+    if (o.selection.solution && f.solutionpath.empty())
+        fail(answername(o.name) + " holds no won position, so there is no solution to draw");
+    std::vector<char> kept = keptpositions(g, o.selection, f.solutionpath);
+    int positions = 0;
+    for (char k : kept) positions += k;
+    int links = keptlinks(g, kept);
+    std::string layout = !o.layout.empty() ? o.layout : positions <= layeredpositions ? "dot" : "sfdp";
+    bool labels = positions <= layeredpositions;
+
+    DotStyle style;
+    style.name = graphname(o.name);
+    style.layout = layout;
+    // The pictures are laid out once, together.
+    std::vector<std::string> bytes(o.outputs.size());
+    std::vector<std::string> formats;
+    for (const Output& out : o.outputs)
+        if (out.format != "dot") formats.push_back(out.format);
+    if (!formats.empty()) {
+        style.compact = !labels;
+        Drawing drawing = drawdot(dottext(g, kept, f.solutionpath, style), layout, formats);
+        if (!drawing.ok) fail("cannot draw the graph: " + drawing.error);
+        std::size_t p = 0;
+        for (std::size_t i = 0; i < o.outputs.size(); ++i)
+            if (o.outputs[i].format != "dot") bytes[i] = std::move(drawing.pictures[p++]);
+    }
+    style.compact = false;
+    for (std::size_t i = 0; i < o.outputs.size(); ++i)
+        if (o.outputs[i].format == "dot") bytes[i] = dottext(g, kept, f.solutionpath, style);
+
+    bool tostdout = false;
+    for (const Output& out : o.outputs) tostdout = tostdout || out.path == stdoutname;
+    int status = exitdone;
+    for (std::size_t i = 0; i < o.outputs.size(); ++i) {
+        const Output& out = o.outputs[i];
+        if (!put(out, bytes[i])) {
+            status = exitfailed;
+            continue;
+        }
+        if (o.json || tostdout) continue;
+        std::printf("Wrote %s: %d %s, %d %s", out.path.c_str(), positions, positions == 1 ? "position" : "positions",
+                    links, links == 1 ? "link" : "links");
+        if (out.format != "dot") std::printf(", %s layout%s", layout.c_str(), labels ? "" : ", compact");
+        std::printf(".\n");
+    }
+    if (o.json) std::fputs(figuresjson(f).c_str(), stdout);
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options o = parseoptions(argc, argv);
+    StoreGraph g = loadgraph(o.name);
+    Figures f = countgraph(g);
+    if (!o.outputs.empty()) return draw(o, g, f);
+    if (o.json)
+        std::fputs(figuresjson(f).c_str(), stdout);
+    else
+        std::fputs(figurestext(f, terminalwidth()).c_str(), stdout);
+    return std::fflush(stdout) == 0 ? exitdone : exitfailed;
+}

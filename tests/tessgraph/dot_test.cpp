@@ -1,0 +1,264 @@
+// The graph in the DOT language, from whole runs of tessgraph: the text
+// itself for a small graph, the sample graph read back through libcgraph
+// with its nodes, edges, labels and marks, and the positions that --depth,
+// --around and --solution keep.
+#include <cgraph.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "tests/tessgraph/graphrun.hpp"
+
+namespace tess::testing {
+namespace {
+
+TEST(Dot, TextOfASmallGraph)
+{
+    // #0 -> #1 (won), #0 -> #2, #2 -> #1 (no parent link).
+    GraphDir dir;
+    dir.graph("tiny", {{0, 0, 0, {1, 2}}, {1, 0, 1, {}}, {1, 0, 0, {1}}});
+    RunResult r = dir.run({"--dot", "tiny.dot", "tiny"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "Wrote tiny.dot: 3 positions, 3 links.\n");
+    EXPECT_EQ(dir.read("tiny.dot"),
+              "digraph \"tiny\" {\n"
+              "graph [layout=dot, outputorder=edgesfirst];\n"
+              "node [fontsize=10];\n"
+              "edge [fontsize=9];\n"
+              "0 [label=\"#0\\n0 moves\\nstart\", class=\"start solution\", style=\"bold\", peripheries=2, "
+              "color=\"#c0392b\", fontcolor=\"#c0392b\"];\n"
+              "1 [label=\"#1\\n1 move\", class=\"won solution\", style=\"filled,bold\", fillcolor=\"#f6d55c\", "
+              "color=\"#c0392b\", fontcolor=\"#c0392b\"];\n"
+              "2 [label=\"#2\\n1 move\"];\n"
+              "{rank=same; 0;}\n"
+              "{rank=same; 1; 2;}\n"
+              "0 -> 1 [label=\"(A1)-(B2)\", class=\"parent solution\", style=\"bold\", color=\"#c0392b\", "
+              "fontcolor=\"#c0392b\"];\n"
+              "0 -> 2 [label=\"(A1)-(C2)\", class=\"parent\"];\n"
+              "2 -> 1 [label=\"(C1)-(B2)\", style=\"dashed\"];\n"
+              "}\n");
+}
+
+// A DOT text as libcgraph reads it.
+struct ReadGraph {
+    struct Closer {
+        void operator()(Agraph_t* g) const { agclose(g); }
+    };
+    std::unique_ptr<Agraph_t, Closer> g;
+
+    explicit ReadGraph(const std::string& text) : g(agmemread(text.c_str())) {}
+
+    static std::string attr(void* object, const char* name)
+    {
+        const char* v = agget(object, const_cast<char*>(name));
+        return v ? v : "";
+    }
+    std::set<int> nodes() const
+    {
+        std::set<int> s;
+        for (Agnode_t* n = agfstnode(g.get()); n; n = agnxtnode(g.get(), n)) s.insert(std::stoi(agnameof(n)));
+        return s;
+    }
+    Agnode_t* node(int n) const { return agnode(g.get(), const_cast<char*>(std::to_string(n).c_str()), 0); }
+    std::string nodeattr(int n, const char* name) const { return attr(node(n), name); }
+
+    // tail, head and the value of one attribute of every edge.
+    std::set<std::tuple<int, int, std::string>> edges(const char* name) const
+    {
+        std::set<std::tuple<int, int, std::string>> s;
+        for (Agnode_t* n = agfstnode(g.get()); n; n = agnxtnode(g.get(), n))
+            for (Agedge_t* e = agfstout(g.get(), n); e; e = agnxtout(g.get(), e))
+                s.insert({std::stoi(agnameof(agtail(e))), std::stoi(agnameof(aghead(e))), attr(e, name)});
+        return s;
+    }
+    // The members of every subgraph of rank "same".
+    std::set<std::set<int>> ranks() const
+    {
+        std::set<std::set<int>> s;
+        for (Agraph_t* sub = agfstsubg(g.get()); sub; sub = agnxtsubg(sub)) {
+            if (attr(sub, "rank") != "same") continue;
+            std::set<int> members;
+            for (Agnode_t* n = agfstnode(sub); n; n = agnxtnode(sub, n)) members.insert(std::stoi(agnameof(n)));
+            s.insert(members);
+        }
+        return s;
+    }
+};
+
+class SampleDot : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir.graph("lvl", sample);
+        RunResult r = dir.run({"--dot", "-", "lvl"});
+        ASSERT_EQ(r.status, 0);
+        ASSERT_EQ(r.err, "");
+        dot = std::make_unique<ReadGraph>(r.out);
+        ASSERT_TRUE(dot->g);
+    }
+    GraphDir dir;
+    std::unique_ptr<ReadGraph> dot;
+};
+
+TEST_F(SampleDot, OneNodePerPositionWithItsNumberAndMoves)
+{
+    EXPECT_EQ(dot->nodes(), (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+    for (int n = 1; n < 8; ++n) {
+        int moves = sample[static_cast<std::size_t>(n)].moves;
+        EXPECT_EQ(dot->nodeattr(n, "label"), "#" + std::to_string(n) + "\\n" + std::to_string(moves) +
+                                                 (moves == 1 ? " move" : " moves"));
+    }
+    EXPECT_EQ(dot->nodeattr(0, "label"), "#0\\n0 moves\\nstart");
+}
+
+TEST_F(SampleDot, MarksTheStartTheWinsAndTheSolution)
+{
+    const std::map<int, std::tuple<std::string, std::string, std::string>> marks = {
+        // class, style, colour
+        {0, {"start solution", "bold", "#c0392b"}},
+        {1, {"solution", "bold", "#c0392b"}},
+        {2, {"", "", ""}},
+        {3, {"", "", ""}},
+        {4, {"won solution", "filled,bold", "#c0392b"}},
+        {5, {"won", "filled", ""}},
+        {6, {"", "", ""}},
+        {7, {"", "", ""}},
+    };
+    for (const auto& [n, m] : marks) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(dot->nodeattr(n, "class"), std::get<0>(m));
+        EXPECT_EQ(dot->nodeattr(n, "style"), std::get<1>(m));
+        EXPECT_EQ(dot->nodeattr(n, "color"), std::get<2>(m));
+    }
+    EXPECT_EQ(dot->nodeattr(0, "peripheries"), "2");
+    EXPECT_EQ(dot->nodeattr(1, "peripheries"), "");
+    EXPECT_EQ(dot->nodeattr(4, "fillcolor"), dot->nodeattr(5, "fillcolor"));
+    EXPECT_NE(dot->nodeattr(4, "fillcolor"), "");
+}
+
+TEST_F(SampleDot, OneEdgePerLinkLabelledWithItsMove)
+{
+    std::set<std::tuple<int, int, std::string>> expected;
+    for (int n = 0; n < 8; ++n)
+        for (int t : sample[static_cast<std::size_t>(n)].links) expected.insert({n, t, linklabel(n, t)});
+    EXPECT_EQ(dot->edges("label"), expected);
+    EXPECT_EQ(agnedges(dot->g.get()), 10);
+}
+
+TEST_F(SampleDot, ParentLinksSolidOthersDashedSolutionBold)
+{
+    EXPECT_EQ(dot->edges("style"), (std::set<std::tuple<int, int, std::string>>{
+                                       {0, 1, "bold"},
+                                       {0, 2, ""},
+                                       {0, 3, ""},
+                                       {1, 4, "bold"},
+                                       {1, 2, "dashed"},
+                                       {2, 5, ""},
+                                       {3, 6, ""},
+                                       {5, 7, ""},
+                                       {6, 3, "dashed"},
+                                       {7, 6, "dashed"},
+                                   }));
+    EXPECT_EQ(dot->edges("color"), (std::set<std::tuple<int, int, std::string>>{
+                                       {0, 1, "#c0392b"},
+                                       {0, 2, ""},
+                                       {0, 3, ""},
+                                       {1, 4, "#c0392b"},
+                                       {1, 2, ""},
+                                       {2, 5, ""},
+                                       {3, 6, ""},
+                                       {5, 7, ""},
+                                       {6, 3, ""},
+                                       {7, 6, ""},
+                                   }));
+}
+
+TEST_F(SampleDot, PositionsOfOneMoveCountShareARank)
+{
+    EXPECT_EQ(dot->ranks(), (std::set<std::set<int>>{{0}, {1, 2, 3}, {4, 5, 6}, {7}}));
+}
+
+struct KeepCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::set<int> kept;
+};
+
+void PrintTo(const KeepCase& c, std::ostream* os) { *os << c.name; }
+
+class Keeps : public ::testing::TestWithParam<KeepCase> {};
+
+TEST_P(Keeps, ExactlyTheChosenPositionsAndTheirLinks)
+{
+    GraphDir dir;
+    dir.graph("lvl", sample);
+    std::vector<std::string> args = GetParam().args;
+    args.insert(args.end(), {"--dot", "-", "lvl"});
+    RunResult r = dir.run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ReadGraph dot(r.out);
+    ASSERT_TRUE(dot.g);
+    const std::set<int>& kept = GetParam().kept;
+    EXPECT_EQ(dot.nodes(), kept);
+    std::set<std::tuple<int, int, std::string>> links;
+    for (int n : kept)
+        for (int t : sample[static_cast<std::size_t>(n)].links)
+            if (kept.count(t)) links.insert({n, t, linklabel(n, t)});
+    EXPECT_EQ(dot.edges("label"), links);
+}
+
+const KeepCase keepcases[] = {
+    {"depth0", {"--depth", "0"}, {0}},
+    {"depth1", {"--depth", "1"}, {0, 1, 2, 3}},
+    {"depthbeyondall", {"--depth", "65535"}, {0, 1, 2, 3, 4, 5, 6, 7}},
+    // #6 is linked from #3 and #7 and links to #3.
+    {"around6radius1", {"--around", "6", "--radius", "1"}, {3, 6, 7}},
+    {"around6radius2", {"--around", "6", "--radius", "2"}, {0, 3, 5, 6, 7}},
+    {"around0radius0", {"--around", "0", "--radius", "0"}, {0}},
+    {"aroundradius1bydefault", {"--around", "4"}, {1, 4}},
+    // The path #0, #1, #4 and what links to or from it.
+    {"solution", {"--solution"}, {0, 1, 2, 3, 4}},
+    {"solutiondepth1", {"--solution", "--depth", "1"}, {0, 1, 2, 3}},
+    {"around5depth2", {"--around", "5", "--depth", "2"}, {2, 5}},
+    {"nothingleft", {"--around", "7", "--radius", "0", "--depth", "2"}, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Choices, Keeps, ::testing::ValuesIn(keepcases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Dot, WrittenLineCountsWhatIsKept)
+{
+    GraphDir dir;
+    dir.graph("lvl", sample);
+    RunResult r = dir.run({"--solution", "--dot", "out.dot", "lvl"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Wrote out.dot: 5 positions, 5 links.\n");
+    r = dir.run({"--around", "0", "--radius", "0", "--dot", "out.dot", "lvl"});
+    EXPECT_EQ(r.out, "Wrote out.dot: 1 position, 0 links.\n");
+}
+
+TEST(Dot, GraphNameIsTheLevelsQuotedSafely)
+{
+    GraphDir dir;
+    std::filesystem::create_directory(dir.at("sub"));
+    dir.graph("sub/a\"b\\c", sample);
+    RunResult r = dir.run({"--dot", "-", "sub/a\"b\\c"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "digraph \"a\\\"b\\\\c\" {");
+    ReadGraph dot(r.out);
+    ASSERT_TRUE(dot.g);
+    // DOT takes back the escaped quote and keeps the doubled backslash, which
+    // a label shows as one.
+    EXPECT_EQ(std::string(agnameof(dot.g.get())), "a\"b\\\\c");
+    EXPECT_EQ(dot.nodes().size(), sample.size());
+}
+
+}  // namespace
+}  // namespace tess::testing
