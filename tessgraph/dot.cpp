@@ -108,9 +108,10 @@ std::string dottext(const StoreGraph& g, const std::vector<char>& kept, const st
         }
         if (p.won) {
             a.addclass("won");
-            a.addstyle("filled");
             a.add(std::string("fillcolor=") + woncolour);
         }
+        // A style of its own replaces the compact dots' filling.
+        if (p.won || (style.compact && step[i] >= 0)) a.addstyle("filled");
         if (step[i] >= 0) marksolution(a, style.compact);
         // The marked positions stand out among the dots.
         if (style.compact && (p.num == 0 || p.won || step[i] >= 0)) a.add("width=0.12");

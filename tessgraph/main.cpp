@@ -41,7 +41,8 @@ constexpr const char* usagetext =
     "Usage: tessgraph [options] NAME\n"
     "Shows the graph of positions that the answer file NAME.AWR holds (the\n"
     "level text NAME.TXT beside it gives the board's size): its figures, or\n"
-    "the graph drawn. NAME may hold a directory and end in .TXT or .AWR.\n"
+    "with --dot, --svg or --png the graph drawn. NAME may hold a directory\n"
+    "and end in .TXT or .AWR.\n"
     "\n"
     "  --json          print the figures as one JSON object\n"
     "  --dot FILE      write the graph in Graphviz's DOT language\n"
@@ -62,8 +63,9 @@ constexpr const char* usagetext =
     "them keep. Pictures of more than 300 positions are compact: positions\n"
     "as dots (their numbers as tooltips in SVG), links without their moves.\n"
     "\n"
-    "Exit status: 0 done; 1 a missing or damaged file, a position not stored\n"
-    "or an output not written; 2 a bad option.\n";
+    "Exit status: 0 done; 1 a missing or damaged file, a position not\n"
+    "stored, no solution for --solution or an output not written; 2 a bad\n"
+    "option.\n";
 
 constexpr const char* stdoutname = "-";
 

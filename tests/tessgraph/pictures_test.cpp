@@ -243,6 +243,34 @@ TEST(Outputs, ReplacedFileKeepsItsMode)
     EXPECT_EQ(std::filesystem::status(dir.at("out.dot")).permissions(), std::filesystem::perms(0640));
 }
 
+TEST(Outputs, ThroughASymbolicLinkTheFileItNames)
+{
+    GraphDir dir;
+    dir.graph("lvl", sample);
+    std::filesystem::create_directory(dir.at("pictures"));
+    std::filesystem::create_symlink("pictures/old.dot", dir.at("kept.dot"));
+    std::filesystem::create_symlink("pictures/new.dot", dir.at("dangling.dot"));
+    dir.write("pictures/old.dot", "old");
+    ASSERT_EQ(dir.run({"--dot", "kept.dot", "--dot", "dangling.dot", "lvl"}).status, 0);
+    std::string dot = dir.run({"--dot", "-", "lvl"}).out;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.at("kept.dot")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.at("dangling.dot")));
+    EXPECT_EQ(dir.read("pictures/old.dot"), dot);
+    EXPECT_EQ(dir.read("pictures/new.dot"), dot);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"dangling.dot", "kept.dot", "lvl.AWR", "lvl.TXT", "pictures",
+                                                     "pictures/new.dot", "pictures/old.dot"}));
+}
+
+TEST(Outputs, ADeviceIsWrittenStraight)
+{
+    GraphDir dir;
+    dir.graph("lvl", sample);
+    GraphRun r = dir.run({"--svg", "/dev/null", "lvl"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+
 TEST(Drawing, GraphvizErrorsComeBackAndStayOffStandardError)
 {
     ::testing::internal::CaptureStderr();
