@@ -265,7 +265,7 @@ TEST(Outputs, ADeviceIsWrittenStraight)
 {
     GraphDir dir;
     dir.graph("lvl", sample);
-    GraphRun r = dir.run({"--svg", "/dev/null", "lvl"});
+    RunResult r = dir.run({"--svg", "/dev/null", "lvl"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
