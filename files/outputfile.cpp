@@ -88,4 +88,11 @@ int writeoutput(const std::string& path, std::string_view bytes)
     return e;
 }
 
+bool samefile(const std::string& a, const std::string& b)
+{
+    struct stat sa;
+    struct stat sb;
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 }  // namespace tess

@@ -18,6 +18,9 @@ namespace tess {
 // the step that failed.
 int writeoutput(const std::string& path, std::string_view bytes);
 
+// True when both paths name one existing file, whatever links lead there.
+bool samefile(const std::string& a, const std::string& b);
+
 }  // namespace tess
 
 #endif

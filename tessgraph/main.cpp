@@ -177,6 +177,10 @@ Options parseoptions(int argc, char** argv)
     for (const Output& out : o.outputs) tostdout += out.path == stdoutname;
     if (tostdout > 1) usageerror("only one output can go to standard output");
     if (tostdout > 0 && o.json) usageerror("--json and an output to standard output cannot share it");
+    // A drawing must never take the place of the level or its saved graph.
+    for (const Output& out : o.outputs)
+        for (const std::string& own : {o.name + ".TXT", answername(o.name)})
+            if (samefile(out.path, own)) usageerror(out.path + " is the level's own file; it is not written over");
     return o;
 }
 
@@ -191,6 +195,15 @@ int terminalwidth()
 }
 
 std::string reason(int e) { return std::strerror(e); }
+
+// The status of a run whose output on standard output is complete: a
+// failure to deliver it (a full disk, a closed pipe) fails the run.
+int finished(int status)
+{
+    if (std::fflush(stdout) == 0) return status;
+    std::fprintf(stderr, "tessgraph: cannot write to standard output: %s\n", reason(errno).c_str());
+    return exitfailed;
+}
 
 // The level's board size, then the graph its answer file holds.
 StoreGraph loadgraph(const std::string& name)
@@ -281,7 +294,7 @@ int draw(const Options& o, const StoreGraph& g, const Figures& f)
         std::printf(".\n");
     }
     if (o.json) std::fputs(figuresjson(f).c_str(), stdout);
-    return status;
+    return finished(status);
 }
 
 }  // namespace
@@ -296,5 +309,5 @@ int main(int argc, char** argv)
         std::fputs(figuresjson(f).c_str(), stdout);
     else
         std::fputs(figurestext(f, terminalwidth()).c_str(), stdout);
-    return std::fflush(stdout) == 0 ? exitdone : exitfailed;
+    return finished(exitdone);
 }

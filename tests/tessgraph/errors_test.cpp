@@ -109,6 +109,21 @@ TEST(Failures, OneUnwritableOutputDoesNotStopTheOthers)
     EXPECT_TRUE(dir.exists("out.svg"));
 }
 
+TEST(Failures, StandardOutputThatTakesNothing)
+{
+    GraphDir dir;
+    dir.graph("lvl", sample);
+    for (std::vector<std::string> args : {std::vector<std::string>{"lvl"}, {"--json", "lvl"}, {"--dot", "-", "lvl"}}) {
+        std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full", TESSGRAPH_PATH};
+        argv.insert(argv.end(), args.begin(), args.end());
+        RunOptions o;
+        o.cwd = dir.path();
+        RunResult r = runprogram(argv, o);
+        EXPECT_EQ(r.status, 1) << args.front();
+        EXPECT_EQ(r.err, "tessgraph: cannot write to standard output: No space left on device\n") << args.front();
+    }
+}
+
 struct OptionCase {
     const char* name;
     std::vector<std::string> args;
@@ -130,6 +145,8 @@ TEST_P(BadOptions, GiveTheUsageAndStatus2)
     EXPECT_EQ(r.err.substr(0, first.size()), first);
     EXPECT_NE(r.err.find("Usage: tessgraph [options] NAME\n"), std::string::npos);
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"lvl.AWR", "lvl.TXT"}));
+    EXPECT_EQ(dir.read("lvl.TXT"), onecell);
+    EXPECT_EQ(dir.read("lvl.AWR").size(), 8192u + 8 * 128);
 }
 
 const OptionCase optioncases[] = {
@@ -152,6 +169,8 @@ const OptionCase optioncases[] = {
     {"twotostandardoutput", {"--dot", "-", "--svg", "-", "lvl"}, "only one output can go to standard output"},
     {"jsonandpicturetostandardoutput", {"--json", "--dot", "-", "lvl"},
      "--json and an output to standard output cannot share it"},
+    {"overtheanswerfile", {"--dot", "lvl.AWR", "lvl"}, "lvl.AWR is the level's own file; it is not written over"},
+    {"overthelevel", {"--svg", "./lvl.TXT", "lvl.awr"}, "./lvl.TXT is the level's own file; it is not written over"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Options, BadOptions, ::testing::ValuesIn(optioncases),
