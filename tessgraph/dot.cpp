@@ -11,7 +11,8 @@ namespace tess {
 
 namespace {
 
-// One colour for everything on the shortest known solution.
+// One colour for everything on the shortest known solution, one filling
+// for the won positions.
 constexpr const char* solutioncolour = "\"#c0392b\"";
 constexpr const char* woncolour = "\"#f6d55c\"";
 
