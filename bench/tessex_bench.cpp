@@ -26,6 +26,7 @@ public:
     bool outputisterminal() const override { return false; }
     void rawmode() override {}
     void cookedmode() override {}
+    void noteatexit(std::string_view) override {}
     [[noreturn]] void quit(int) override { std::abort(); }
 };
 

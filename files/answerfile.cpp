@@ -72,8 +72,12 @@ bool writeimage(int fd, const std::uint8_t* data, std::size_t length)
     return true;
 }
 
+// A file that a save creates gets this mode less the umask, as any file a
+// program makes.
+constexpr mode_t newfilemode = 0666;
+
 // Step one of a save: open for writing without truncating, creating the file
-// with mode 0600. `created` names the file that this call made, so that a
+// with newfilemode. `created` names the file that this call made, so that a
 // failed save can take it away again instead of leaving an empty file that
 // the next start would refuse as damaged.
 struct SaveTarget {
@@ -104,7 +108,7 @@ SaveTarget openforsave(const std::string& path)
         // Not blocking: a pipe under the answer name must not hang the program.
         t.fd = ::open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (t.fd >= 0 || errno != ENOENT) return t;
-        t.fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        t.fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, newfilemode);
         if (t.fd >= 0) {
             t.created = name;
             return t;
@@ -177,6 +181,36 @@ bool saveinplace(int fd, const std::uint8_t* data, std::size_t length)
     return ::ftruncate(fd, 0) == 0 && writeimage(fd, data, length) && ::fsync(fd) == 0;
 }
 
+// The image into a new file at path, never one that is there already;
+// complete and flushed, or taken away again.
+bool writenewfile(const std::string& path, const std::uint8_t* data, std::size_t length, bool& taken)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, newfilemode);
+    taken = fd < 0 && errno == EEXIST;
+    if (fd < 0) return false;
+    bool ok = writeimage(fd, data, length) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        ::unlink(path.c_str());
+        return false;
+    }
+    syncdirectory(path);
+    return true;
+}
+
+// NAME-N.AWR for the smallest N from 1 that is free, written in full; empty
+// when no such file could be written.
+std::string rescueinto(const std::string& stem, const std::uint8_t* data, std::size_t length)
+{
+    for (int n = 1; n <= rescuetries; ++n) {
+        std::string path = stem + "-" + std::to_string(n) + ".AWR";
+        bool taken = false;
+        if (writenewfile(path, data, length, taken)) return path;
+        if (!taken) return {};
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string answername(std::string_view name) { return std::string(name) + ".AWR"; }
@@ -225,6 +259,27 @@ bool saveanswers(const PosStore& s, std::string_view name)
     ok = ::close(t.fd) == 0 && ok;
     if (!ok && !t.created.empty()) ::unlink(t.created.c_str());
     return ok;
+}
+
+std::string rescueanswers(const PosStore& s, std::string_view name)
+{
+    std::size_t length = answerlength(s);
+    if (length > areasize) return {};
+    std::string stem(name);
+    std::string kept = rescueinto(stem, s.area.data(), length);
+    if (!kept.empty()) return kept;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string dir = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
+    if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    std::size_t slash = stem.rfind('/');
+    std::string base = slash == std::string::npos ? stem : stem.substr(slash + 1);
+    return rescueinto(dir + "/" + base, s.area.data(), length);
+}
+
+std::string rescuenote(std::string_view kept, std::string_view name)
+{
+    if (kept.empty()) return "The graph could not be kept.";
+    return "The graph was kept in " + std::string(kept) + "; rename it to " + answername(name) + " to use it.";
 }
 
 }  // namespace tess

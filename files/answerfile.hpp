@@ -50,6 +50,20 @@ AnswerLoad readanswers(PosStore& s, const Board& b, std::string_view name);
 // a temporary file was used.
 bool saveanswers(const PosStore& s, std::string_view name);
 
+// How many names NAME-1.AWR, NAME-2.AWR ... a rescue tries in one directory.
+constexpr int rescuetries = 1000;
+
+// Where a failed save keeps the graph: the same image, complete and flushed,
+// in a new file NAME-N.AWR beside the level for the smallest N from 1 that is
+// free, else under the level's own name in $TMPDIR (or /tmp). Nothing that is
+// there already is ever overwritten. Returns the file's path, or an empty
+// string when no such file could be written.
+std::string rescueanswers(const PosStore& s, std::string_view name);
+
+// The lines a program says on standard error after a failed save, given
+// what rescueanswers returned.
+std::string rescuenote(std::string_view kept, std::string_view name);
+
 }  // namespace tess
 
 #endif

@@ -1,10 +1,15 @@
 // Reading a level file as the explorer always has: opened for reading and
 // writing without creating it (so a file that may only be read is not found
-// either), and one read of at most 4000 bytes into the level text. The
-// solver reads its levels through the same routine.
+// either), and at most 4000 bytes of it taken as the level text. A file that
+// holds no CR at all has its LF line ends read as CR LF. The explorer keeps
+// the file open, and locked, for its whole run; the solver and the viewer
+// read their levels through the same routines.
 #ifndef TESS_FILES_LEVELFILE_HPP
 #define TESS_FILES_LEVELFILE_HPP
 
+#include <cstddef>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "rules/board.hpp"
@@ -14,8 +19,54 @@ namespace tess {
 // What the programs stop with when the level file cannot be read.
 constexpr const char* nolevelmessage = "Can't find file, din loof";
 
-// False when the file cannot be opened or read; level is then unchanged.
+// What a program that finds the level locked by another stops with.
+constexpr const char* levelbusymessage = "Level is open in another program.";
+
+enum class LevelLock {
+    locked,   // this program holds the exclusive lock until the file is closed
+    busy,     // another program holds it
+    nolocks,  // the file system keeps no locks: the file is used without one
+};
+
+// One open level file; closing it (at the latest when it goes) gives up its
+// lock.
+class LevelFile {
+public:
+    LevelFile() = default;
+    ~LevelFile();
+    LevelFile(const LevelFile&) = delete;
+    LevelFile& operator=(const LevelFile&) = delete;
+
+    // Opens path for reading and writing (or for reading only, for a
+    // program that never writes beside the level), without creating it and
+    // without blocking: a pipe under the level's name is not found rather
+    // than waited for. False when it cannot be opened; error() says why.
+    bool open(const std::string& path, bool readonly = false);
+    // The errno of the failed open.
+    int error() const { return openerror; }
+
+    // The level text, line-end rule applied, into the start of out (at most
+    // out.size() bytes); its length, or nothing on a read error.
+    std::optional<std::size_t> readtext(std::span<unsigned char> out);
+
+    // The level text into b.level (setleveltext); false on a read error.
+    bool read(Board& b);
+
+    // The exclusive advisory lock, without waiting for it.
+    LevelLock lock();
+
+private:
+    int fd = -1;
+    int openerror = 0;
+};
+
+// Opens, reads into b.level and closes; false when the file cannot be opened
+// or read. Takes no lock.
 bool readlevelfile(Board& b, const std::string& path);
+
+// The same read with the file opened for reading only; errno says why when
+// it fails.
+bool readleveltext(Board& b, const std::string& path);
 
 // The same read with the file opened for reading only, for a program that
 // never writes beside the level; errno says why when it fails.

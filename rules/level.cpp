@@ -17,6 +17,17 @@ void setleveltext(Board& b, std::span<const unsigned char> text)
     std::copy_n(text.begin(), n, b.level.begin());
 }
 
+std::size_t widenlinefeeds(std::span<const unsigned char> text, std::span<unsigned char> out)
+{
+    std::size_t n = 0;
+    for (unsigned char c : text) {
+        if (c == textlf && n < out.size()) out[n++] = textcr;
+        if (n == out.size()) break;
+        out[n++] = c;
+    }
+    return n;
+}
+
 unsigned char levelbyte(const Board& b, std::size_t p)
 {
     return p < b.level.size() ? b.level[p] : textend;

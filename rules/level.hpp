@@ -14,6 +14,13 @@ namespace tess {
 // Fills level with "!" and copies at most levelsize bytes of text into it.
 void setleveltext(Board& b, std::span<const unsigned char> text);
 
+// The line-end rule of level files: a file that holds no CR byte at all, as
+// the editors of Linux save it, is read as if every LF were CR LF. Copies
+// text into out with a CR put before each LF, as far as out has room, and
+// returns the number of bytes written. The caller decides, from the whole
+// file, that it holds no CR; a file with any CR is read as it stands.
+std::size_t widenlinefeeds(std::span<const unsigned char> text, std::span<unsigned char> out);
+
 // The byte at index p of level; the end of the buffer reads as "!".
 unsigned char levelbyte(const Board& b, std::size_t p);
 

@@ -227,6 +227,19 @@ void floodblob(Board& b, int x, int y)
     }
 }
 
+void gatherpiece(Board& b, int x, int y)
+{
+    clearmask(b);
+    if (!insidearea(b, x, y)) return;
+    cellword t = tilecode(b.board[x][y]);
+    switch (movekind(t)) {
+    case MoveKind::none: break;
+    case MoveKind::onecell: b.piecemask[x][y] = 1; break;
+    case MoveKind::blob: floodblob(b, x, y); break;
+    case MoveKind::letter: gatherletter(b, t); break;
+    }
+}
+
 MoveResult movepiece(Board& b, int x, int y, int dx, int dy, int perform)
 {
     x &= 0xFF;

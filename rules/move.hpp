@@ -63,6 +63,10 @@ void leavecell(Board& b, int x, int y);
 // cells by orthogonal steps; stops at cells already marked.
 void floodblob(Board& b, int x, int y);
 
+// Fills piecemask with the cells of the piece under (x, y), gathered as a
+// move of it would gather them: nothing for empty floor and the fixed tiles.
+void gatherpiece(Board& b, int x, int y);
+
 // Tests (perform 0) or performs (perform 1) the one-cell move of the piece
 // under (x, y), of which only the low 8 bits count. Puts the cursor on the
 // piece's anchor, also when the slider rule then refuses. A performed move

@@ -72,8 +72,10 @@ void cursorkey(Explorer& e, int dx, int dy)
         return;
     }
     MoveResult r = push(e.board, dx, dy);
-    if (r == MoveResult::moved)
+    if (r == MoveResult::moved) {
         updateboard(e.con, e.board, e.colourscheme);
+        e.markshown = 0;
+    }
     else if (r == MoveResult::blocked)
         bell(e.con);
     else
@@ -185,9 +187,59 @@ void gotostart(Explorer& e)
     jumpto(e, 0);
 }
 
+// The whole board has been drawn: no mark is left on it, and a notice for a
+// small window goes over its top line.
+void boarddrawn(Explorer& e)
+{
+    e.marked = {};
+    e.markshown = 0;
+    windownotice(e.con);
+}
+
+// The screen drawn whole from what is in memory, a pending move included.
+void drawscreen(Explorer& e)
+{
+    setattr(e.con, 7);
+    clearscreen(e.con);
+    drawboard(e.con, e.board, e.colourscheme);
+    showpanel(e.con, e.store, e.curpos, e.linkwins);
+    e.shownx = static_cast<std::uint8_t>(e.board.cursorx + 1);
+    e.showny = static_cast<std::uint8_t>(e.board.cursory + 1);
+    boarddrawn(e);
+}
+
+// On a terminal, the held piece is marked until it is put down.
+void showheld(Explorer& e)
+{
+    if (!e.con.term.outputisterminal()) return;
+    if (e.picked && !e.markshown) {
+        markpiece(e.con, e.board, e.board.cursorx, e.board.cursory, e.colourscheme, e.marked);
+        e.markshown = 1;
+    } else if (!e.picked && e.markshown) {
+        unmarkpiece(e.con, e.board, e.colourscheme, e.marked);
+        e.markshown = 0;
+    }
+}
+
+// Ctrl-Z on a terminal: the program stops with the terminal given back, and
+// comes back with the whole screen. From a pipe it is an ignored key.
+After suspendkey(Explorer& e)
+{
+    if (!e.con.term.suspend()) return After::checkdrop;
+    if (e.con.term.outputisterminal()) {
+        e.con.lastattr = 7;  // the terminal was left in its own colours
+        drawscreen(e);
+    }
+    return After::nextkey;
+}
+
 [[noreturn]] void saveandend(Explorer& e)
 {
-    if (!saveanswers(e.store, e.levelname)) bailout(e.con, cantsavemessage);
+    if (!saveanswers(e.store, e.levelname)) {
+        // Whatever stopped the save, the session's graph is not lost.
+        e.con.term.noteatexit(rescuenote(rescueanswers(e.store, e.levelname), e.levelname));
+        bailout(e.con, cantsavemessage);
+    }
     e.con.term.quit(0);
     std::abort();  // not reached: quit never comes back
 }
@@ -202,6 +254,7 @@ After actonkey(Explorer& e, int key)
     if (key >= keyf1 && key <= keyf5) {
         e.colourscheme = key - keyf1;
         drawboard(e.con, e.board, e.colourscheme);
+        boarddrawn(e);
         return After::nextkey;
     }
     switch (key) {
@@ -229,6 +282,10 @@ After actonkey(Explorer& e, int key)
     case keyf10: followchain(e); return After::nextkey;
     case keyhome: gotostart(e); return After::nextkey;
     case keyshiftf9: nextwonposition(e); return After::nextkey;
+    case keywindow:
+        if (e.con.term.outputisterminal()) drawscreen(e);
+        return After::nextkey;
+    case keysuspend: return suspendkey(e);
     case keyup: cursorkey(e, 0, -1); return After::checkdrop;
     case keyleft: cursorkey(e, -1, 0); return After::checkdrop;
     case keyright: cursorkey(e, 1, 0); return After::checkdrop;
@@ -244,12 +301,7 @@ void redrawall(Explorer& e)
     checkfull(e.store);
     e.picked = 0;
     loadboard(e.store, e.board, e.curpos);
-    setattr(e.con, 7);
-    clearscreen(e.con);
-    drawboard(e.con, e.board, e.colourscheme);
-    showpanel(e.con, e.store, e.curpos, e.linkwins);
-    e.shownx = static_cast<std::uint8_t>(e.board.cursorx + 1);
-    e.showny = static_cast<std::uint8_t>(e.board.cursory + 1);
+    drawscreen(e);
 }
 
 void drop(Explorer& e)
@@ -270,6 +322,7 @@ void commandloop(Explorer& e)
 {
     redrawall(e);
     for (;;) {
+        showheld(e);
         e.board.boardchanged = 0;
         e.board.winflag = 0;
         if (e.board.cursorx != e.shownx || e.board.cursory != e.showny) {

@@ -11,6 +11,7 @@
 
 #include "tessex/panel.hpp"
 #include "tessex/primitives.hpp"
+#include "tessex/termscreen.hpp"
 #include "graph/posstore.hpp"
 #include "rules/board.hpp"
 
@@ -24,7 +25,7 @@ struct Explorer {
     Console& con;
     Board& board;
     PosStore& store;
-    std::string levelname;  // as typed, at most 9 characters
+    std::string levelname;  // the answer file is levelname + ".AWR"
     std::int32_t curpos = 0;
     std::uint8_t picked = 0;
     std::uint8_t pickx = 0;
@@ -34,6 +35,10 @@ struct Explorer {
     std::int32_t colourscheme = 4;
     LinkWins linkwins{};
     std::mt19937 random{randomseed};
+    // On a terminal: the cells shown marked as the held piece, and whether
+    // the mark on the screen is up to date.
+    MarkGrid marked{};
+    std::uint8_t markshown = 0;
 };
 
 // Full redraw of curpos: loads its board, which takes back a pending move.

@@ -235,7 +235,9 @@ int keyfromsequence(std::string_view sequence)
 int getkey(Console& con)
 {
     con.term.rawmode();
-    int b = nextinput(con);
+    int b = con.heldbyte != nobyte ? nextinput(con) : con.term.readkeybyte();
+    if (b == windowchanged)
+        return keywindow;
     if (b < 0)
         return keyescape;
     if (b == prefixnul || b == prefixe0) {

@@ -20,6 +20,13 @@ constexpr int screenrows = 25;
 // before the ESC counts as the escape key on its own.
 constexpr int escapewait = 50;
 
+// What getkey gives when the window changed its size, or the program was
+// resumed after a stop, while it waited: no key, but the screen wants
+// drawing again. No byte of the input gives it.
+constexpr int keywindow = 0x1000;
+// Ctrl-Z: on a terminal it suspends the explorer; read from a pipe it is an
+// ignored key.
+constexpr int keysuspend = 26;
 
 struct Console {
     Terminal& term;
@@ -40,7 +47,8 @@ void cursorto(Console& con, int column, int row);
 // the cursor.
 void clearscreen(Console& con);
 
-// Waits for one key and returns its key code; 27 from the end of input on.
+// Waits for one key and returns its key code; 27 from the end of input on,
+// keywindow for a change of the window.
 int getkey(Console& con);
 
 // The key code of an escape sequence, given without its ESC (as "[A");

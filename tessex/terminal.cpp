@@ -1,5 +1,6 @@
 // The POSIX terminal (file descriptors 0 and 1, termios raw mode for the
-// keys, the stop signals) and the memory terminal that tests play runs on.
+// keys, the stop signals, the window's size and Ctrl-Z) and the memory
+// terminal that tests play runs on.
 #include "tessex/terminal.hpp"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -20,15 +22,23 @@ namespace {
 // these, so they are plain globals written only with the stop signals
 // blocked.
 termios foundmode{};
+termios rawsettings{};
 volatile std::sig_atomic_t rawison = 0;
 // Set by SIGHUP and SIGTERM: from then on the input has ended.
 volatile std::sig_atomic_t stoprequested = 0;
+// Set by SIGWINCH: the window has a new size.
+volatile std::sig_atomic_t windowflag = 0;
+// Set by SIGCONT: the program was stopped and goes on; whoever stopped it
+// may have changed the terminal's mode and screen.
+volatile std::sig_atomic_t resumedflag = 0;
 
 PosixTerminal* liveterminal = nullptr;
 bool exithookset = false;
 struct sigaction oldhup{};
 struct sigaction oldterm{};
 struct sigaction oldpipe{};
+struct sigaction oldwinch{};
+struct sigaction oldcont{};
 
 // The one function that gives the terminal back its input mode; every way
 // out comes here. Safe inside a signal handler.
@@ -48,6 +58,16 @@ void onstopsignal(int)
     errno = saved;
 }
 
+void onwindowsignal(int)
+{
+    windowflag = 1;
+}
+
+void oncontinue(int)
+{
+    resumedflag = 1;
+}
+
 void onexit()
 {
     if (liveterminal != nullptr)
@@ -64,12 +84,23 @@ sigset_t stopsignals()
     return s;
 }
 
-// Keeps the stop signals out while the saved mode is changed.
+// The signals that end a wait for input: the stop signals, a new window
+// size and the resumption after a stop.
+sigset_t waitsignals()
+{
+    sigset_t s = stopsignals();
+    sigaddset(&s, SIGWINCH);
+    sigaddset(&s, SIGCONT);
+    return s;
+}
+
+// Keeps the signals of a wait out while the saved mode is changed or their
+// flags are looked at.
 class StopSignalsHeld {
 public:
     StopSignalsHeld()
     {
-        sigset_t s = stopsignals();
+        sigset_t s = waitsignals();
         sigprocmask(SIG_BLOCK, &s, &before);
     }
     ~StopSignalsHeld() { sigprocmask(SIG_SETMASK, &before, nullptr); }
@@ -123,6 +154,20 @@ PosixTerminal::PosixTerminal()
     stop.sa_flags = 0;
     sigaction(SIGHUP, &stop, &oldhup);
     sigaction(SIGTERM, &stop, &oldterm);
+
+    // Only flags; SA_RESTART keeps them from breaking other calls, while a
+    // wait in ppoll still comes back for them.
+    struct sigaction flag{};
+    sigemptyset(&flag.sa_mask);
+    flag.sa_flags = SA_RESTART;
+    if (outterminal) {
+        flag.sa_handler = onwindowsignal;
+        sigaction(SIGWINCH, &flag, &oldwinch);
+    }
+    if (interminal) {
+        flag.sa_handler = oncontinue;
+        sigaction(SIGCONT, &flag, &oldcont);
+    }
 }
 
 PosixTerminal::~PosixTerminal()
@@ -132,6 +177,10 @@ PosixTerminal::~PosixTerminal()
     sigaction(SIGHUP, &oldhup, nullptr);
     sigaction(SIGTERM, &oldterm, nullptr);
     sigaction(SIGPIPE, &oldpipe, nullptr);
+    if (outterminal)
+        sigaction(SIGWINCH, &oldwinch, nullptr);
+    if (interminal)
+        sigaction(SIGCONT, &oldcont, nullptr);
     if (liveterminal == this)
         liveterminal = nullptr;
 }
@@ -170,22 +219,33 @@ void PosixTerminal::flush()
     outlen = 0;
 }
 
-bool PosixTerminal::fillinput(int milliseconds, bool& timedout)
+PosixTerminal::Fill PosixTerminal::fillinput(int milliseconds, bool reportwindow)
 {
-    timedout = false;
     if (inputended)
-        return false;
+        return Fill::ended;
     flush();
     for (;;) {
         int ready;
         int err;
         {
-            // A stop signal is let in only while ppoll waits, so one that
-            // comes just before the wait still ends it.
+            // A signal is let in only while ppoll waits, so one that comes
+            // just before the wait still ends it.
             StopSignalsHeld held;
             if (stoprequested) {
                 inputended = true;
-                return false;
+                return Fill::ended;
+            }
+            if (resumedflag) {
+                // Raw mode again, in case the stop gave the terminal its
+                // own mode back; the screen is drawn again at the next key.
+                resumedflag = 0;
+                if (rawison)
+                    tcsetattr(STDIN_FILENO, TCSANOW, &rawsettings);
+                windowflag = 1;
+            }
+            if (reportwindow && windowflag) {
+                windowflag = 0;
+                return Fill::window;
             }
             pollfd p{STDIN_FILENO, POLLIN, 0};
             timespec wait{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
@@ -196,22 +256,20 @@ bool PosixTerminal::fillinput(int milliseconds, bool& timedout)
             if (err == EINTR)
                 continue;
             inputended = true;
-            return false;
+            return Fill::ended;
         }
-        if (ready == 0) {
-            timedout = true;
-            return false;
-        }
+        if (ready == 0)
+            return Fill::timedout;
         ssize_t n = ::read(STDIN_FILENO, inbuf.data(), inbuf.size());
         if (n > 0) {
             inpos = 0;
             inlen = static_cast<std::size_t>(n);
-            return true;
+            return Fill::data;
         }
         if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
             continue;
         inputended = true;
-        return false;
+        return Fill::ended;
     }
 }
 
@@ -221,8 +279,7 @@ int PosixTerminal::readbyte()
         inputended = true;
     if (inputended)
         return endofinput;
-    bool timedout;
-    if (inpos == inlen && !fillinput(-1, timedout))
+    if (inpos == inlen && fillinput(-1, false) != Fill::data)
         return endofinput;
     return inbuf[inpos++];
 }
@@ -233,10 +290,36 @@ int PosixTerminal::readbytewithin(int milliseconds)
         inputended = true;
     if (inputended)
         return endofinput;
-    bool timedout;
-    if (inpos == inlen && !fillinput(std::max(milliseconds, 0), timedout))
-        return timedout ? nobyte : endofinput;
+    if (inpos == inlen) {
+        Fill f = fillinput(std::max(milliseconds, 0), false);
+        if (f != Fill::data)
+            return f == Fill::timedout ? nobyte : endofinput;
+    }
     return inbuf[inpos++];
+}
+
+int PosixTerminal::readkeybyte()
+{
+    if (stoprequested)
+        inputended = true;
+    if (inputended)
+        return endofinput;
+    if (inpos == inlen) {
+        Fill f = fillinput(-1, true);
+        if (f != Fill::data)
+            return f == Fill::window ? windowchanged : endofinput;
+    }
+    return inbuf[inpos++];
+}
+
+bool PosixTerminal::windowsize(int& columns, int& rows) const
+{
+    winsize w{};
+    if (!outterminal || ioctl(STDOUT_FILENO, TIOCGWINSZ, &w) != 0 || w.ws_col == 0 || w.ws_row == 0)
+        return false;
+    columns = w.ws_col;
+    rows = w.ws_row;
+    return true;
 }
 
 bool PosixTerminal::inputisterminal() const
@@ -267,8 +350,10 @@ void PosixTerminal::rawmode()
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0)
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) {
+        rawsettings = raw;
         rawison = 1;
+    }
 }
 
 void PosixTerminal::cookedmode()
@@ -277,12 +362,47 @@ void PosixTerminal::cookedmode()
     restoreinput();
 }
 
+bool PosixTerminal::suspend()
+{
+    if (!interminal)
+        return false;
+    if (outterminal)
+        write(leavescreen);
+    flush();
+    cookedmode();
+    // The whole process group stops, as the terminal's own Ctrl-Z would stop
+    // it; where SIGTSTP is ignored (no job control), this goes on at once.
+    kill(0, SIGTSTP);
+    {
+        // Resumed: the caller draws the screen again.
+        StopSignalsHeld held;
+        resumedflag = 0;
+        windowflag = 0;
+    }
+    rawmode();
+    return true;
+}
+
+void PosixTerminal::noteatexit(std::string_view line)
+{
+    notes.append(line);
+    notes += '\n';
+}
+
 void PosixTerminal::quit(int code)
 {
     if (outterminal)
         write(leavescreen);
     flush();
     cookedmode();
+    for (std::size_t done = 0; done < notes.size();) {
+        ssize_t n = ::write(STDERR_FILENO, notes.data() + done, notes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
     std::exit(code);
 }
 
@@ -306,6 +426,52 @@ int MemoryTerminal::readbyte()
 int MemoryTerminal::readbytewithin(int)
 {
     return readbyte();
+}
+
+void MemoryTerminal::setwindow(int columns, int rows)
+{
+    windowcolumns = columns;
+    windowrows = rows;
+}
+
+void MemoryTerminal::changewindowat(std::size_t offset, int columns, int rows)
+{
+    changes.push_back({offset, columns, rows});
+}
+
+int MemoryTerminal::readkeybyte()
+{
+    if (nextchange < changes.size() && changes[nextchange].offset <= inpos) {
+        setwindow(changes[nextchange].columns, changes[nextchange].rows);
+        ++nextchange;
+        return windowchanged;
+    }
+    return readbyte();
+}
+
+bool MemoryTerminal::windowsize(int& columns, int& rows) const
+{
+    if (!outterminal || windowcolumns <= 0 || windowrows <= 0)
+        return false;
+    columns = windowcolumns;
+    rows = windowrows;
+    return true;
+}
+
+bool MemoryTerminal::suspend()
+{
+    if (!interminal)
+        return false;
+    if (outterminal)
+        write(leavescreen);
+    ++stops;
+    return true;
+}
+
+void MemoryTerminal::noteatexit(std::string_view line)
+{
+    notelines.append(line);
+    notelines += '\n';
 }
 
 void MemoryTerminal::quit(int code)

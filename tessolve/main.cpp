@@ -2,8 +2,10 @@
 // rules and records it in the level's answer file, so that tessex shows it;
 // or prints the keys that play it in tessex. The level and the answer file
 // are read exactly as tessex reads them, and refused where tessex refuses
-// them.
+// them; a run that is to write the answer file holds the level's lock, as a
+// tessex session does, so that neither writes over the other's graph.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -42,7 +44,8 @@ constexpr const char* usagetext =
     "  --max-positions N  explore at most N positions (default 4000000)\n"
     "  --help             show this text\n"
     "\n"
-    "Exit status: 0 solved, 1 no solution, 2 bad level, bad option or limit.\n";
+    "Exit status: 0 solved, 1 no solution, 2 bad level, bad option or limit,\n"
+    "or the level open in tessex (then nothing is written).\n";
 
 struct Options {
     std::string name;
@@ -105,6 +108,23 @@ Options parseoptions(int argc, char** argv)
     }
     if (!named || o.name.empty()) usageerror("no level name");
     return o;
+}
+
+// "1 position", "2 positions".
+std::string counted(long long n, const char* one, const char* many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string positionsexplored(long long n) { return counted(n, "position", "positions") + " explored"; }
+
+// True when a cell of the measured area holds the "@" piece.
+bool hasplayer(const Board& b)
+{
+    for (int x = 0; x < std::min(b.boardwidth, maxside); ++x)
+        for (int y = 0; y < std::min(b.boardheight, maxside); ++y)
+            if (tilecode(b.board[x][y]) == playertile) return true;
+    return false;
 }
 
 double secondssince(std::chrono::steady_clock::time_point t)
@@ -172,15 +192,30 @@ int main(int argc, char** argv)
     Options o = parseoptions(argc, argv);
     // With --keys standard output carries the keys alone.
     std::FILE* text = o.keys ? stderr : stdout;
+    const bool writes = !o.keys && !o.dryrun;
+    const std::string levelpath = o.name + ".TXT";
 
     auto board = std::make_unique<Board>();
-    if (!readlevelfile(*board, o.name + ".TXT")) fail(nolevelmessage);
+    // Kept open, and locked when the answer file is to be written, to the end.
+    LevelFile file;
+    if (!file.open(levelpath)) fail(nolevelmessage);
+    if (writes && file.lock() == LevelLock::busy) fail(levelpath + " is open in another program; nothing was written.");
+    if (!file.read(*board)) fail(nolevelmessage);
     measurelevel(*board);
     if (!levelfits(*board)) fail(toolargemessage);
+    if (board->boardwidth == 0 || board->boardheight == 0)
+        fail(levelpath + " has an empty board: no row of its grid ends with a line end.");
     auto store = std::make_unique<PosStore>();
-    if (loadanswers(*store, *board, o.name) == AnswerLoad::damaged) fail(std::string(damagedmessage));
+    if (loadanswers(*store, *board, o.name) == AnswerLoad::damaged) {
+        if (writes) fail(std::string(damagedmessage));
+        // Nothing is written, so the search may start from the level itself.
+        std::fprintf(stderr, "%s %s; searching from the level without it.\n", damagedmessage.data(),
+                     answername(o.name).c_str());
+        freshstore(*store, *board);
+    }
     // The search starts where the explorer does: from position 0 as stored.
     loadboard(*store, *board, 0);
+    if (!hasplayer(*board)) fail(levelpath + " has no \"@\" piece: there is nothing to solve.");
 
     auto solver = std::make_unique<Solver>();
     setupsolver(*solver, *board);
@@ -207,16 +242,18 @@ int main(int argc, char** argv)
         std::fprintf(text, "Positions explored: %lld\n", positions);
         break;
     case SearchOutcome::nosolution:
-        std::fprintf(text, "No solution: %lld positions explored.\n", positions);
+        std::fprintf(text, "No solution: %s.\n", positionsexplored(positions).c_str());
         status = exitnosolution;
         break;
     case SearchOutcome::limit:
         switch (result.limit) {
-        case LimitKind::memory: std::fprintf(text, "Memory limit reached: %lld positions explored.\n", positions); break;
-        case LimitKind::movestates:
-            std::fprintf(text, "A single move reaches too many boards: %lld positions explored.\n", positions);
+        case LimitKind::memory:
+            std::fprintf(text, "Memory limit reached: %s.\n", positionsexplored(positions).c_str());
             break;
-        default: std::fprintf(text, "Position limit reached: %lld positions explored.\n", positions); break;
+        case LimitKind::movestates:
+            std::fprintf(text, "A single move reaches too many boards: %s.\n", positionsexplored(positions).c_str());
+            break;
+        default: std::fprintf(text, "Position limit reached: %s.\n", positionsexplored(positions).c_str()); break;
         }
         status = exitfailure;
         break;
@@ -232,13 +269,22 @@ int main(int argc, char** argv)
     }
     if (o.all) {
         StoreReport r = storeexplored(*solver, *store, result.expanded);
-        std::printf("Stored %lld more positions of the search", static_cast<long long>(r.stored));
-        if (r.givenup > 0) std::printf("; %lld moves found no room", static_cast<long long>(r.givenup));
-        std::printf(".\n");
+        std::printf("Stored %s more of the search.\n", counted(r.stored, "position", "positions").c_str());
+        if (r.linksfull > 0)
+            std::printf("%s not stored: %s already 20 explored moves.\n",
+                        counted(r.linksfull, "move was", "moves were").c_str(),
+                        r.linksfull == 1 ? "its position has" : "their positions have");
+        if (r.storefull > 0)
+            std::printf("%s not stored: the position store is full.\n",
+                        counted(r.storefull, "move was", "moves were").c_str());
         write = true;
     }
     if (write) {
-        if (!saveanswers(*store, o.name)) fail(std::string(cantsavemessage));
+        if (!saveanswers(*store, o.name)) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "%s\n", cantsavemessage.data());
+            fail(rescuenote(rescueanswers(*store, o.name), o.name));
+        }
         std::printf("Saved %s.\n", answername(o.name).c_str());
     }
     return status;

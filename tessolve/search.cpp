@@ -552,7 +552,9 @@ StoreReport storeexplored(Solver& s, PosStore& store, std::int64_t expandedposit
                 }
                 break;
             case DropOutcome::givenup:
-            case DropOutcome::gameup: ++report.givenup; break;
+                ++(linkcount(store, n) == linkslots ? report.linksfull : report.storefull);
+                break;
+            case DropOutcome::gameup: ++report.storefull; break;
             case DropOutcome::samepos: break;
             }
             return Flow::go;

@@ -122,8 +122,9 @@ void setupsolver(Solver& s, const Board& start);
 SearchResult solve(Solver& s, const SearchOptions& options);
 
 struct StoreReport {
-    std::int64_t stored = 0;   // new positions written
-    std::int64_t givenup = 0;  // moves that found no room
+    std::int64_t stored = 0;     // new positions written
+    std::int64_t linksfull = 0;  // moves not stored: their position has 20 links
+    std::int64_t storefull = 0;  // moves not stored: the store has no room
 };
 
 // Writes into `store` the positions that the last search reached, breadth

@@ -2,15 +2,12 @@
 // text mode: before the screen is opened, or after it has been closed.
 #include "tessview/tessview.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
+#include <array>
 #include <istream>
+#include <optional>
 #include <ostream>
 
+#include "files/levelfile.hpp"
 #include "tessview/panel.hpp"
 #include "tessview/renderer.hpp"
 
@@ -28,19 +25,6 @@ std::string askfor(std::string_view prompt, std::istream& in, std::ostream& out)
     return firstchars(answer);
 }
 
-// Reads exactly n bytes unless the file ends or fails first.
-bool readall(int fd, std::uint8_t* into, std::size_t n)
-{
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t got = ::read(fd, into + done, n - done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        done += static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
 }  // namespace
 
 int error(std::ostream& out, std::string_view message)
@@ -51,17 +35,13 @@ int error(std::ostream& out, std::string_view message)
 
 std::string_view readlevelfile(const std::string& name, Level& lv)
 {
-    const int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) return notfounderror;
-    setleveltext(lv, "");
-    struct stat st {};
-    bool fine = ::fstat(fd, &st) == 0;
-    if (fine) {
-        const auto n = static_cast<std::size_t>(std::clamp<off_t>(st.st_size, 0, levelbytes));
-        fine = readall(fd, lv.level.data(), n);
-    }
-    fine = ::close(fd) == 0 && fine;
-    return fine ? std::string_view{} : readerror;
+    tess::LevelFile file;
+    if (!file.open(name)) return notfounderror;
+    std::array<unsigned char, levelbytes> text;
+    const std::optional<std::size_t> n = file.readtext(text);
+    if (!n) return readerror;
+    setleveltext(lv, {reinterpret_cast<const char*>(text.data()), *n});
+    return {};
 }
 
 int runviewer(Viewer& v, std::span<const std::string> params, Screen& screen, std::istream& in, std::ostream& out)

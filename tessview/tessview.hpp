@@ -37,8 +37,9 @@ struct Viewer {
 // caller returns it at once.
 [[nodiscard]] int error(std::ostream& out, std::string_view message);
 
-// Reads NAME into lv.level: opened for reading and writing, as the viewer
-// always has, so a file that may not be written is not found either.
+// Reads NAME into lv.level as the explorer reads its levels: opened for
+// reading and writing, so a file that may not be written is not found
+// either, and LF line ends read as CR LF in a file without any CR.
 // Returns an empty view, or the message of the failure.
 std::string_view readlevelfile(const std::string& name, Level& lv);
 

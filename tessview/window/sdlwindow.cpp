@@ -2,9 +2,12 @@
 // number that fits the display, shown until a key is pressed or the window
 // is closed.
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <string_view>
 
 #include "tessview/screens.hpp"
@@ -39,12 +42,45 @@ bool modifierkey(SDL_Keycode key)
     }
 }
 
+// While a display is looked for, the libraries under SDL (the Wayland client
+// among them) write warnings of their own to standard error; the viewer says
+// in its own words when no window can be opened. Standard error goes to
+// /dev/null for that time.
+class QuietStandardError {
+public:
+    QuietStandardError()
+    {
+        std::fflush(stderr);
+        saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+        if (null >= 0) ::close(null);
+    }
+    ~QuietStandardError()
+    {
+        std::fflush(stderr);
+        if (saved_ < 0) return;
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+// SDL's own log lines stay out of the output as well.
+void nolog(void*, int, SDL_LogPriority, const char*) {}
+
 class SdlWindow final : public Screen {
 public:
     ~SdlWindow() override { close(); }
 
     int open(int& maxx, int& maxy) override
     {
+        QuietStandardError quiet;
+        SDL_LogSetOutputFunction(nolog, nullptr);
         // A list of drivers to try is understood from SDL 2.0.22 on.
         SDL_version version;
         SDL_GetVersion(&version);
@@ -98,6 +134,7 @@ public:
 
     void close() override
     {
+        QuietStandardError quiet;
         if (picture_ != nullptr) SDL_FreeSurface(picture_);
         if (window_ != nullptr) SDL_DestroyWindow(window_);
         if (started_) SDL_Quit();

@@ -90,14 +90,21 @@ TEST(SaveAnswers, ThreePositionsMarkTheFirstSlotmapByte)
     EXPECT_EQ(file[8192 + 6], 1);
 }
 
-TEST(SaveAnswers, NewFileGetsOwnerReadWrite)
+TEST(SaveAnswers, NewFileGetsReadAndWriteLessTheUmask)
 {
-    TempDir dir;
-    mode_t old = ::umask(022);
-    auto s = chainstore(1);
-    EXPECT_TRUE(saveanswers(*s, dir.at("maze1")));
-    ::umask(old);
-    EXPECT_EQ(statof(dir.at("maze1.AWR")).st_mode & 07777, 0600u);
+    struct Case {
+        mode_t umask;
+        mode_t mode;
+    };
+    for (Case c : {Case{022, 0644}, Case{077, 0600}, Case{002, 0664}}) {
+        SCOPED_TRACE(c.umask);
+        TempDir dir;
+        mode_t old = ::umask(c.umask);
+        auto s = chainstore(1);
+        EXPECT_TRUE(saveanswers(*s, dir.at("maze1")));
+        ::umask(old);
+        EXPECT_EQ(statof(dir.at("maze1.AWR")).st_mode & 07777, c.mode);
+    }
 }
 
 TEST(SaveAnswers, ReplacesTheFileKeepingItsMode)

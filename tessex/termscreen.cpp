@@ -1,0 +1,71 @@
+// The held piece's mark is the reverse-video attribute around each of its
+// glyphs, so the colour that setattr last wrote stays what it believes.
+#include "tessex/termscreen.hpp"
+
+#include <algorithm>
+
+#include "rules/move.hpp"
+#include "tessex/display.hpp"
+
+namespace tess {
+
+namespace {
+
+constexpr std::string_view reverseon = "\x1b[7m";
+constexpr std::string_view reverseoff = "\x1b[27m";
+
+int areawidth(const Board& b) { return std::clamp(b.boardwidth, 0, maxside); }
+int areaheight(const Board& b) { return std::clamp(b.boardheight, 0, maxside); }
+
+void drawcell(Console& con, const Board& b, int x, int y, std::int32_t colourscheme, bool marked)
+{
+    setattr(con, cellattribute(b.board[x][y], colourscheme));
+    cursorto(con, x + 3, y + 2);
+    if (marked) writetext(con, reverseon);
+    char glyph = static_cast<char>(cellglyph(b.board[x][y]));
+    writetext(con, {&glyph, 1});
+    if (marked) writetext(con, reverseoff);
+}
+
+}  // namespace
+
+void markpiece(Console& con, Board& b, int x, int y, std::int32_t colourscheme, MarkGrid& marked)
+{
+    if (!con.term.outputisterminal()) return;
+    gatherpiece(b, x, y);
+    marked = b.piecemask;
+    for (int cy = 0; cy < areaheight(b); ++cy)
+        for (int cx = 0; cx < areawidth(b); ++cx)
+            if (marked[cx][cy]) drawcell(con, b, cx, cy, colourscheme, true);
+}
+
+void unmarkpiece(Console& con, const Board& b, std::int32_t colourscheme, MarkGrid& marked)
+{
+    for (int cy = 0; cy < areaheight(b); ++cy)
+        for (int cx = 0; cx < areawidth(b); ++cx)
+            if (marked[cx][cy]) {
+                if (con.term.outputisterminal()) drawcell(con, b, cx, cy, colourscheme, false);
+                marked[cx][cy] = 0;
+            }
+}
+
+std::string windownoticetext(int columns, int rows)
+{
+    return "Window is " + std::to_string(columns) + "x" + std::to_string(rows) + "; tessex needs " +
+           std::to_string(screencolumns) + "x" + std::to_string(screenrows) + ".";
+}
+
+void windownotice(Console& con)
+{
+    int columns = 0;
+    int rows = 0;
+    if (!con.term.outputisterminal() || !con.term.windowsize(columns, rows)) return;
+    if (columns >= screencolumns && rows >= screenrows) return;
+    cursorto(con, 1, 1);
+    setattr(con, 15);
+    writetext(con, windownoticetext(columns, rows));
+    // The rest of the line would show a piece of the column letters.
+    writetext(con, "\x1b[K");
+}
+
+}  // namespace tess

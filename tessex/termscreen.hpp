@@ -1,0 +1,34 @@
+// What only a real terminal is shown: the piece that is picked up marked in
+// reverse video until it is put down, and a notice on the top line while the
+// window is smaller than the 80 x 25 screen. Nothing here writes a byte
+// unless standard output is a terminal, so a scripted run keeps its bytes.
+#ifndef TESSEX_TERMSCREEN_HPP
+#define TESSEX_TERMSCREEN_HPP
+
+#include <cstdint>
+#include <string>
+
+#include "rules/board.hpp"
+#include "tessex/primitives.hpp"
+
+namespace tess {
+
+// The cells that are shown marked.
+using MarkGrid = ByteGrid;
+
+// Draws the cells of the piece under (x, y) marked, and notes them in marked.
+void markpiece(Console& con, Board& b, int x, int y, std::int32_t colourscheme, MarkGrid& marked);
+
+// Draws the noted cells of marked plainly again and clears marked.
+void unmarkpiece(Console& con, const Board& b, std::int32_t colourscheme, MarkGrid& marked);
+
+// "Window is 60x20; tessex needs 80x25.": the top line's notice.
+std::string windownoticetext(int columns, int rows);
+
+// Writes the notice over the top line when the window is known to be smaller
+// than 80 x 25; the full draw that comes after the window grows removes it.
+void windownotice(Console& con);
+
+}  // namespace tess
+
+#endif
