@@ -269,11 +269,11 @@ int main(int argc, char** argv)
     }
     if (o.all) {
         StoreReport r = storeexplored(*solver, *store, result.expanded);
-        std::printf("Stored %s more of the search.\n", counted(r.stored, "position", "positions").c_str());
+        std::printf("Stored %s of the search.\n", counted(r.stored, "more position", "more positions").c_str());
         if (r.linksfull > 0)
-            std::printf("%s not stored: %s already 20 explored moves.\n",
+            std::printf("%s not stored: %s 20 explored moves.\n",
                         counted(r.linksfull, "move was", "moves were").c_str(),
-                        r.linksfull == 1 ? "its position has" : "their positions have");
+                        r.linksfull == 1 ? "its position already has" : "their positions already have");
         if (r.storefull > 0)
             std::printf("%s not stored: the position store is full.\n",
                         counted(r.storefull, "move was", "moves were").c_str());

@@ -20,6 +20,7 @@
 #include "files/answerfile.hpp"
 #include "graph/walks.hpp"
 #include "tests/graph/testgraph.hpp"
+#include "tests/support/readonly.hpp"
 #include "tests/support/tempdir.hpp"
 
 namespace tess {
@@ -32,6 +33,7 @@ void PrintTo(AnswerLoad r, std::ostream* os)
 namespace {
 
 using testing::fillchain;
+using testing::Immutable;
 using testing::imageof;
 using testing::listdir;
 using testing::loadrows;
@@ -266,33 +268,6 @@ TEST(LoadAnswers, PipeUnderTheAnswerNameIsDamagedRatherThanWaitedFor)
     auto b = tenbyten();
     EXPECT_EQ(loadanswers(*s, *b, dir.at("maze1")), AnswerLoad::damaged);
 }
-
-// Sets or clears the immutable attribute; false where the file system or
-// the process's capabilities do not allow it.
-bool setimmutable(const std::string& path, bool on)
-{
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
-}
-
-// Clears the attribute again before the directory is removed.
-struct Immutable {
-    std::string path;
-    bool set = false;
-    explicit Immutable(std::string p) : path(std::move(p)), set(setimmutable(path, true)) {}
-    ~Immutable()
-    {
-        if (set) setimmutable(path, false);
-    }
-};
 
 // A file that may not be written must make the save fail. Permission bits
 // do not stop root, so root gets the immutable attribute instead.

@@ -1,6 +1,6 @@
 // Every bundled level loads, draws and is played to a win by a scripted run
 // of its known solution; the won position's move count is the solution's
-// length.
+// length. Saved with LF line ends alone, it plays the same.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -72,6 +72,28 @@ TEST_P(BundledLevel, PlaysToAWin)
     int last = image.records() - 1;
     EXPECT_EQ(image.won(last), 1);
     EXPECT_EQ(image.moves(last), c.moves);
+}
+
+// The same level saved by an editor of Linux, with LF line ends only, is
+// the same level: the same screens, the same answer file.
+TEST_P(BundledLevel, PlaysAlikeWithLineFeedsAlone)
+{
+    const LevelRun& c = GetParam();
+    std::string text = levelfile(c.name);
+    ASSERT_FALSE(text.empty()) << c.name;
+    std::string name = c.name;
+    std::string keys = name + "\n" + spelledkeys(c.keys);
+    RunDir crlf;
+    RunDir lf;
+    crlf.write(name + ".TXT", text);
+    lf.write(name + ".TXT", lfonly(text));
+    ASSERT_NE(lf.read(name + ".TXT"), text);
+    RunResult a = crlf.run(keys);
+    RunResult b = lf.run(keys);
+    EXPECT_EQ(a.status, 0);
+    EXPECT_EQ(b.status, 0);
+    EXPECT_TRUE(a.output == b.output) << "the screens differ";
+    EXPECT_TRUE(crlf.read(name + ".AWR") == lf.read(name + ".AWR")) << "the answer files differ";
 }
 
 INSTANTIATE_TEST_SUITE_P(

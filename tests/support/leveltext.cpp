@@ -24,6 +24,14 @@ std::string leveltext(std::string_view rows, std::string_view sliders)
     return text;
 }
 
+std::string lfonly(std::string_view text)
+{
+    std::string lf;
+    for (char c : text)
+        if (c != '\r') lf += c;
+    return lf;
+}
+
 std::string bundledlevel(const std::string& name)
 {
     std::ifstream in(std::string(TESS_LEVELS_DIR) + "/" + name + ".TXT", std::ios::binary);

@@ -12,6 +12,9 @@ namespace tess::testing {
 // the slider lines joined by "|" with their own "!": leveltext("#A#|#.#", "1,1").
 std::string leveltext(std::string_view rows, std::string_view sliders = "");
 
+// The level text with every CR taken out, as the editors of Linux save it.
+std::string lfonly(std::string_view text);
+
 // The file levels/NAME.TXT as it is, or "" when there is none.
 std::string bundledlevel(const std::string& name);
 

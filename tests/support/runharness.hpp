@@ -283,11 +283,14 @@ struct AnswerImage {
 };
 
 // Runs the built tessex in the directory with the input piped to it: the
-// level name and the keys. What it writes to its standard error (nothing,
-// but a sanitizer's report) goes on to the test's.
-inline RunResult runtessex(const TempDir& dir, const std::string& input)
+// level name and the keys, and maybe arguments. What it writes to its
+// standard error (mostly nothing, but a sanitizer's report) goes on to the
+// test's as well.
+inline RunResult runtessex(const TempDir& dir, const std::string& input, const std::vector<std::string>& args = {})
 {
-    RunResult r = runprogram({TESSEX_PATH}, {.cwd = dir.path(), .input = input});
+    std::vector<std::string> argv{TESSEX_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    RunResult r = runprogram(argv, {.cwd = dir.path(), .input = input});
     std::fwrite(r.err.data(), 1, r.err.size(), stderr);
     return r;
 }

@@ -4,6 +4,8 @@
 // and answer files the explorer refuses it refuses too.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "graph/answers.hpp"
 #include "graph/walks.hpp"
 #include "tests/tessolve/solverharness.hpp"
@@ -103,6 +105,24 @@ TEST_P(SameFile, IsTheOneTheExplorerWritesForTheSameMoves)
     EXPECT_EQ(written.out.substr(0, written.out.find("Positions")), keys.err.substr(0, keys.err.find("Positions")));
 }
 
+// Saved with LF line ends alone, the level is solved alike: the same moves
+// and the same answer file.
+TEST_P(SameFile, IsWrittenAlikeForLineFeedsAlone)
+{
+    const SameFileCase& c = GetParam();
+    TempDir crlf;
+    TempDir lf;
+    crlf.write("lvl.TXT", c.level);
+    lf.write("lvl.TXT", lfonly(c.level));
+    RunResult a = runtessolve(crlf, {"lvl"});
+    RunResult b = runtessolve(lf, {"lvl"});
+    ASSERT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(b.out.substr(0, b.out.find("Time")), a.out.substr(0, a.out.find("Time")));
+    EXPECT_EQ(b.out.substr(b.out.find('\n', b.out.find("Time"))), a.out.substr(a.out.find('\n', a.out.find("Time"))));
+    EXPECT_TRUE(lf.read("lvl.AWR") == crlf.read("lvl.AWR")) << "the answer files differ";
+}
+
 const SameFileCase samefilecases[] = {
     {"corners", leveltext("#####|#@  #|### #|#.  #|#####")},
     {"an exit", leveltext("#######|#@ A.*#|#######")},
@@ -156,7 +176,7 @@ TEST(AnswerFile, ShowsTheSolutionInTheExplorer)
 
 TEST(AnswerFile, DamagedIsRefusedAndLeftAsItWas)
 {
-    for (std::vector<std::string> args : {std::vector<std::string>{"lvl"}, {"--keys", "lvl"}, {"--all", "lvl"}}) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"lvl"}, {"--all", "lvl"}}) {
         TempDir dir;
         dir.write("lvl.TXT", leveltext("#####|#@ .#|#####"));
         std::string damaged(8192 + 100, '\0');
@@ -166,6 +186,34 @@ TEST(AnswerFile, DamagedIsRefusedAndLeftAsItWas)
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err, "Damaged answer file\n");
         EXPECT_EQ(r.out, "");
+        EXPECT_EQ(dir.read("lvl.AWR"), damaged);
+    }
+}
+
+// Runs that write nothing say that the file is damaged and solve the level
+// from its text, as a fresh session would start it.
+TEST(AnswerFile, DamagedIsPassedOverWhenNothingIsWritten)
+{
+    const std::string level = leveltext("#####|#@ .#|#####");
+    TempDir fresh;
+    fresh.write("lvl.TXT", level);
+    for (const char* option : {"--keys", "--dry-run"}) {
+        SCOPED_TRACE(option);
+        RunResult clean = runtessolve(fresh, {option, "lvl"});
+        TempDir dir;
+        dir.write("lvl.TXT", level);
+        std::string damaged(8192 + 100, '\0');
+        damaged[0] = static_cast<char>(0x80);
+        dir.write("lvl.AWR", damaged);
+        RunResult r = runtessolve(dir, {option, "lvl"});
+        EXPECT_EQ(r.status, 0);
+        const std::string warning = "Damaged answer file lvl.AWR; searching from the level without it.\n";
+        EXPECT_EQ(r.err.substr(0, warning.size()), warning);
+        // Apart from the warning and the time, the run of a level without answer file.
+        std::string rest = r.err.substr(std::min(warning.size(), r.err.size()));
+        EXPECT_EQ(rest.substr(0, rest.find("Time")), clean.err.substr(0, clean.err.find("Time")));
+        EXPECT_EQ(r.out.substr(0, r.out.find("Time")), clean.out.substr(0, clean.out.find("Time")));
+        EXPECT_EQ(solutionlength(r.out + r.err), 1);
         EXPECT_EQ(dir.read("lvl.AWR"), damaged);
     }
 }
@@ -196,6 +244,23 @@ TEST(AnswerFile, SaysWhichMovesFoundNoRoom)
     EXPECT_EQ(dir.read("lvl.AWR"), before);
 }
 
+TEST(AnswerFile, AFailedSaveKeepsTheSolutionInARescueFile)
+{
+    const std::string level = leveltext("#####|#@ .#|#####");
+    TempDir clean;
+    clean.write("lvl.TXT", level);
+    ASSERT_EQ(runtessolve(clean, {"lvl"}).status, 0);
+    TempDir dir;
+    dir.write("lvl.TXT", level);
+    std::filesystem::create_directory(dir.path() / "lvl.AWR");
+    RunResult r = runtessolve(dir, {"lvl"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "Can't save\nThe graph was kept in lvl-1.AWR; rename it to lvl.AWR to use it.\n");
+    EXPECT_EQ(r.out.find("Saved"), std::string::npos);
+    EXPECT_TRUE(dir.read("lvl-1.AWR") == clean.read("lvl.AWR"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "lvl.AWR"));
+}
+
 TEST(AnswerFile, DryRunAndKeysWriteNothing)
 {
     for (const char* option : {"--dry-run", "--keys"}) {
@@ -203,6 +268,48 @@ TEST(AnswerFile, DryRunAndKeysWriteNothing)
         dir.write("lvl.TXT", leveltext("#####|#@ .#|#####"));
         EXPECT_EQ(runtessolve(dir, {option, "lvl"}).status, 0);
         EXPECT_FALSE(dir.exists("lvl.AWR")) << option;
+    }
+}
+
+// The moves --all could not store are counted by their reason: the 20 links
+// of a position, or a full store.
+TEST(AnswerFile, AllSaysWhichMovesWereNotStored)
+{
+    // A room of 22 cells: the @ reaches each other cell in one move, so the
+    // start has 21 moves, one too many; every other position has 20 (its
+    // move back to the start takes no link).
+    std::string room = leveltext("#############|#@          #|#           #|#############");
+    // Ten pluses, each in a pocket of its own, give 1,024 positions and
+    // more; the store of a 50 x 50 level holds 973.
+    std::string pockets = std::string(50, '#') + "|#";
+    for (int k = 0; k < 10; ++k) pockets += "+ #";
+    pockets += std::string(50 - 31, '#') + "|#@" + std::string(48, '#');
+    for (int y = 3; y < 50; ++y) pockets += "|" + std::string(50, '#');
+    struct Case {
+        const char* what;
+        std::string level;
+        std::string report;
+    };
+    const Case cases[] = {
+        {"too many moves from the start", room,
+         "Stored 21 more positions of the search.\n"
+         "1 move was not stored: its position already has 20 explored moves.\n"},
+        {"too many moves from every position", leveltext("########|#@     #|#      #|#      #|#      #|#      #|#      #|########"),
+         "Stored 35 more positions of the search.\n"
+         "505 moves were not stored: their positions already have 20 explored moves.\n"},
+        {"a full store", leveltext(pockets),
+         "Stored 972 more positions of the search.\n"
+         "1779 moves were not stored: the position store is full.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        dir.write("lvl.TXT", c.level);
+        RunResult r = runtessolve(dir, {"--all", "lvl"});
+        EXPECT_EQ(r.status, 1) << r.err;
+        std::size_t from = r.out.find("Stored");
+        ASSERT_NE(from, std::string::npos) << r.out;
+        EXPECT_EQ(r.out.substr(from), c.report + "Saved lvl.AWR.\n");
     }
 }
 
@@ -239,8 +346,8 @@ TEST(AnswerFile, AllStoresEveryPositionReached)
 struct RefusalCase {
     const char* what;
     std::vector<std::string> args;
-    std::string level;  // written as lvl.TXT when not empty
-    std::string err;    // the start of standard error
+    std::optional<std::string> level;  // written as lvl.TXT
+    std::string err;                   // the start of standard error
     int status;
 };
 
@@ -252,7 +359,7 @@ TEST_P(Refusal, EndsWithAMessageAndTheStatus)
 {
     const RefusalCase& c = GetParam();
     TempDir dir;
-    if (!c.level.empty()) dir.write("lvl.TXT", c.level);
+    if (c.level) dir.write("lvl.TXT", *c.level);
     RunResult r = runtessolve(dir, c.args);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << r.err;
@@ -260,11 +367,15 @@ TEST_P(Refusal, EndsWithAMessageAndTheStatus)
 }
 
 const RefusalCase refusalcases[] = {
-    {"no level file", {"lvl"}, "", "Can't find file, din loof\n", 2},
+    {"no level file", {"lvl"}, std::nullopt, "Can't find file, din loof\n", 2},
     {"a level wider than 50 columns", {"lvl"}, leveltext(std::string(51, '#')), "Level may not be larger than 50x50.\n", 2},
+    {"an empty file", {"lvl"}, "", "lvl.TXT has an empty board: no row of its grid ends with a line end.\n", 2},
+    {"a grid without line ends", {"--keys", "lvl"}, "#####!", "lvl.TXT has an empty board: no row of its grid ends with a line end.\n", 2},
+    {"a level without the player piece", {"lvl"}, leveltext("#####|#A .#|#####"), "lvl.TXT has no \"@\" piece: there is nothing to solve.\n", 2},
+    {"a player piece that is a slider", {"--dry-run", "lvl"}, leveltext("#####|#@ .#|#####", "2,2"), "lvl.TXT has no \"@\" piece: there is nothing to solve.\n", 2},
     {"an unknown option", {"--fast", "lvl"}, leveltext("#####|#@ .#|#####"), "tessolve: unknown option --fast\n", 2},
-    {"no level name", {"--all"}, "", "tessolve: no level name\n", 2},
-    {"two level names", {"lvl", "other"}, "", "tessolve: only one level name\n", 2},
+    {"no level name", {"--all"}, std::nullopt, "tessolve: no level name\n", 2},
+    {"two level names", {"lvl", "other"}, std::nullopt, "tessolve: only one level name\n", 2},
     {"a bound that is no number", {"--max-positions", "many", "lvl"}, leveltext("#####|#@ .#|#####"),
      "tessolve: --max-positions needs a whole number", 2},
     {"a bound of nought", {"--max-positions", "0", "lvl"}, leveltext("#####|#@ .#|#####"),
@@ -273,24 +384,31 @@ const RefusalCase refusalcases[] = {
 INSTANTIATE_TEST_SUITE_P(Runs, Refusal, ::testing::ValuesIn(refusalcases),
                          [](const auto& info) { return casename(info.param.what); });
 
-TEST(Outcome, NoSolutionEndsWithStatusOne)
+TEST(Outcome, TheFirstLineAndTheStatus)
 {
-    TempDir dir;
-    dir.write("lvl.TXT", leveltext("#####|#@  #|#####"));
-    RunResult r = runtessolve(dir, {"lvl"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), "No solution: 3 positions explored.\n");
-    EXPECT_FALSE(dir.exists("lvl.AWR"));
-}
-
-TEST(Outcome, ThePositionBoundEndsWithStatusTwo)
-{
-    TempDir dir;
-    dir.write("lvl.TXT", leveltext("########|#@    .#|########"));
-    RunResult r = runtessolve(dir, {"--max-positions", "1", "lvl"});
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), "Position limit reached: 1 positions explored.\n");
-    EXPECT_FALSE(dir.exists("lvl.AWR"));
+    struct Case {
+        std::vector<std::string> args;
+        std::string level;
+        std::string first;
+        int status;
+    };
+    const Case cases[] = {
+        {{"lvl"}, leveltext("#####|#@ .#|#####"), "Solution: 1 move\n", 0},
+        {{"lvl"}, leveltext("#######|#@ A.*#|#######"), "Solution: 2 moves\n", 0},
+        {{"lvl"}, leveltext("#####|#@  #|#####"), "No solution: 3 positions explored.\n", 1},
+        {{"lvl"}, leveltext("###|#@#|###"), "No solution: 1 position explored.\n", 1},
+        {{"--max-positions", "1", "lvl"}, leveltext("########|#@    .#|########"), "Position limit reached: 1 position explored.\n", 2},
+        {{"--max-positions", "2", "lvl"}, leveltext("########|#@    .#|########"), "Position limit reached: 2 positions explored.\n", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        TempDir dir;
+        dir.write("lvl.TXT", c.level);
+        RunResult r = runtessolve(dir, c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), c.first);
+        EXPECT_EQ(dir.exists("lvl.AWR"), c.status == 0);
+    }
 }
 
 TEST(Outcome, HelpDescribesTheOptions)

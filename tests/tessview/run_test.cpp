@@ -298,6 +298,8 @@ TEST(Program, WithoutADisplayNoWindowOpens)
     const auto result = runprogram(tessview({"L"}), options);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "Unable to initialize graphics!\n");
+    // Nothing from the libraries that looked for a display.
+    EXPECT_EQ(result.err, "");
 }
 
 // The pixels of a PNG file as colour numbers, or an empty table; the
@@ -342,6 +344,40 @@ std::vector<int> readpicture(const std::filesystem::path& path)
 }
 
 std::vector<int> colours(const Graphics& g) { return {g.pixels.begin(), g.pixels.end()}; }
+
+// A level saved by an editor of Linux, with LF line ends alone, is drawn
+// as its twin with CR LF: the same picture to the byte.
+TEST(Program, LineFeedsAloneDrawTheSamePicture)
+{
+    const std::string levels[] = {
+        smalllevel,
+        leveltext("#######|#@ V .#|## V###|#&$ ,*#|#######", "4,2|2,4"),
+    };
+    for (const std::string& text : levels) {
+        SCOPED_TRACE(text);
+        TempDir dir;
+        std::string lf;
+        for (char c : text)
+            if (c != '\r') lf += c;
+        dir.write("CRLF.TXT", text);
+        dir.write("LF.TXT", lf);
+        RunOptions options;
+        options.cwd = dir.path();
+        EXPECT_EQ(runprogram(tessview({"--png", "crlf.png", "CRLF"}), options).exitcode, 0);
+        EXPECT_EQ(runprogram(tessview({"--png", "lf.png", "LF"}), options).exitcode, 0);
+        std::ifstream a(dir.path() / "crlf.png", std::ios::binary);
+        std::ifstream b(dir.path() / "lf.png", std::ios::binary);
+        const std::string crlfpicture((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
+        const std::string lfpicture((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
+        EXPECT_FALSE(crlfpicture.empty());
+        EXPECT_TRUE(lfpicture == crlfpicture) << "the pictures differ";
+        // And it is the picture of the level, not of an empty one.
+        auto drawn = testing::blankscreen();
+        setupscreen(*drawn, "1", "NAMELESS");
+        drawcells(*drawn, *testing::loadlevel(text));
+        EXPECT_TRUE(readpicture(dir.path() / "lf.png") == colours(*drawn));
+    }
+}
 
 TEST(Program, PngPictureHasTheExactPalette)
 {

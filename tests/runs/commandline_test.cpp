@@ -1,0 +1,175 @@
+// tessex's command line: a level named there skips the prompt (the title
+// stays), may hold a directory and end in ".TXT" in any case, and keeps its
+// answer file beside it; a level that cannot be opened ends the run at once
+// with a line on standard error; --help, --version and the refused options.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/support/runharness.hpp"
+
+namespace tess::testing {
+namespace {
+
+const std::string corridor = "#####|#A  #|#####";
+const std::string title = "Tessik Vantorel v1.0\n\n";
+
+// The first screen of the corridor and one move to C2, as drawn after the
+// title or the prompt.
+std::string onemove()
+{
+    Expected e;
+    redraw(e, corridor, startlooks, Panel{});
+    label(e, 0, 0);
+    label(e, 0, 1);
+    label(e, 1, 1);
+    cursorat(e, 1, 1);
+    e.attr(0x37).at(4, 3).text(" ").attr(0x36).at(5, 3).text("A");
+    label(e, 2, 1);
+    redraw(e, "#####|# A #|#####", startlooks, Panel{1, 1, "(B2)-(C2)"});
+    label(e, 2, 1);
+    return e.bytes;
+}
+
+const std::string movekeys = Down + Right + Enter + Right + Enter;
+
+struct NamedCase {
+    const char* what;
+    const char* file;               // the level file
+    std::vector<std::string> args;  // what tessex is given
+    const char* answers;            // where its answer file lands
+};
+
+class Named : public ::testing::TestWithParam<NamedCase> {};
+
+TEST_P(Named, LevelSkipsThePromptAndKeepsItsAnswerFileBesideIt)
+{
+    const NamedCase& c = GetParam();
+    RunDir dir;
+    std::filesystem::create_directory(dir.path() / "sub");
+    dir.write(c.file, leveltext(corridor));
+    RunResult r = dir.run(movekeys, c.args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.errors, "");
+    EXPECT_TRUE(r.output == title + onemove()) << r.output;
+    EXPECT_EQ(AnswerImage(dir.read(c.answers), 5, 3).records(), 2);
+    // Nothing else is written beside the level.
+    std::filesystem::path level = dir.path() / c.file;
+    for (const auto& f : std::filesystem::directory_iterator(level.parent_path()))
+        EXPECT_TRUE(f.is_directory() || f.path() == level || f.path() == dir.path() / c.answers) << f.path();
+}
+
+const NamedCase namedcases[] = {
+    {"a name with a directory", "sub/corridor.TXT", {"sub/corridor"}, "sub/corridor.AWR"},
+    {"a name longer than nine characters", "alongcorridor.TXT", {"alongcorridor"}, "alongcorridor.AWR"},
+    {"the file name itself", "sub/corridor.TXT", {"sub/corridor.TXT"}, "sub/corridor.AWR"},
+    {"the extension in small letters", "sub/corridor.txt", {"sub/corridor.txt"}, "sub/corridor.AWR"},
+    {"the extension in mixed letters", "corridor.Txt", {"corridor.Txt"}, "corridor.AWR"},
+    {"a name after the end of the options", "-corridor.TXT", {"--", "-corridor"}, "-corridor.AWR"},
+};
+INSTANTIATE_TEST_SUITE_P(Runs, Named, ::testing::ValuesIn(namedcases), [](const auto& info) {
+    std::string name;
+    bool upper = true;
+    for (const char* p = info.param.what; *p; ++p) {
+        if (*p == ' ') {
+            upper = true;
+            continue;
+        }
+        name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*p))) : *p;
+        upper = false;
+    }
+    return name;
+});
+
+// The level is opened as tessex always opens it: for reading and writing.
+TEST(CommandLine, ALevelThatCannotBeOpenedEndsTheRunAtOnce)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"no such file", {"missing"}, "tessex: cannot open missing.TXT: No such file or directory\n"},
+        {"no such directory", {"nowhere/lvl.TXT"}, "tessex: cannot open nowhere/lvl.TXT: No such file or directory\n"},
+        {"a directory", {"room"}, "tessex: cannot open room.TXT: Is a directory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunDir dir;
+        std::filesystem::create_directory(dir.path() / "room.TXT");
+        // The input stays open and empty: a run that waited for Enter would
+        // hang here, and be stopped by its alarm.
+        int in[2];
+        ASSERT_EQ(::pipe(in), 0);
+        std::string outpath = dir.at(".output");
+        std::string errpath = dir.at(".errors");
+        std::vector<char*> argv{const_cast<char*>("tessex")};
+        for (const std::string& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::chdir(dir.path().c_str()) != 0) ::_exit(125);
+            ::dup2(in[0], 0);
+            ::close(in[1]);
+            ::dup2(::open(outpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+            ::dup2(::open(errpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+            ::alarm(30);
+            ::execv(TESSEX_PATH, argv.data());
+            ::_exit(126);
+        }
+        ::close(in[0]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ::close(in[1]);
+        ASSERT_TRUE(WIFEXITED(status)) << "the run did not end by itself";
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(dir.read(".output"), title);
+        EXPECT_EQ(dir.read(".errors"), c.error);
+    }
+}
+
+TEST(CommandLine, HelpAndVersionGoToStandardOutput)
+{
+    RunDir dir;
+    RunResult help = dir.run("", {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.output.rfind("Usage: tessex [NAME]\n", 0), 0u) << help.output;
+    for (const char* option : {"--help", "--version"})
+        EXPECT_NE(help.output.find(option), std::string::npos) << option;
+    EXPECT_EQ(help.errors, "");
+
+    RunResult version = dir.run("", {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output, std::string("tessex ") + TESS_VERSION + "\n");
+    EXPECT_EQ(version.errors, "");
+}
+
+TEST(CommandLine, RefusedArgumentsShowTheUsageOnStandardError)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string first;  // the first line on standard error
+    };
+    const Case cases[] = {
+        {{"--fast"}, "tessex: unknown option --fast\n"},
+        {{"-x", "lvl"}, "tessex: unknown option -x\n"},
+        {{"one", "two"}, "tessex: only one level name\n"},
+    };
+    RunDir dir;
+    RunResult help = dir.run("", {"--help"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        RunResult r = dir.run("", c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.output, "");
+        EXPECT_EQ(r.errors, c.first + help.output);
+    }
+}
+
+}  // namespace
+}  // namespace tess::testing
