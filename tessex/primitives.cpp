@@ -236,6 +236,9 @@ int getkey(Console& con)
 {
     con.term.rawmode();
     int b = con.heldbyte != nobyte ? nextinput(con) : con.term.readkeybyte();
+    // A change of the window matters only to a screen on a terminal.
+    while (b == windowchanged && !con.term.outputisterminal())
+        b = con.term.readkeybyte();
     if (b == windowchanged)
         return keywindow;
     if (b < 0)

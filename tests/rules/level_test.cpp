@@ -74,6 +74,31 @@ TEST(Level, LfInsideRowStoresFourCells)
     EXPECT_EQ(b->board[3][0], cellword{'D'});
 }
 
+// The line-end rule for files without any CR: a CR before every LF, as far
+// as the room goes, so that a CR that fits ends the text without its LF.
+TEST(Level, LineFeedsAreWidenedToCrLf)
+{
+    struct Case {
+        std::string text;
+        std::size_t room;
+        std::string widened;
+    };
+    const Case cases[] = {
+        {"#A#\n#.#\n!\n", 100, "#A#\r\n#.#\r\n!\r\n"},
+        {"\n\n", 100, "\r\n\r\n"},
+        {"", 100, ""},
+        {"ab\ncd", 4, "ab\r\n"},
+        {"ab\ncd", 3, "ab\r"},
+        {"abc\n", 3, "abc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<unsigned char> out(c.room, '?');
+        std::size_t n = widenlinefeeds({reinterpret_cast<const unsigned char*>(c.text.data()), c.text.size()}, out);
+        EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n)), c.widened);
+    }
+}
+
 TEST(Level, BytesAfterLastCrAreIgnored)
 {
     auto b = loadtext("AB\r\nCD!");

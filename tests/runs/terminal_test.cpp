@@ -2,9 +2,12 @@
 // level name is typed, a piece picked, pushed with the arrow keys and
 // dropped, the screen read back as the terminal shows it, and Escape ends
 // the run with the graph saved and the terminal's settings as they were.
+// Then what a terminal alone is shown: the held piece, the window resized,
+// Ctrl-Z and fg in an interactive shell.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -47,6 +50,24 @@ public:
         std::string s;
         run({"capture-pane", "-p", "-t", "tess"}, &s);
         return s;
+    }
+    // The screen with its attributes as SGR sequences.
+    std::string coloured() const
+    {
+        std::string s;
+        run({"capture-pane", "-e", "-p", "-t", "tess"}, &s);
+        return s;
+    }
+
+    // Waits until the condition holds for the screen.
+    bool until(const std::function<bool()>& condition) const
+    {
+        auto deadline = Clock::now() + patience;
+        while (!condition()) {
+            if (Clock::now() > deadline) return false;
+            std::this_thread::sleep_for(50ms);
+        }
+        return true;
     }
 
     // Waits until the pane shows every one of the texts.
@@ -138,6 +159,96 @@ TEST(RealTerminal, OneMoveInAnEightyByTwentyFivePane)
     EXPECT_EQ(dir.read("status"), "0\n");
     EXPECT_EQ(dir.read("one.AWR").size(), 8192u + 2u * 156u);
     EXPECT_EQ(dir.read("after"), dir.read("before"));
+}
+
+// The characters of a captured line that show in reverse video.
+std::string reversedtext(const std::string& line)
+{
+    std::string reversed;
+    bool on = false;
+    for (std::size_t p = 0; p < line.size(); ++p) {
+        if (line[p] == '\x1b' && p + 1 < line.size() && line[p + 1] == '[') {
+            std::size_t end = line.find('m', p);
+            if (end == std::string::npos) break;
+            std::istringstream params(line.substr(p + 2, end - p - 2));
+            for (std::string n; std::getline(params, n, ';');) {
+                if (n.empty() || n == "0") on = false;
+                if (n == "7") on = true;
+                if (n == "27") on = false;
+            }
+            p = end;
+        } else if (on) {
+            reversed += line[p];
+        }
+    }
+    return reversed;
+}
+
+// The conveniences of a real terminal, seen as the user sees them: the
+// held piece in reverse video until the drop, the notice in a window too
+// small and the full screen when it grows again, and Ctrl-Z back to an
+// interactive shell with the terminal as it was, until fg.
+TEST(RealTerminal, HeldPieceSmallWindowAndCtrlZ)
+{
+    RunDir dir;
+    dir.write("one.TXT", leveltext("#####|#A  #|#####"));
+    Tmux tmux(dir);
+    if (!tmux.run({"-V"})) GTEST_SKIP() << "no tmux";
+    if (::access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no bash";
+    ASSERT_TRUE(tmux.run({"new-session", "-d", "-s", "tess", "-x", "80", "-y", "25", "-c", dir.path().string(),
+                          "env PS1='[shell]' HISTFILE=/dev/null /bin/bash --norc --noprofile -i"}));
+    ASSERT_TRUE(tmux.shows({"[shell]"})) << tmux.screen();
+    ASSERT_TRUE(tmux.keys({"stty -g > before", "Enter"}));
+    ASSERT_TRUE(waitforfile(dir, "before"));
+    ASSERT_TRUE(tmux.keys({"'" + std::string(TESSEX_PATH) + "' one", "Enter"}));
+    ASSERT_TRUE(tmux.shows({"Position in mem: #0", "(A1)"})) << tmux.screen();
+
+    auto line = [&](std::size_t row) {
+        std::vector<std::string> shown = lines(tmux.coloured());
+        return row < shown.size() ? shown[row] : std::string();
+    };
+    auto pad = [](std::string board, std::string panel) { return board + std::string(49 - board.size(), ' ') + panel; };
+    auto fullscreen = [&](const std::string& label) {
+        std::vector<std::string> shown = lines(tmux.screen());
+        return shown.size() == 25 && shown[0] == pad("  ABCDE", "Moves: 0") &&
+               shown[1] == pad(" 1#####", "Previous move: None") && shown[2] == pad(" 2#A  #", "No explored positions.") &&
+               shown[3] == pad(" 3#####", "Position in mem: #0") && shown[24] == pad("", label);
+    };
+
+    // Picked up: the piece in reverse video, and nothing else.
+    ASSERT_TRUE(tmux.keys({"Down", "Right", "Enter"}));
+    ASSERT_TRUE(tmux.until([&] { return reversedtext(line(2)) == "A"; })) << tmux.coloured();
+    EXPECT_EQ(reversedtext(line(1)) + reversedtext(line(3)), "");
+
+    ASSERT_TRUE(tmux.run({"resize-window", "-t", "tess", "-x", "60", "-y", "20"}));
+    ASSERT_TRUE(tmux.until([&] { return lines(tmux.screen()).at(0) == "Window is 60x20; tessex needs 80x25."; }))
+        << tmux.screen();
+    ASSERT_TRUE(tmux.run({"resize-window", "-t", "tess", "-x", "80", "-y", "25"}));
+    ASSERT_TRUE(tmux.until([&] { return fullscreen("(B2)"); })) << tmux.screen();
+    EXPECT_EQ(reversedtext(line(2)), "A");
+
+    // Ctrl-Z: the shell is back, with the terminal's settings as before.
+    ASSERT_TRUE(tmux.keys({"C-z"}));
+    ASSERT_TRUE(tmux.shows({"Stopped"})) << tmux.screen();
+    ASSERT_TRUE(tmux.keys({"stty -g > during", "Enter"}));
+    ASSERT_TRUE(waitforfile(dir, "during"));
+    EXPECT_EQ(dir.read("during"), dir.read("before"));
+    ASSERT_TRUE(tmux.keys({"fg", "Enter"}));
+    ASSERT_TRUE(tmux.until([&] { return fullscreen("(B2)") && reversedtext(line(2)) == "A"; })) << tmux.coloured();
+
+    // Pushed and put down: a new position, nothing marked.
+    ASSERT_TRUE(tmux.keys({"Right", "Enter"}));
+    ASSERT_TRUE(tmux.shows({"Moves: 1", "Position in mem: #1"})) << tmux.screen();
+    EXPECT_EQ(lines(tmux.screen()).at(2), pad(" 2# A #", "No explored positions."));
+    for (std::size_t row = 0; row < 25; ++row) EXPECT_EQ(reversedtext(line(row)), "") << row;
+
+    ASSERT_TRUE(tmux.keys({"Escape"}));
+    ASSERT_TRUE(waitforfile(dir, "one.AWR"));
+    ASSERT_TRUE(tmux.keys({"echo $? > status; stty -g > after", "Enter"}));
+    ASSERT_TRUE(waitforfile(dir, "after"));
+    EXPECT_EQ(dir.read("status"), "0\n");
+    EXPECT_EQ(dir.read("after"), dir.read("before"));
+    EXPECT_EQ(dir.read("one.AWR").size(), 8192u + 2u * 156u);
 }
 
 }  // namespace
