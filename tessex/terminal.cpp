@@ -37,6 +37,7 @@ bool exithookset = false;
 struct sigaction oldhup{};
 struct sigaction oldterm{};
 struct sigaction oldpipe{};
+struct sigaction oldfilesize{};
 struct sigaction oldwinch{};
 struct sigaction oldcont{};
 
@@ -145,6 +146,9 @@ PosixTerminal::PosixTerminal()
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, &oldpipe);
+    // A file that may not grow (ulimit -f) fails the write, as a full disk
+    // does, so that a failed save still keeps the graph.
+    sigaction(SIGXFSZ, &ignore, &oldfilesize);
 
     // No SA_RESTART: a wait for input must come back to report the end of
     // input.
@@ -177,6 +181,7 @@ PosixTerminal::~PosixTerminal()
     sigaction(SIGHUP, &oldhup, nullptr);
     sigaction(SIGTERM, &oldterm, nullptr);
     sigaction(SIGPIPE, &oldpipe, nullptr);
+    sigaction(SIGXFSZ, &oldfilesize, nullptr);
     if (outterminal)
         sigaction(SIGWINCH, &oldwinch, nullptr);
     if (interminal)

@@ -73,7 +73,8 @@ public:
 // Standard input and output. Only one may exist at a time: it installs the
 // handlers for SIGHUP and SIGTERM (after either, reading reports the end of
 // input), for SIGWINCH when output is a terminal and SIGCONT when input is
-// one, ignores SIGPIPE and restores the terminal at every way out.
+// one, ignores SIGPIPE and SIGXFSZ and restores the terminal at every way
+// out.
 class PosixTerminal final : public Terminal {
 public:
     PosixTerminal();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -190,6 +191,9 @@ void reportrecording(const PosStore& store, const RecordReport& r, const SearchR
 int main(int argc, char** argv)
 {
     Options o = parseoptions(argc, argv);
+    // A file that may not grow (ulimit -f) fails the save, as a full disk
+    // does, instead of ending the run before the rescue file is written.
+    std::signal(SIGXFSZ, SIG_IGN);
     // With --keys standard output carries the keys alone.
     std::FILE* text = o.keys ? stderr : stdout;
     const bool writes = !o.keys && !o.dryrun;

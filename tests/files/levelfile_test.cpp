@@ -13,6 +13,7 @@
 #include "files/answerfile.hpp"
 #include "files/levelfile.hpp"
 #include "tests/graph/testgraph.hpp"
+#include "tests/support/tempdir.hpp"
 
 namespace tess {
 namespace {
@@ -25,11 +26,6 @@ std::string levelread(const std::string& path)
     if (!readlevelfile(*b, path)) return "<not read>";
     std::string text(b->level.begin(), b->level.end());
     return text.substr(0, text.find_last_not_of('!') + 1);
-}
-
-void writetext(const std::string& path, const std::string& text)
-{
-    testing::writefile(path, {text.begin(), text.end()});
 }
 
 TEST(LevelFile, LineEndsAreReadAsTheRuleSays)
@@ -57,7 +53,7 @@ TEST(LevelFile, LineEndsAreReadAsTheRuleSays)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        writetext(dir.at("lvl.TXT"), c.file);
+        dir.write("lvl.TXT", c.file);
         std::string text = levelread(dir.at("lvl.TXT"));
         EXPECT_EQ(text.size(), c.text.size());
         EXPECT_TRUE(text == c.text);
@@ -67,7 +63,7 @@ TEST(LevelFile, LineEndsAreReadAsTheRuleSays)
 TEST(LevelFile, OneHolderOfTheLockAtATime)
 {
     TempDir dir;
-    writetext(dir.at("lvl.TXT"), "####\r\n");
+    dir.write("lvl.TXT", "####\r\n");
     auto first = std::make_unique<LevelFile>();
     LevelFile second;
     ASSERT_TRUE(first->open(dir.at("lvl.TXT")));
@@ -104,9 +100,9 @@ TEST(RescueAnswers, TakesTheFirstFreeNameBesideTheLevel)
 {
     TempDir dir;
     auto s = twopositions();
-    writetext(dir.at("maze1-1.AWR"), "taken");
+    dir.write("maze1-1.AWR", "taken");
     // A link under the next name is not followed: its target stays as it is.
-    writetext(dir.at("target"), "not this");
+    dir.write("target", "not this");
     ASSERT_EQ(::symlink("target", dir.at("maze1-2.AWR").c_str()), 0);
 
     EXPECT_EQ(rescueanswers(*s, dir.at("maze1")), dir.at("maze1-3.AWR"));
@@ -123,7 +119,7 @@ TEST(RescueAnswers, GoesToTmpdirWhenTheLevelsDirectoryTakesNothing)
     auto s = twopositions();
     const char* before = std::getenv("TMPDIR");
     std::string saved = before != nullptr ? before : "";
-    ::setenv("TMPDIR", tmp.path.c_str(), 1);
+    ::setenv("TMPDIR", tmp.path().c_str(), 1);
     std::string kept = rescueanswers(*s, dir.at("gone/maze1"));
     ::setenv("TMPDIR", "relative", 1);  // not a directory to trust: /tmp
     std::string fallback = rescueanswers(*s, dir.at("gone/maze1"));

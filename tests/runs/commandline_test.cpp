@@ -4,12 +4,7 @@
 // with a line on standard error; --help, --version and the refused options.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <thread>
-
+#include "tests/support/casename.hpp"
 #include "tests/support/runharness.hpp"
 
 namespace tess::testing {
@@ -49,13 +44,13 @@ class Named : public ::testing::TestWithParam<NamedCase> {};
 TEST_P(Named, LevelSkipsThePromptAndKeepsItsAnswerFileBesideIt)
 {
     const NamedCase& c = GetParam();
-    RunDir dir;
+    TempDir dir;
     std::filesystem::create_directory(dir.path() / "sub");
     dir.write(c.file, leveltext(corridor));
-    RunResult r = dir.run(movekeys, c.args);
+    RunResult r = runtessex(dir, movekeys, c.args);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.errors, "");
-    EXPECT_TRUE(r.output == title + onemove()) << r.output;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(r.out == title + onemove()) << r.out;
     EXPECT_EQ(AnswerImage(dir.read(c.answers), 5, 3).records(), 2);
     // Nothing else is written beside the level.
     std::filesystem::path level = dir.path() / c.file;
@@ -71,19 +66,8 @@ const NamedCase namedcases[] = {
     {"the extension in mixed letters", "corridor.Txt", {"corridor.Txt"}, "corridor.AWR"},
     {"a name after the end of the options", "-corridor.TXT", {"--", "-corridor"}, "-corridor.AWR"},
 };
-INSTANTIATE_TEST_SUITE_P(Runs, Named, ::testing::ValuesIn(namedcases), [](const auto& info) {
-    std::string name;
-    bool upper = true;
-    for (const char* p = info.param.what; *p; ++p) {
-        if (*p == ' ') {
-            upper = true;
-            continue;
-        }
-        name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*p))) : *p;
-        upper = false;
-    }
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Runs, Named, ::testing::ValuesIn(namedcases),
+                         [](const auto& info) { return casename(info.param.what); });
 
 // The level is opened as tessex always opens it: for reading and writing.
 TEST(CommandLine, ALevelThatCannotBeOpenedEndsTheRunAtOnce)
@@ -100,53 +84,39 @@ TEST(CommandLine, ALevelThatCannotBeOpenedEndsTheRunAtOnce)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RunDir dir;
+        TempDir dir;
         std::filesystem::create_directory(dir.path() / "room.TXT");
-        // The input stays open and empty: a run that waited for Enter would
-        // hang here, and be stopped by its alarm.
-        int in[2];
-        ASSERT_EQ(::pipe(in), 0);
-        std::string outpath = dir.at(".output");
-        std::string errpath = dir.at(".errors");
-        std::vector<char*> argv{const_cast<char*>("tessex")};
-        for (const std::string& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            if (::chdir(dir.path().c_str()) != 0) ::_exit(125);
-            ::dup2(in[0], 0);
-            ::close(in[1]);
-            ::dup2(::open(outpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
-            ::dup2(::open(errpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-            ::alarm(30);
-            ::execv(TESSEX_PATH, argv.data());
-            ::_exit(126);
-        }
-        ::close(in[0]);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ::close(in[1]);
-        ASSERT_TRUE(WIFEXITED(status)) << "the run did not end by itself";
-        EXPECT_EQ(WEXITSTATUS(status), 1);
-        EXPECT_EQ(dir.read(".output"), title);
-        EXPECT_EQ(dir.read(".errors"), c.error);
+        RunResult r = runtessex(dir, "", c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, title);
+        EXPECT_EQ(r.err, c.error);
+
+        // On a terminal, nobody types Enter: a run that waited for it would
+        // hang here until it is killed.
+        TerminalRun run;
+        if (!run.opened()) continue;
+        std::vector<std::string> argv{TESSEX_PATH};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        run.start(argv, {.cwd = dir.path()});
+        EXPECT_EQ(run.finish(), 1);
+        EXPECT_EQ(run.output, "Tessik Vantorel v1.0\r\n\r\n\x1b[0m\x1b[25;1H\r\n");
     }
 }
 
 TEST(CommandLine, HelpAndVersionGoToStandardOutput)
 {
-    RunDir dir;
-    RunResult help = dir.run("", {"--help"});
+    TempDir dir;
+    RunResult help = runtessex(dir, "", {"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.output.rfind("Usage: tessex [NAME]\n", 0), 0u) << help.output;
+    EXPECT_EQ(help.out.rfind("Usage: tessex [NAME]\n", 0), 0u) << help.out;
     for (const char* option : {"--help", "--version"})
-        EXPECT_NE(help.output.find(option), std::string::npos) << option;
-    EXPECT_EQ(help.errors, "");
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    EXPECT_EQ(help.err, "");
 
-    RunResult version = dir.run("", {"--version"});
+    RunResult version = runtessex(dir, "", {"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.output, std::string("tessex ") + TESS_VERSION + "\n");
-    EXPECT_EQ(version.errors, "");
+    EXPECT_EQ(version.out, std::string("tessex ") + TESS_VERSION + "\n");
+    EXPECT_EQ(version.err, "");
 }
 
 TEST(CommandLine, RefusedArgumentsShowTheUsageOnStandardError)
@@ -160,14 +130,14 @@ TEST(CommandLine, RefusedArgumentsShowTheUsageOnStandardError)
         {{"-x", "lvl"}, "tessex: unknown option -x\n"},
         {{"one", "two"}, "tessex: only one level name\n"},
     };
-    RunDir dir;
-    RunResult help = dir.run("", {"--help"});
+    TempDir dir;
+    RunResult help = runtessex(dir, "", {"--help"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first);
-        RunResult r = dir.run("", c.args);
+        RunResult r = runtessex(dir, "", c.args);
         EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.output, "");
-        EXPECT_EQ(r.errors, c.first + help.output);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.first + help.out);
     }
 }
 

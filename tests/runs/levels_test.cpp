@@ -79,20 +79,20 @@ TEST_P(BundledLevel, PlaysToAWin)
 TEST_P(BundledLevel, PlaysAlikeWithLineFeedsAlone)
 {
     const LevelRun& c = GetParam();
-    std::string text = levelfile(c.name);
+    std::string text = bundledlevel(c.name);
     ASSERT_FALSE(text.empty()) << c.name;
     std::string name = c.name;
     std::string keys = name + "\n" + spelledkeys(c.keys);
-    RunDir crlf;
-    RunDir lf;
+    TempDir crlf;
+    TempDir lf;
     crlf.write(name + ".TXT", text);
     lf.write(name + ".TXT", lfonly(text));
     ASSERT_NE(lf.read(name + ".TXT"), text);
-    RunResult a = crlf.run(keys);
-    RunResult b = lf.run(keys);
+    RunResult a = runtessex(crlf, keys);
+    RunResult b = runtessex(lf, keys);
     EXPECT_EQ(a.status, 0);
     EXPECT_EQ(b.status, 0);
-    EXPECT_TRUE(a.output == b.output) << "the screens differ";
+    EXPECT_TRUE(a.out == b.out) << "the screens differ";
     EXPECT_TRUE(crlf.read(name + ".AWR") == lf.read(name + ".AWR")) << "the answer files differ";
 }
 

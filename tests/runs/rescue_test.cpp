@@ -24,9 +24,9 @@ const std::string cantsave = "\n\nCan't save\n\nbring forth ye debugger!!";
 // The answer file the session writes where nothing is in its way.
 std::string savedimage()
 {
-    RunDir clean;
+    TempDir clean;
     clean.write("lvl.TXT", leveltext(corridor));
-    EXPECT_EQ(clean.run(session).status, 0);
+    EXPECT_EQ(runtessex(clean, session).status, 0);
     return clean.read("lvl.AWR");
 }
 
@@ -39,26 +39,26 @@ struct Obstacle {
     const char* what;
     // Puts something in the way of lvl.AWR; false where that cannot be
     // done here.
-    std::function<bool(const RunDir&, std::unique_ptr<Unwritable>&)> prepare;
+    std::function<bool(const TempDir&, std::unique_ptr<Unwritable>&)> prepare;
     const char* kept;  // the rescue file's name
 };
 
 const Obstacle obstacles[] = {
     {"a directory in place of the answer file",
-     [](const RunDir& d, std::unique_ptr<Unwritable>&) {
+     [](const TempDir& d, std::unique_ptr<Unwritable>&) {
          std::filesystem::create_directory(d.path() / "lvl.AWR");
          return true;
      },
      "lvl-1.AWR"},
     {"an answer file that may not be written",
-     [](const RunDir& d, std::unique_ptr<Unwritable>& guard) {
+     [](const TempDir& d, std::unique_ptr<Unwritable>& guard) {
          d.write("lvl.AWR", "not written over");
          guard = std::make_unique<Unwritable>(d.at("lvl.AWR"));
          return guard->ok;
      },
      "lvl-1.AWR"},
     {"the first rescue name taken",
-     [](const RunDir& d, std::unique_ptr<Unwritable>&) {
+     [](const TempDir& d, std::unique_ptr<Unwritable>&) {
          std::filesystem::create_directory(d.path() / "lvl.AWR");
          d.write("lvl-1.AWR", "an earlier rescue");
          return true;
@@ -72,7 +72,7 @@ TEST(FailedSave, KeepsTheGraphInARescueFileBesideTheLevel)
     ASSERT_EQ(AnswerImage(image, 5, 3).records(), 2);
     for (const Obstacle& o : obstacles) {
         SCOPED_TRACE(o.what);
-        RunDir dir;
+        TempDir dir;
         dir.write("lvl.TXT", leveltext(corridor));
         std::unique_ptr<Unwritable> guard;
         if (!o.prepare(dir, guard)) {
@@ -82,10 +82,10 @@ TEST(FailedSave, KeepsTheGraphInARescueFileBesideTheLevel)
         std::string before = std::filesystem::is_directory(dir.path() / "lvl.AWR") ? "<dir>" : dir.read("lvl.AWR");
         std::string earlier = dir.exists("lvl-1.AWR") ? dir.read("lvl-1.AWR") : "";
 
-        RunResult r = dir.run(session);
+        RunResult r = runtessex(dir, session);
         EXPECT_EQ(r.status, 1);
-        EXPECT_TRUE(endswith(r.output, cantsave)) << r.output;
-        EXPECT_EQ(r.errors, "The graph was kept in " + std::string(o.kept) + "; rename it to lvl.AWR to use it.\n");
+        EXPECT_TRUE(endswith(r.out, cantsave)) << r.out;
+        EXPECT_EQ(r.err, "The graph was kept in " + std::string(o.kept) + "; rename it to lvl.AWR to use it.\n");
         EXPECT_TRUE(dir.read(o.kept) == image) << "the rescue file is not the saved image";
         guard.reset();
         EXPECT_EQ(std::filesystem::is_directory(dir.path() / "lvl.AWR") ? "<dir>" : dir.read("lvl.AWR"), before);
@@ -96,47 +96,49 @@ TEST(FailedSave, KeepsTheGraphInARescueFileBesideTheLevel)
         // Renamed, the rescue file is the next session's graph.
         std::filesystem::remove_all(dir.path() / "lvl.AWR");
         std::filesystem::rename(dir.path() / o.kept, dir.path() / "lvl.AWR");
-        RunResult next = dir.run("lvl\n" + F(6) + Escape);
+        RunResult next = runtessex(dir, "lvl\n" + F(6) + Escape);
         EXPECT_EQ(next.status, 0);
-        EXPECT_NE(next.output.find("Previous move: " + sgr(15) + "(B2)-(C2)"), std::string::npos);
+        EXPECT_NE(next.out.find("Previous move: " + sgr(15) + "(B2)-(C2)"), std::string::npos);
         EXPECT_EQ(dir.read("lvl.AWR"), image);
     }
 }
 
 TEST(FailedSave, GoesToTmpdirWhenTheLevelsDirectoryTakesNoFile)
 {
-    RunDir dir;
-    RunDir tmp;
+    TempDir dir;
+    TempDir tmp;
     std::filesystem::create_directory(dir.path() / "locked");
     dir.write("locked/lvl.TXT", leveltext(corridor));
     Unwritable guard(dir.at("locked"));
     if (!guard.ok) GTEST_SKIP() << "no directory can be made unwritable here";
-    std::string tmpdir = tmp.path().string();
-    RunResult r = dir.runprogram(TESSEX_PATH, "tessex", session.substr(4), {"locked/lvl"},
-                                 [&] { ::setenv("TMPDIR", tmpdir.c_str(), 1); });
+    RunResult r = runprogram({TESSEX_PATH, "locked/lvl"}, {.cwd = dir.path(),
+                                                           .input = session.substr(4),
+                                                           .setenv = {"TMPDIR=" + tmp.path().string()}});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(endswith(r.output, cantsave)) << r.output;
-    EXPECT_EQ(r.errors, "The graph was kept in " + tmp.at("lvl-1.AWR") + "; rename it to locked/lvl.AWR to use it.\n");
+    EXPECT_TRUE(endswith(r.out, cantsave)) << r.out;
+    EXPECT_EQ(r.err, "The graph was kept in " + tmp.at("lvl-1.AWR") + "; rename it to locked/lvl.AWR to use it.\n");
     EXPECT_TRUE(tmp.read("lvl-1.AWR") == savedimage());
 }
 
 TEST(FailedSave, SaysSoWhenNoRescueFileCanBeWritten)
 {
     // Files may not grow past 8000 bytes: the answer image of 8348 bytes
-    // fits nowhere, while the screen output still does.
-    RunDir dir;
-    RunDir tmp;
+    // fits nowhere, while the screen output still does. The run inherits
+    // the limit, which the test has only for the time of the run.
+    TempDir dir;
+    TempDir tmp;
     dir.write("lvl.TXT", leveltext(corridor));
-    std::string tmpdir = tmp.path().string();
-    RunResult r = dir.runprogram(TESSEX_PATH, "tessex", session, {}, [&] {
-        ::setenv("TMPDIR", tmpdir.c_str(), 1);
-        std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit {8000, 8000};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    });
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct rlimit limit = before;
+    limit.rlim_cur = 8000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    RunResult r = runprogram({TESSEX_PATH}, {.cwd = dir.path(), .input = session,
+                                             .setenv = {"TMPDIR=" + tmp.path().string()}});
+    ::setrlimit(RLIMIT_FSIZE, &before);
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(endswith(r.output, cantsave)) << r.output;
-    EXPECT_EQ(r.errors, "The graph could not be kept.\n");
+    EXPECT_TRUE(endswith(r.out, cantsave)) << r.out;
+    EXPECT_EQ(r.err, "The graph could not be kept.\n");
     EXPECT_FALSE(dir.exists("lvl.AWR"));
     EXPECT_FALSE(dir.exists("lvl-1.AWR"));
     EXPECT_FALSE(tmp.exists("lvl-1.AWR"));
@@ -150,9 +152,12 @@ TEST(AnswerFileMode, IsReadAndWriteLessTheUmask)
     };
     for (Case c : {Case{022, 0644}, Case{077, 0600}}) {
         SCOPED_TRACE(c.umask);
-        RunDir dir;
+        TempDir dir;
         dir.write("lvl.TXT", leveltext(corridor));
-        RunResult r = dir.runprogram(TESSEX_PATH, "tessex", session, {}, [&] { ::umask(c.umask); });
+        // The run takes the test's umask.
+        mode_t old = ::umask(c.umask);
+        RunResult r = runtessex(dir, session);
+        ::umask(old);
         EXPECT_EQ(r.status, 0);
         struct stat st {};
         ASSERT_EQ(::stat(dir.at("lvl.AWR").c_str(), &st), 0);

@@ -190,7 +190,7 @@ std::string reversedtext(const std::string& line)
 // interactive shell with the terminal as it was, until fg.
 TEST(RealTerminal, HeldPieceSmallWindowAndCtrlZ)
 {
-    RunDir dir;
+    TempDir dir;
     dir.write("one.TXT", leveltext("#####|#A  #|#####"));
     Tmux tmux(dir);
     if (!tmux.run({"-V"})) GTEST_SKIP() << "no tmux";

@@ -32,7 +32,7 @@ struct Played {
 // A session on the corridor named on the command line, with the keys.
 Played play(const std::string& keys, bool terminal, const std::function<void(MemoryTerminal&)>& setup = {})
 {
-    testing::RunDir dir;
+    testing::TempDir dir;
     dir.write("lvl.TXT", testing::leveltext(corridor));
     MemoryTerminal t(keys, terminal);
     t.setwindow(80, 25);

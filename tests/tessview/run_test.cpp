@@ -356,15 +356,12 @@ TEST(Program, LineFeedsAloneDrawTheSamePicture)
     for (const std::string& text : levels) {
         SCOPED_TRACE(text);
         TempDir dir;
-        std::string lf;
-        for (char c : text)
-            if (c != '\r') lf += c;
         dir.write("CRLF.TXT", text);
-        dir.write("LF.TXT", lf);
+        dir.write("LF.TXT", tess::testing::lfonly(text));
         RunOptions options;
         options.cwd = dir.path();
-        EXPECT_EQ(runprogram(tessview({"--png", "crlf.png", "CRLF"}), options).exitcode, 0);
-        EXPECT_EQ(runprogram(tessview({"--png", "lf.png", "LF"}), options).exitcode, 0);
+        EXPECT_EQ(runprogram(tessview({"--png", "crlf.png", "CRLF"}), options).status, 0);
+        EXPECT_EQ(runprogram(tessview({"--png", "lf.png", "LF"}), options).status, 0);
         std::ifstream a(dir.path() / "crlf.png", std::ios::binary);
         std::ifstream b(dir.path() / "lf.png", std::ios::binary);
         const std::string crlfpicture((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
