@@ -77,6 +77,20 @@ Expected started()
     return e;
 }
 
+// The whole screen drawn again while the piece at B2 is held, and then the
+// end of input, which puts the piece back.
+void heldagain(Expected& e)
+{
+    fulldraw(e, corridor, Panel{});
+    marked(e, 0x36, 1, 1, 'A');
+    testing::label(e, 1, 1);
+    fulldraw(e, corridor, Panel{});
+    testing::label(e, 1, 1);
+}
+
+// The notice over the top line.
+void notice(Expected& e) { e.at(1, 1).attr(15).text(notice60x20 + "\x1b[K"); }
+
 // The end of input in cursor mode: saved, and the terminal left as found.
 std::string leave(Expected& e)
 {
@@ -143,17 +157,12 @@ TEST(Window, ANewSizeDrawsTheWholeScreenWithTheNoticeWhileItIsTooSmall)
     testing::label(e, 0, 0);
     testing::label(e, 0, 1);
     fulldraw(e, corridor, Panel{});
-    e.at(1, 1).attr(15).text(notice60x20 + "\x1b[K");
+    notice(e);
     testing::label(e, 0, 1);
     testing::label(e, 1, 1);
     marked(e, 0x36, 1, 1, 'A');
     testing::cursorat(e, 1, 1);
-    fulldraw(e, corridor, Panel{});
-    marked(e, 0x36, 1, 1, 'A');
-    testing::label(e, 1, 1);
-    // The end of input puts the piece back.
-    fulldraw(e, corridor, Panel{});
-    testing::label(e, 1, 1);
+    heldagain(e);
     EXPECT_EQ(p.output, leave(e));
 }
 
@@ -163,12 +172,12 @@ TEST(Window, TooSmallFromTheStartHasTheNoticeOnEveryFullDraw)
     Expected e;
     e.text(title);
     fulldraw(e, corridor, Panel{});
-    e.at(1, 1).attr(15).text(notice60x20 + "\x1b[K");
+    notice(e);
     testing::label(e, 0, 0);
     e.ring();  // Home at position 0
     testing::cursorat(e, 0, 0);
     testing::drawboard(e, corridor, testing::startlooks);
-    e.at(1, 1).attr(15).text(notice60x20 + "\x1b[K");
+    notice(e);
     testing::cursorat(e, 0, 0);
     EXPECT_EQ(p.output, leave(e));
 }
@@ -183,11 +192,7 @@ TEST(CtrlZ, SuspendsWithTheTerminalGivenBackAndDrawsTheScreenOnResume)
     // Left in its own colours while suspended; back with the held piece.
     e.text(leavescreen);
     e.lastattr = 7;
-    fulldraw(e, corridor, Panel{});
-    marked(e, 0x36, 1, 1, 'A');
-    testing::label(e, 1, 1);
-    fulldraw(e, corridor, Panel{});
-    testing::label(e, 1, 1);
+    heldagain(e);
     EXPECT_EQ(p.output, leave(e));
 }
 
