@@ -74,12 +74,12 @@ void cursorkey(Explorer& e, int dx, int dy)
     MoveResult r = push(e.board, dx, dy);
     if (r == MoveResult::moved) {
         updateboard(e.con, e.board, e.colourscheme);
-        e.markshown = 0;
-    }
-    else if (r == MoveResult::blocked)
+        e.markshown = 0;  // the cells that changed are drawn plain
+    } else if (r == MoveResult::blocked) {
         bell(e.con);
-    else
+    } else {
         bailout(e.con, faultmessage(r));
+    }
 }
 
 // The links of n whose target is not 0, over all 20 entries, and the
