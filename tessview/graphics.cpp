@@ -23,6 +23,8 @@ int getmaxy(const Graphics& g) { return g.maxy; }
 
 bool readkey(const Graphics& g, Screen& screen) { return screen.waitkey(g); }
 
+StepKey readstep(const Graphics& g, Screen& screen, int timeoutms) { return screen.waitstep(g, timeoutms); }
+
 void closegraph(Screen& screen) { screen.close(); }
 
 void setfillstyle(Graphics& g, int /*pattern*/, int colour)

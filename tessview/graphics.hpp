@@ -64,6 +64,12 @@ struct Graphics {
     int maxy = 0;
 };
 
+// The keys that step through a series of pictures: Right or Space the next,
+// Left the previous, Home the first, End the last, P plays them at a steady
+// pace, and Escape, Q or closing the window ends. timeout: no key came in
+// the time given.
+enum class StepKey { next, previous, first, last, play, quit, timeout };
+
 // The place a finished picture goes. The window and the PNG file are the
 // two implementations; tests add their own.
 class Screen {
@@ -75,6 +81,10 @@ public:
     // Shows the frame buffer and waits for one key. False when the picture
     // could not be put where it belongs.
     virtual bool waitkey(const Graphics& g) = 0;
+    // Shows the frame buffer and waits for one of the stepping keys, other
+    // keys passed over; with timeoutms 0 or more, for at most that long. A
+    // surface that cannot step ends at once.
+    virtual StepKey waitstep(const Graphics& /*g*/, int /*timeoutms*/) { return StepKey::quit; }
     virtual void close() = 0;
 };
 
@@ -86,6 +96,9 @@ int getmaxx(const Graphics& g);
 int getmaxy(const Graphics& g);
 // Shows the picture and waits for a key; false when it could not be shown.
 bool readkey(const Graphics& g, Screen& screen);
+// Shows the picture and waits for a stepping key, at most timeoutms when
+// that is 0 or more.
+StepKey readstep(const Graphics& g, Screen& screen, int timeoutms);
 void closegraph(Screen& screen);
 
 void setfillstyle(Graphics& g, int pattern, int colour);

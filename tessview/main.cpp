@@ -1,25 +1,17 @@
 // tessview: shows one level with the viewer's control panel, in a window
-// until a key is pressed, or as a PNG picture with --png FILE.
+// until a key is pressed, or as a PNG picture with --png FILE; or a stored
+// position of the level's answer file, or its solution step by step in the
+// window or as an animated GIF.
 #include <iostream>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "tessview/options.hpp"
 #include "tessview/screens.hpp"
 #include "tessview/tessview.hpp"
 
 namespace {
-
-constexpr std::string_view usage =
-    "Usage: tessview [--png FILE] [NAME [NUMBER [TITLE]]]\n"
-    "Shows the level NAME.TXT in a window until a key is pressed.\n"
-    "NUMBER (default 1) and TITLE (default NAMELESS) are only shown.\n"
-    "Without NAME, asks for all three.\n"
-    "\n"
-    "  --png FILE  draw the picture into the PNG file FILE instead of a window\n"
-    "  --help      show this text\n"
-    "  --          end of the options\n";
 
 // Big enough to be kept out of the stack.
 viewer::Viewer view;
@@ -28,35 +20,21 @@ viewer::Viewer view;
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    std::string pngpath;
-    bool topng = false;
-    std::size_t a = 0;
-    for (; a < args.size() && args[a].starts_with("--"); ++a) {
-        const std::string& option = args[a];
-        if (option == "--") {
-            ++a;
-            break;
-        }
-        if (option == "--help") {
-            std::cout << usage;
-            return 0;
-        }
-        if (option == "--png" && a + 1 < args.size()) {
-            topng = true;
-            pngpath = args[++a];
-            continue;
-        }
-        std::cerr << (option == "--png" ? "tessview: --png needs a file name\n" : "tessview: unknown option " + option + "\n")
-                  << usage;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const viewer::Command command = viewer::parsecommand(args);
+    if (command.help) {
+        std::cout << viewer::usage;
+        return 0;
+    }
+    if (!command.error.empty()) {
+        std::cerr << "tessview: " << command.error << "\n" << viewer::usage;
         return 1;
     }
-    const std::vector<std::string> params(args.begin() + static_cast<std::ptrdiff_t>(a), args.end());
 
     std::unique_ptr<viewer::Screen> screen;
-    if (topng)
-        screen = std::make_unique<viewer::PngScreen>(pngpath);
+    if (!command.options.png.empty())
+        screen = std::make_unique<viewer::PngScreen>(command.options.png);
     else
         screen = viewer::makewindowscreen();
-    return viewer::runviewer(view, params, *screen, std::cin, std::cout);
+    return viewer::runviewer(view, command.params, *screen, std::cin, std::cout, command.options);
 }

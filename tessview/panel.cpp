@@ -3,6 +3,7 @@
 // is wider than the screen wraps the same way there and here.
 #include "tessview/panel.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -118,7 +119,7 @@ void smallbutton(Graphics& g, std::int32_t x1, std::int32_t y1, std::int32_t x2,
     text(g, x1 + 2 + d + nudge, y1 + 5, caption);
 }
 
-void setupscreen(Graphics& g, std::string_view t, std::string_view u)
+void setupscreen(Graphics& g, std::string_view t, std::string_view u, std::string_view status)
 {
     fillbar(g, red, 4, 444, 318, 475);
     fillbar(g, green, 323, 444, 635, 475);
@@ -127,7 +128,10 @@ void setupscreen(Graphics& g, std::string_view t, std::string_view u)
     setcolor(g, white);
     const std::string leveltext = (std::string("LEVEL: ") + std::string(t)).substr(0, longesttext);
     text(g, 94, 453, leveltext);
-    text(g, 372, 453, "Best: 99 moves");
+    // A status text longer than the level's starts further left, so that it
+    // ends inside the bar.
+    const auto statuswidth = static_cast<std::int32_t>(textwidth(g, status.substr(0, longesttext)));
+    text(g, std::min<std::int32_t>(372, 632 - statuswidth), 453, status);
     settextstyle(g, defaultfont, horizdir, 1);
 
     for (const LargeButton& b : buttons) button(g, 505, b.y, b.face, b.captioncolour, b.caption);

@@ -25,9 +25,12 @@ void button2(Graphics& g, std::int32_t x, std::int32_t y, std::int32_t face, std
 void smallbutton(Graphics& g, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::int32_t face,
                  std::int32_t captioncolour, std::string_view caption, std::int32_t nudge);
 
-// The whole panel; t is the level number as text, u the level name.
-// Leaves the text size at 1.
-void setupscreen(Graphics& g, std::string_view t, std::string_view u);
+// What the right status bar says of a level.
+constexpr std::string_view beststatus = "Best: 99 moves";
+
+// The whole panel; t is the level number as text, u the level name, status
+// the text of the right status bar. Leaves the text size at 1.
+void setupscreen(Graphics& g, std::string_view t, std::string_view u, std::string_view status = beststatus);
 
 }  // namespace viewer
 

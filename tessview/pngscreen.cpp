@@ -1,18 +1,34 @@
 // The PNG back end: the finished picture goes into a file, written as a
-// paletted image with the 16 colours of the screen.
+// paletted image with the 16 colours of the screen. The image is made in
+// memory and the file written whole, so that a failed write leaves no
+// picture cut off in the middle.
 #include <png.h>
 
 #include <array>
-#include <cstdio>
+#include <new>
+#include <string>
 
+#include "files/outputfile.hpp"
 #include "tessview/screens.hpp"
 
 namespace viewer {
 namespace {
 
+void appendbytes(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* out = static_cast<std::string*>(png_get_io_ptr(png));
+    try {
+        out->append(reinterpret_cast<const char*>(data), length);
+    } catch (const std::bad_alloc&) {
+        png_error(png, "out of memory");
+    }
+}
+
+void flushnothing(png_structp /*png*/) {}
+
 // libpng reports failures by a long jump back into this function, so it
 // holds no object with a destructor between setjmp and the end.
-bool writepngfile(std::FILE* file, const std::uint8_t* pixels)
+bool encodepngimage(std::string* out, const std::uint8_t* pixels)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (png == nullptr) return false;
@@ -25,7 +41,7 @@ bool writepngfile(std::FILE* file, const std::uint8_t* pixels)
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, out, appendbytes, flushnothing);
     png_set_IHDR(png, info, screenwidth, screenheight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::array<png_color, palette.size()> colours{};
@@ -42,11 +58,8 @@ bool writepngfile(std::FILE* file, const std::uint8_t* pixels)
 
 bool writepng(const std::string& path, const Graphics& g)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    const bool written = writepngfile(file, g.pixels.data());
-    const bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
-    return (std::fclose(file) == 0) && written && flushed;
+    std::string bytes;
+    return encodepngimage(&bytes, g.pixels.data()) && tess::writeoutput(path, bytes) == 0;
 }
 
 int PngScreen::open(int& maxx, int& maxy)

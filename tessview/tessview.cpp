@@ -2,13 +2,22 @@
 // text mode: before the screen is opened, or after it has been closed.
 #include "tessview/tessview.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <istream>
 #include <optional>
 #include <ostream>
 
+#include "files/answerfile.hpp"
 #include "files/levelfile.hpp"
+#include "files/outputfile.hpp"
+#include "graph/answers.hpp"
+#include "rules/level.hpp"
+#include "tessview/gif.hpp"
 #include "tessview/panel.hpp"
+#include "tessview/positions.hpp"
 #include "tessview/renderer.hpp"
 
 namespace viewer {
@@ -23,6 +32,115 @@ std::string askfor(std::string_view prompt, std::istream& in, std::ostream& out)
     if (!std::getline(in, answer)) answer.clear();
     if (!answer.empty() && answer.back() == '\r') answer.pop_back();
     return firstchars(answer);
+}
+
+// The level as the viewer reads it; an empty view, or the message of the
+// failure.
+std::string_view loadlevel(Viewer& v)
+{
+    if (const auto failure = readlevelfile(v.s + ".TXT", v.lv); !failure.empty()) return failure;
+    determinexy(v.lv);
+    if (const auto failure = copyleveltoboard(v.lv); !failure.empty()) return failure;
+    if (!levelfitsviewer(v.lv)) return toolargeerror;
+    return {};
+}
+
+// The level as the explorer reads it and its answer file, checked as the
+// explorer checks it but opened for reading only, since the viewer never
+// writes it; then the position asked for: its board in v.lv, or with
+// --solution or --gif the walk to it in v.walk. Empty, or the message of the
+// failure.
+std::string loadstored(Viewer& v, const ShowOptions& o)
+{
+    if (!tess::readlevelfile(v.board, v.s + ".TXT")) return std::string(notfounderror);
+    tess::measurelevel(v.board);
+    if (v.board.boardwidth > largestlevel || v.board.boardheight > largestlevel) return std::string(toolargeerror);
+    const tess::AnswerLoad load = tess::readanswers(v.store, v.board, v.s);
+    const int openerror = errno;
+    if (load == tess::AnswerLoad::damaged) return std::string(tess::damagedmessage);
+    // Without a file the store holds position 0 as the explorer would begin;
+    // either way the level's gate groups are in place for the moves.
+    if (load == tess::AnswerLoad::fresh)
+        tess::freshstore(v.store, v.board);
+    else
+        tess::parselevel(v.board);
+
+    const std::string file = tess::answername(v.s);
+    const std::string unopened = file + " cannot be opened (" + std::strerror(openerror) + ").";
+    std::int32_t n = o.position;
+    if (o.show == Show::position) {
+        if (!tess::slotused(v.store, n)) {
+            const std::string missing = "Position " + std::to_string(n) + " is not stored";
+            return load == tess::AnswerLoad::fresh ? missing + ": " + unopened : missing + " in " + file + ".";
+        }
+    } else {
+        n = bestwon(v.store);
+        if (n < 0 && load == tess::AnswerLoad::fresh) return "No solution known: " + unopened;
+        if (n < 0) return "No solution known: " + file + " holds no won position.";
+    }
+    if (o.show == Show::solution || !o.gif.empty()) {
+        const std::vector<std::int32_t> path = pathto(v.store, n);
+        if (path.empty()) return std::string(tess::damagedmessage);
+        buildwalk(v.walk, v.store, v.board, path, o.steps);
+    } else {
+        tess::loadboard(v.store, v.board, n);
+        boardfromposition(v.lv, v.board);
+    }
+    return {};
+}
+
+std::int32_t stepdelay(const ShowOptions& o) { return o.delayms > 0 ? o.delayms : defaultdelay(o.steps); }
+
+// One picture of the walk on a cleared screen: the panel with "Move k of M"
+// in the right status bar, and the board.
+void drawframe(Viewer& v, const Frame& f)
+{
+    v.g.pixels.fill(black);
+    showframe(v.lv, f);
+    setupscreen(v.g, v.t, v.u, movestatus(f.move, v.walk.moves));
+    drawcells(v.g, v.lv);
+}
+
+// The walk as an animated GIF, written whole or not at all.
+int writeanimation(Viewer& v, const ShowOptions& o, std::ostream& out)
+{
+    Animation a;
+    bool ok = startanimation(a);
+    for (std::size_t i = 0; ok && i < v.walk.frames.size(); ++i) {
+        drawframe(v, v.walk.frames[i]);
+        ok = addframe(a, v.g, i + 1 == v.walk.frames.size() ? lastframems : stepdelay(o));
+    }
+    ok = ok && finishanimation(a) && tess::writeoutput(o.gif, a.bytes) == 0;
+    return ok ? 0 : error(out, picturewriteerror);
+}
+
+// The walk in the window, one step at a time, until it is ended.
+int stepthrough(Viewer& v, const ShowOptions& o, Screen& screen)
+{
+    const auto last = static_cast<std::int32_t>(v.walk.frames.size()) - 1;
+    std::int32_t at = 0;
+    bool playing = false;
+    for (;;) {
+        drawframe(v, v.walk.frames[static_cast<std::size_t>(at)]);
+        const StepKey key = readstep(v.g, screen, playing ? stepdelay(o) : -1);
+        if (key != StepKey::timeout && key != StepKey::play) playing = false;
+        switch (key) {
+        case StepKey::timeout:
+            at = std::min(at + 1, last);
+            playing = at < last;
+            break;
+        case StepKey::next: at = std::min(at + 1, last); break;
+        case StepKey::previous: at = std::max(at - 1, 0); break;
+        case StepKey::first: at = 0; break;
+        case StepKey::last: at = last; break;
+        case StepKey::play:
+            // At the end, playing starts again from the start.
+            playing = !playing;
+            if (playing && at == last) at = 0;
+            break;
+        case StepKey::quit: closegraph(screen); return 0;
+        }
+    }
 }
 
 }  // namespace
@@ -44,7 +162,8 @@ std::string_view readlevelfile(const std::string& name, Level& lv)
     return {};
 }
 
-int runviewer(Viewer& v, std::span<const std::string> params, Screen& screen, std::istream& in, std::ostream& out)
+int runviewer(Viewer& v, std::span<const std::string> params, Screen& screen, std::istream& in, std::ostream& out,
+              const ShowOptions& options)
 {
     if (params.empty()) {
         v.s = askfor(filenameprompt, in, out);
@@ -56,10 +175,12 @@ int runviewer(Viewer& v, std::span<const std::string> params, Screen& screen, st
         v.u = params.size() >= 3 ? firstchars(params[2]) : "NAMELESS";
     }
 
-    if (const auto failure = readlevelfile(v.s + ".TXT", v.lv); !failure.empty()) return error(out, failure);
-    determinexy(v.lv);
-    if (const auto failure = copyleveltoboard(v.lv); !failure.empty()) return error(out, failure);
-    if (!levelfitsviewer(v.lv)) return error(out, toolargeerror);
+    if (options.show == Show::level) {
+        if (const auto failure = loadlevel(v); !failure.empty()) return error(out, failure);
+    } else if (const std::string failure = loadstored(v, options); !failure.empty()) {
+        return error(out, failure);
+    }
+    if (!options.gif.empty()) return writeanimation(v, options, out);
 
     initgraph(v.g, screen);
     if (graphresult(v.g) != grok) return error(out, graphicserror);
@@ -68,6 +189,7 @@ int runviewer(Viewer& v, std::span<const std::string> params, Screen& screen, st
         return error(out, screensizeerror);
     }
 
+    if (options.show == Show::solution) return stepthrough(v, options, screen);
     setupscreen(v.g, v.t, v.u);
     drawcells(v.g, v.lv);
 

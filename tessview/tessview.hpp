@@ -1,6 +1,8 @@
 // The viewer's one straight run: the three texts from the command line or
 // the prompts, the level file read and decoded, the size checks, the
-// screen opened, panel and board drawn, one key, the screen closed.
+// screen opened, panel and board drawn, one key, the screen closed. A stored
+// position is shown the same way, its board taken from the answer file; a
+// solution is stepped through in the window or written as an animated GIF.
 #ifndef TESSVIEW_TESSVIEW_HPP
 #define TESSVIEW_TESSVIEW_HPP
 
@@ -9,8 +11,12 @@
 #include <string>
 #include <string_view>
 
+#include "graph/posstore.hpp"
+#include "rules/board.hpp"
 #include "tessview/graphics.hpp"
 #include "tessview/loading.hpp"
+#include "tessview/options.hpp"
+#include "tessview/walk.hpp"
 
 namespace viewer {
 
@@ -25,12 +31,16 @@ constexpr std::string_view graphicserror = "Unable to initialize graphics!";
 constexpr std::string_view screensizeerror = "Must be 640x480!";
 constexpr std::string_view picturewriteerror = "Unable to write the picture!";
 
+// About 7 MB with the position store: keep it out of the stack.
 struct Viewer {
     std::string s;  // level file name without ".TXT"
     std::string t;  // level number, only shown
     std::string u;  // level name, only shown
     Level lv;
     Graphics g;
+    tess::Board board;      // the level as the explorer reads it, for the answer file
+    tess::PosStore store;   // the answer file's positions
+    Walk walk;              // the pictures of a solution or of the way to a position
 };
 
 // Writes the message and a line end to out and gives the exit code 1; the
@@ -45,8 +55,10 @@ std::string_view readlevelfile(const std::string& name, Level& lv);
 
 // The whole run; params are the command-line parameters after the
 // options. Prompts go to out and answers come from in. Returns the exit
-// code: 0 after the key, 1 after an error message.
-int runviewer(Viewer& v, std::span<const std::string> params, Screen& screen, std::istream& in, std::ostream& out);
+// code: 0 after the key (or the end of the stepping, or the file written),
+// 1 after an error message.
+int runviewer(Viewer& v, std::span<const std::string> params, Screen& screen, std::istream& in, std::ostream& out,
+              const ShowOptions& options = {});
 
 }  // namespace viewer
 

@@ -1,6 +1,6 @@
 // The window back end over SDL2: the picture scaled by the largest whole
 // number that fits the display, shown until a key is pressed or the window
-// is closed.
+// is closed, or a series of pictures stepped through with the keys.
 #include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -73,6 +73,20 @@ private:
 // SDL's own log lines stay out of the output as well.
 void nolog(void*, int, SDL_LogPriority, const char*) {}
 
+// The stepping key of a key press, or timeout for a key that steps nothing.
+StepKey stepof(SDL_Keycode key)
+{
+    switch (key) {
+    case SDLK_RIGHT: case SDLK_SPACE: return StepKey::next;
+    case SDLK_LEFT: return StepKey::previous;
+    case SDLK_HOME: return StepKey::first;
+    case SDLK_END: return StepKey::last;
+    case SDLK_p: return StepKey::play;
+    case SDLK_ESCAPE: case SDLK_q: return StepKey::quit;
+    default: return StepKey::timeout;
+    }
+}
+
 class SdlWindow final : public Screen {
 public:
     ~SdlWindow() override { close(); }
@@ -115,10 +129,7 @@ public:
 
     bool waitkey(const Graphics& g) override
     {
-        paint(g);
-        SDL_ShowWindow(window_);
-        SDL_RaiseWindow(window_);
-        present();
+        show(g);
         SDL_Event event;
         while (SDL_WaitEvent(&event) != 0) {
             if (event.type == SDL_KEYDOWN && !modifierkey(event.key.keysym.sym)) return true;
@@ -132,6 +143,37 @@ public:
         return true;  // the event queue is gone: nothing is left to wait for
     }
 
+    StepKey waitstep(const Graphics& g, int timeoutms) override
+    {
+        show(g);
+        const Uint64 deadline = SDL_GetTicks64() + static_cast<Uint64>(std::max(timeoutms, 0));
+        for (;;) {
+            SDL_Event event;
+            int got = 0;
+            if (timeoutms < 0) {
+                got = SDL_WaitEvent(&event);
+                if (got == 0) return StepKey::quit;  // the event queue is gone
+            } else {
+                // The pace is kept whatever else arrives: a redraw or a key
+                // that steps nothing waits only for the rest of the time.
+                const Uint64 now = SDL_GetTicks64();
+                if (now >= deadline) return StepKey::timeout;
+                got = SDL_WaitEventTimeout(&event, static_cast<int>(deadline - now));
+                if (got == 0) continue;
+            }
+            if (event.type == SDL_KEYDOWN) {
+                const StepKey key = stepof(event.key.keysym.sym);
+                if (key != StepKey::timeout) return key;
+            }
+            if (event.type == SDL_QUIT) return StepKey::quit;
+            if (event.type == SDL_WINDOWEVENT) {
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE) return StepKey::quit;
+                if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN)
+                    present();
+            }
+        }
+    }
+
     void close() override
     {
         QuietStandardError quiet;
@@ -141,9 +183,23 @@ public:
         picture_ = nullptr;
         window_ = nullptr;
         started_ = false;
+        shown_ = false;
     }
 
 private:
+    // The picture painted and put in the window, which is shown and raised
+    // the first time.
+    void show(const Graphics& g)
+    {
+        paint(g);
+        if (!shown_) {
+            SDL_ShowWindow(window_);
+            SDL_RaiseWindow(window_);
+            shown_ = true;
+        }
+        present();
+    }
+
     // Each pixel of the frame buffer becomes a scale x scale block.
     void paint(const Graphics& g)
     {
@@ -172,6 +228,7 @@ private:
     SDL_Surface* picture_ = nullptr;
     int scale_ = 1;
     bool started_ = false;
+    bool shown_ = false;
 };
 
 }  // namespace

@@ -428,7 +428,7 @@ TEST(Program, Options)
     options.cwd = dir.path();
     auto help = runprogram(tessview({"--help"}), options);
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: tessview [--png FILE] [NAME [NUMBER [TITLE]]]\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind("Usage: tessview [OPTIONS] [NAME [NUMBER [TITLE]]]\n", 0), 0u) << help.out;
 
     auto unknown = runprogram(tessview({"--colour", "L"}), options);
     EXPECT_EQ(unknown.status, 1);

@@ -1,0 +1,46 @@
+// Animated GIF pictures of the screen: 640 x 480 frames in the 16 colours
+// of its palette, each frame after the first only the rectangle that
+// changed, drawn over the frame before it, each held for its own time, the
+// whole looping for ever. The file is made in memory and written whole.
+#ifndef TESSVIEW_GIF_HPP
+#define TESSVIEW_GIF_HPP
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tessview/graphics.hpp"
+
+struct GifFileType;
+
+namespace viewer {
+
+// How long the last frame of an animation stays before it starts again.
+constexpr std::int32_t lastframems = 2000;
+
+struct Animation {
+    Animation() = default;
+    ~Animation();
+    Animation(const Animation&) = delete;
+    Animation& operator=(const Animation&) = delete;
+
+    GifFileType* gif = nullptr;
+    std::string bytes;                   // the file so far
+    std::vector<std::uint8_t> previous;  // the pixels of the last frame, empty before the first
+    std::vector<std::uint8_t> line;      // one row of a frame, as the encoder takes it
+};
+
+// The screen description with the palette and the loop. False when the
+// encoder cannot start.
+bool startanimation(Animation& a);
+
+// The frame buffer as the next frame, shown for ms milliseconds (in the
+// GIF's hundredths of a second, at least one).
+bool addframe(Animation& a, const Graphics& g, std::int32_t ms);
+
+// Ends the file; a.bytes then holds all of it.
+bool finishanimation(Animation& a);
+
+}  // namespace viewer
+
+#endif

@@ -1,0 +1,52 @@
+// The viewer's command line: the options that choose what is shown (the
+// level, a stored position, the won position or the solution walked step by
+// step) and where it goes (a window, a PNG picture or an animated GIF), then
+// the three parameters.
+#ifndef TESSVIEW_OPTIONS_HPP
+#define TESSVIEW_OPTIONS_HPP
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tessview/walk.hpp"
+
+namespace viewer {
+
+enum class Show {
+    level,     // the level text's start, as the viewer reads it
+    position,  // a stored position of the answer file
+    won,       // the won position of the shortest known solution
+    solution,  // the walk from the start to that position
+};
+
+// A step is one push unless the pushes of a move cannot be found again.
+constexpr Steps defaultsteps = Steps::moves;
+
+struct ShowOptions {
+    Show show = Show::level;
+    std::int32_t position = 0;
+    Steps steps = defaultsteps;
+    std::int32_t delayms = 0;  // 0: the default of the steps
+    std::string png;           // the PNG file, empty for none
+    std::string gif;           // the animated GIF, empty for none
+};
+
+constexpr std::int32_t longestdelayms = 655350;  // what a GIF frame can hold
+
+extern const std::string_view usage;
+
+struct Command {
+    ShowOptions options;
+    std::vector<std::string> params;  // the parameters after the options
+    bool help = false;
+    std::string error;  // a refused command line, for standard error before the usage
+};
+
+Command parsecommand(std::span<const std::string> args);
+
+}  // namespace viewer
+
+#endif
