@@ -1,6 +1,8 @@
 // The level texts of leveltext.hpp.
 #include "tests/support/leveltext.hpp"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -36,6 +38,15 @@ std::string bundledlevel(const std::string& name)
 {
     std::ifstream in(std::string(TESS_LEVELS_DIR) + "/" + name + ".TXT", std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> bundledlevels()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(TESS_LEVELS_DIR))
+        if (entry.path().extension() == ".TXT") names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 }  // namespace tess::testing

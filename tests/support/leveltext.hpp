@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tess::testing {
 
@@ -17,6 +18,9 @@ std::string lfonly(std::string_view text);
 
 // The file levels/NAME.TXT as it is, or "" when there is none.
 std::string bundledlevel(const std::string& name);
+
+// The names of the bundled levels, without ".TXT", sorted.
+std::vector<std::string> bundledlevels();
 
 }  // namespace tess::testing
 

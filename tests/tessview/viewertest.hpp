@@ -22,8 +22,11 @@
 
 namespace viewer::testing {
 
+using tess::testing::bundledlevel;
+using tess::testing::bundledlevels;
 using tess::testing::Child;
 using tess::testing::leveltext;
+using tess::testing::listdir;
 using tess::testing::RunOptions;
 using tess::testing::runprogram;
 using tess::testing::RunResult;
@@ -56,6 +59,15 @@ int pixelsnotof(const Graphics& g, int x1, int y1, int x2, int y2, int colour);
 
 // The built tessview.
 std::filesystem::path tessviewpath();
+// The built explorer and solver, which make the answer files the viewer
+// reads.
+std::filesystem::path tessexpath();
+std::filesystem::path tessolvepath();
+
+// The pixels of a PNG file as colour numbers (-1 for a colour not in the
+// palette), or an empty table; the header must say 640 x 480, 8 bits,
+// palette or RGB.
+std::vector<int> readpicture(const std::filesystem::path& path);
 
 // True when a program of that name is on the PATH.
 bool onpath(const std::string& name);

@@ -1,11 +1,13 @@
 // tessview in a real window: a private X server (Xvfb) at twice the
 // picture's size, a screenshot of the window taken with xwd and read here,
 // compared with the PNG picture of the same level scaled by 2, then a key
-// sent with xdotool ends the run with exit code 0. Every wait has a time
+// sent with xdotool ends the run with exit code 0; and a solution stepped
+// through with the keys, each step compared with its stored position. Every wait has a time
 // limit, and nothing reads the test's own standard input.
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
@@ -13,7 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include "files/answerfile.hpp"
+#include "files/levelfile.hpp"
+#include "rules/level.hpp"
 #include "tests/tessview/viewertest.hpp"
+#include "tessview/positions.hpp"
 #include "tessview/screens.hpp"
 
 namespace viewer {
@@ -119,12 +125,13 @@ Image readpng(const std::filesystem::path& path)
     return image;
 }
 
-// Pixels of the shot that differ from the picture scaled by `scale`.
-long differences(const Image& shot, const Image& picture, int scale)
+// Pixels of the shot that differ from the picture scaled by `scale`, in the
+// picture's rows above `rows`.
+long differences(const Image& shot, const Image& picture, int scale, int rows = screenheight)
 {
     if (shot.width != picture.width * scale || shot.height != picture.height * scale) return -1;
     long n = 0;
-    for (int y = 0; y < shot.height; ++y)
+    for (int y = 0; y < std::min(shot.height, rows * scale); ++y)
         for (int x = 0; x < shot.width; ++x)
             if (shot.rgb[static_cast<std::size_t>(y * shot.width + x)] !=
                 picture.rgb[static_cast<std::size_t>((y / scale) * picture.width + x / scale)])
@@ -134,62 +141,162 @@ long differences(const Image& shot, const Image& picture, int scale)
 
 std::string firstline(const std::string& text) { return text.substr(0, text.find('\n')); }
 
-TEST(Window, ShowsThePictureScaledAndEndsOnAKey)
+bool windowtools()
 {
-    if (!windowsupported) GTEST_SKIP() << "built without a window back end";
     for (const char* tool : {"Xvfb", "xwd", "xdotool"})
-        if (!testing::onpath(tool)) GTEST_SKIP() << tool << " is not installed";
+        if (!testing::onpath(tool)) return false;
+    return true;
+}
 
-    TempDir dir;
-    dir.write("SHOWN.TXT", leveltext("#######|#AA  .#|#B=*,@#|#B$:&+#|#%/\"CC#|#######", "6,5"));
-    RunOptions quiet;
-    quiet.cwd = dir.path();
-    const auto png = runprogram({testing::tessviewpath().string(), "--png", "shown.png", "SHOWN", "5", "Shown"}, quiet);
-    ASSERT_EQ(png.status, 0) << png.out << png.err;
-    const Image picture = readpng(dir.path() / "shown.png");
-    ASSERT_EQ(picture.width, 640);
-
-    // A display twice the picture's size and a bit: the window is scaled
-    // by 2. Xvfb picks a free display number and tells it on its output.
-    Child server({"Xvfb", "-displayfd", "1", "-screen", "0", "1400x1000x24", "-nolisten", "tcp"}, quiet);
-    ASSERT_TRUE(server.started());
-    const std::string number = server.readline(waitms);
-    ASSERT_FALSE(number.empty()) << "Xvfb gave no display number";
-    RunOptions onscreen = quiet;
-    onscreen.setenv = {"DISPLAY=:" + number};
-    onscreen.unsetenv = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-    onscreen.timeout = 5s;
-
-    Child viewer({testing::tessviewpath().string(), "SHOWN", "5", "Shown"}, onscreen);
-    // Look for the window until it shows the picture: it may still be
-    // coming up, or be found before it is mapped.
-    const auto deadline = std::chrono::steady_clock::now() + waitms;
-    std::string window;
-    long wrong = -2;
-    Image shot;
-    while (wrong != 0 && std::chrono::steady_clock::now() < deadline) {
-        window = firstline(runprogram({"xdotool", "search", "--onlyvisible", "--name", "^tessview$"}, onscreen).out);
-        if (!window.empty()) {
-            shot = readxwd(runprogram({"xwd", "-silent", "-id", window}, onscreen).out);
-            wrong = differences(shot, picture, 2);
-        }
-        if (wrong != 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+// A private X server twice the picture's size and a bit, so that the window
+// is scaled by 2. Xvfb picks a free display number and tells it on its
+// output.
+class Display {
+public:
+    explicit Display(const TempDir& dir)
+        : server_({"Xvfb", "-displayfd", "1", "-screen", "0", "1400x1000x24", "-nolisten", "tcp"}, quiet(dir))
+    {
+        const std::string number = server_.readline(waitms);
+        EXPECT_FALSE(number.empty()) << "Xvfb gave no display number";
+        options_ = quiet(dir);
+        options_.setenv = {"DISPLAY=:" + number};
+        options_.unsetenv = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+        options_.timeout = 5s;
     }
-    ASSERT_FALSE(window.empty()) << "no tessview window";
-    EXPECT_EQ(wrong, 0) << "window " << shot.width << " x " << shot.height;
+    ~Display() { server_.terminate(5s); }
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+
+    const RunOptions& options() const { return options_; }
+
+    // Looks for the tessview window until it shows the picture above `rows`:
+    // it may still be coming up, be found before it is mapped, or still show
+    // the picture before. Returns the pixels that differ, -1 for a shot of
+    // the wrong size, -2 when there was no window.
+    long waitfor(const Image& picture, int rows = screenheight)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + waitms;
+        long wrong = -2;
+        while (wrong != 0 && std::chrono::steady_clock::now() < deadline) {
+            window_ = firstline(runprogram({"xdotool", "search", "--onlyvisible", "--name", "^tessview$"}, options_).out);
+            if (!window_.empty()) {
+                shot_ = readxwd(runprogram({"xwd", "-silent", "-id", window_}, options_).out);
+                wrong = differences(shot_, picture, 2, rows);
+            }
+            if (wrong != 0) std::this_thread::sleep_for(100ms);
+        }
+        return wrong;
+    }
 
     // A key typed on the keyboard, not one sent to the window: a sent key
     // release could find the window already gone. Without a window manager
     // the keyboard follows the pointer.
-    const auto pointer = runprogram({"xdotool", "mousemove", "--window", window, "20", "20"}, onscreen);
-    EXPECT_EQ(pointer.status, 0) << pointer.err;
-    const auto key = runprogram({"xdotool", "key", "space"}, onscreen);
-    EXPECT_EQ(key.status, 0) << key.err;
+    void type(const std::string& key)
+    {
+        const auto pointer = runprogram({"xdotool", "mousemove", "--window", window_, "20", "20"}, options_);
+        EXPECT_EQ(pointer.status, 0) << pointer.err;
+        const auto typed = runprogram({"xdotool", "key", key}, options_);
+        EXPECT_EQ(typed.status, 0) << typed.err;
+    }
+
+    const Image& shot() const { return shot_; }
+
+private:
+    static RunOptions quiet(const TempDir& dir)
+    {
+        RunOptions options;
+        options.cwd = dir.path();
+        return options;
+    }
+
+    Child server_;
+    RunOptions options_;
+    std::string window_;
+    Image shot_;
+};
+
+// The picture of the built tessview with these options and parameters.
+Image pictureof(const TempDir& dir, std::vector<std::string> args)
+{
+    args.insert(args.begin(), {testing::tessviewpath().string(), "--png", "picture.png"});
+    RunOptions quiet;
+    quiet.cwd = dir.path();
+    const auto png = runprogram(args, quiet);
+    EXPECT_EQ(png.status, 0) << png.out << png.err;
+    return readpng(dir.path() / "picture.png");
+}
+
+TEST(Window, ShowsThePictureScaledAndEndsOnAKey)
+{
+    if (!windowsupported) GTEST_SKIP() << "built without a window back end";
+    if (!windowtools()) GTEST_SKIP() << "Xvfb, xwd or xdotool is not installed";
+
+    TempDir dir;
+    dir.write("SHOWN.TXT", leveltext("#######|#AA  .#|#B=*,@#|#B$:&+#|#%/\"CC#|#######", "6,5"));
+    const Image picture = pictureof(dir, {"SHOWN", "5", "Shown"});
+    ASSERT_EQ(picture.width, 640);
+
+    Display display(dir);
+    Child viewer({testing::tessviewpath().string(), "SHOWN", "5", "Shown"}, display.options());
+    const long wrong = display.waitfor(picture);
+    ASSERT_NE(wrong, -2) << "no tessview window";
+    EXPECT_EQ(wrong, 0) << "window " << display.shot().width << " x " << display.shot().height;
+
+    display.type("space");
     const auto end = viewer.wait(waitms);
     EXPECT_FALSE(end.timedout) << "tessview did not end on the key";
     EXPECT_EQ(end.status, 0) << end.out << end.err;
     EXPECT_EQ(end.out, "");
-    server.terminate(5s);
+}
+
+// The solution of a bundled level stepped through with the keys; above the
+// bottom bars each step shows the stored position of its move, and after
+// End the won position.
+TEST(Window, KeysStepThroughTheSolution)
+{
+    if (!windowsupported) GTEST_SKIP() << "built without a window back end";
+    if (!windowtools()) GTEST_SKIP() << "Xvfb, xwd or xdotool is not installed";
+
+    TempDir dir;
+    dir.write("05gates.TXT", testing::bundledlevel("05gates"));
+    RunOptions quiet;
+    quiet.cwd = dir.path();
+    const auto solve = runprogram({testing::tessolvepath().string(), "05gates"}, quiet);
+    ASSERT_EQ(solve.status, 0) << solve.out;
+
+    // The positions of the solution: each one's parent is the one before.
+    auto b = std::make_unique<tess::Board>();
+    auto s = std::make_unique<tess::PosStore>();
+    const std::string name = (dir.path() / "05gates").string();
+    ASSERT_TRUE(tess::readlevelfile(*b, name + ".TXT"));
+    tess::measurelevel(*b);
+    ASSERT_EQ(tess::loadanswers(*s, *b, name), tess::AnswerLoad::loaded);
+    const std::vector<std::int32_t> path = pathto(*s, bestwon(*s));
+    ASSERT_EQ(path.size(), 4u);
+    std::vector<Image> positions;
+    for (std::int32_t p : path) positions.push_back(pictureof(dir, {"--position", std::to_string(p), "05gates", "5"}));
+    const Image won = pictureof(dir, {"--won", "05gates", "5"});
+
+    Display display(dir);
+    Child viewer({testing::tessviewpath().string(), "--solution", "--steps", "moves", "05gates", "5"},
+                 display.options());
+    constexpr int bars = 444;
+    ASSERT_EQ(display.waitfor(positions[0], bars), 0) << "the start";
+    struct Step {
+        const char* key;
+        std::size_t move;
+    };
+    for (const Step step : {Step{"Right", 1}, Step{"space", 2}, Step{"Left", 1}, Step{"End", 3}, Step{"Home", 0},
+                            Step{"End", 3}}) {
+        SCOPED_TRACE(step.key);
+        display.type(step.key);
+        EXPECT_EQ(display.waitfor(positions[step.move], bars), 0) << "move " << step.move;
+    }
+    EXPECT_EQ(display.waitfor(won, bars), 0);
+    display.type("q");
+    const auto end = viewer.wait(waitms);
+    EXPECT_FALSE(end.timedout) << "tessview did not end on Q";
+    EXPECT_EQ(end.status, 0) << end.out << end.err;
 }
 
 }  // namespace
