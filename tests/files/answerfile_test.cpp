@@ -21,6 +21,7 @@
 #include "graph/walks.hpp"
 #include "tests/graph/testgraph.hpp"
 #include "tests/support/readonly.hpp"
+#include "tests/support/sizelimit.hpp"
 #include "tests/support/tempdir.hpp"
 
 namespace tess {
@@ -331,16 +332,7 @@ TEST(SaveAnswers, NamesThatCannotBeOpenedForWritingChangeNothing)
 // write of a 73,392-byte image fails part way; true when the save said so.
 bool saveisrefusedpastlimit(const PosStore& s, const std::string& name)
 {
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit {20'000, 20'000};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        ::_exit(saveanswers(s, name) ? 10 : 20);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 20;
+    return testing::refusedpastlimit(20'000, [&] { return saveanswers(s, name); });
 }
 
 TEST(SaveAnswers, WriteFailingPartWayKeepsThePreviousFile)

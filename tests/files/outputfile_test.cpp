@@ -1,18 +1,16 @@
 // Output files written whole: a new file, a file replaced (its mode kept), a
 // link followed, a device written as it stands, and the writes that fail,
 // which leave the previous file, or none, and no temporary file behind.
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <string>
 #include <vector>
 
 #include "files/outputfile.hpp"
+#include "tests/support/sizelimit.hpp"
 #include "tests/support/tempdir.hpp"
 
 namespace tess {
@@ -94,20 +92,10 @@ TEST(OutputFile, NamesThatTakeNoFileChangeNothing)
     }
 }
 
-// A file size limit stops the write part way: the child reports whether the
-// write was refused.
+// A file size limit of 1,000 bytes stops the write part way.
 bool refusedpastlimit(const std::string& path, const Bytes& bytes)
 {
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{1'000, 1'000};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        ::_exit(writeoutputfile(path, bytes) ? 10 : 20);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 20;
+    return testing::refusedpastlimit(1'000, [&] { return writeoutputfile(path, bytes); });
 }
 
 TEST(OutputFile, WriteFailingPartWayLeavesThePreviousFileOrNone)
