@@ -1,11 +1,15 @@
 // Output files written whole: a new file, a file replaced (its mode kept), a
-// link followed, a device written as it stands, and the writes that fail,
-// which leave the previous file, or none, and no temporary file behind.
+// link followed, a device or a pipe written as it stands, and the writes
+// that fail, which leave the previous file, or none, and no temporary file
+// behind.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -17,13 +21,9 @@ namespace tess {
 namespace {
 
 using testing::listdir;
-using testing::readfile;
 using testing::TempDir;
-using testing::writefile;
 
-using Bytes = std::vector<unsigned char>;
-
-const Bytes picture(5'000, 0x5A);
+const std::string picture(5'000, 'Z');
 
 mode_t modeof(const std::string& path)
 {
@@ -36,9 +36,9 @@ TEST(OutputFile, NewFileIsWrittenWholeWithTheUmasksMode)
 {
     TempDir dir;
     const mode_t mask = ::umask(022);
-    EXPECT_TRUE(writeoutputfile(dir.at("shot.png"), picture));
+    EXPECT_EQ(writeoutput(dir.at("shot.png"), picture), 0);
     ::umask(mask);
-    EXPECT_EQ(readfile(dir.at("shot.png")), picture);
+    EXPECT_EQ(dir.read("shot.png"), picture);
     EXPECT_EQ(modeof(dir.at("shot.png")), 0644u);
     EXPECT_EQ(listdir(dir.path()), std::vector<std::string>{"shot.png"});
 }
@@ -46,10 +46,10 @@ TEST(OutputFile, NewFileIsWrittenWholeWithTheUmasksMode)
 TEST(OutputFile, ReplacedFileKeepsItsMode)
 {
     TempDir dir;
-    writefile(dir.at("shot.png"), Bytes(90'000, 1));
+    dir.write("shot.png", std::string(90'000, '1'));
     ::chmod(dir.at("shot.png").c_str(), 0640);
-    EXPECT_TRUE(writeoutputfile(dir.at("shot.png"), picture));
-    EXPECT_EQ(readfile(dir.at("shot.png")), picture);
+    EXPECT_EQ(writeoutput(dir.at("shot.png"), picture), 0);
+    EXPECT_EQ(dir.read("shot.png"), picture);
     EXPECT_EQ(modeof(dir.at("shot.png")), 0640u);
     EXPECT_EQ(listdir(dir.path()), std::vector<std::string>{"shot.png"});
 }
@@ -58,20 +58,35 @@ TEST(OutputFile, SymbolicLinkIsFollowedAndStaysALink)
 {
     TempDir dir;
     std::filesystem::create_directory(dir.at("pictures"));
-    writefile(dir.at("pictures/real.png"), Bytes(3, 1));
+    dir.write("pictures/real.png", "old");
     ASSERT_EQ(::symlink("pictures/real.png", dir.at("shot.png").c_str()), 0);
-    EXPECT_TRUE(writeoutputfile(dir.at("shot.png"), picture));
-    EXPECT_EQ(readfile(dir.at("pictures/real.png")), picture);
+    EXPECT_EQ(writeoutput(dir.at("shot.png"), picture), 0);
+    EXPECT_EQ(dir.read("pictures/real.png"), picture);
     EXPECT_TRUE(std::filesystem::is_symlink(dir.at("shot.png")));
     EXPECT_EQ(listdir(dir.at("pictures")), std::vector<std::string>{"real.png"});
 }
 
-TEST(OutputFile, DeviceIsWrittenAsItStands)
+TEST(OutputFile, DeviceOrPipeIsWrittenAsItStands)
 {
-    EXPECT_TRUE(writeoutputfile("/dev/null", picture));
+    EXPECT_EQ(writeoutput("/dev/null", picture), 0);
     struct stat st {};
     ASSERT_EQ(::stat("/dev/null", &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode));
+
+    // A pipe that is read, also by a name that links to it: the picture
+    // goes through it, and nothing is made beside it.
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.at("pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("pipe", dir.at("shot.png").c_str()), 0);
+    const int reader = ::open(dir.at("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(writeoutput(dir.at("shot.png"), picture), 0);
+    std::string got(picture.size() + 1, '\0');
+    EXPECT_EQ(::read(reader, got.data(), got.size()), static_cast<ssize_t>(picture.size()));
+    got.resize(picture.size());
+    EXPECT_EQ(got, picture);
+    ::close(reader);
+    EXPECT_EQ(listdir(dir.path()), (std::vector<std::string>{"pipe", "shot.png"}));
 }
 
 TEST(OutputFile, NamesThatTakeNoFileChangeNothing)
@@ -86,16 +101,50 @@ TEST(OutputFile, NamesThatTakeNoFileChangeNothing)
     for (const Case& c : {Case{"a directory", "folder.png"}, Case{"a directory that is not there", "no/such/x.png"},
                           Case{"a pipe nobody reads", "pipe.png"}}) {
         SCOPED_TRACE(c.what);
-        EXPECT_FALSE(writeoutputfile(dir.at(c.name), picture));
+        EXPECT_NE(writeoutput(dir.at(c.name), picture), 0);
         EXPECT_EQ(listdir(dir.path()), (std::vector<std::string>{"folder.png", "pipe.png"}));
         EXPECT_TRUE(std::filesystem::is_empty(dir.at("folder.png")));
     }
 }
 
-// A file size limit of 1,000 bytes stops the write part way.
-bool refusedpastlimit(const std::string& path, const Bytes& bytes)
+// The write as another user where the test runs as root, who may write any
+// file: 0 or the errno of the refusal, 125 when that user cannot be taken.
+int writeas(uid_t user, const std::string& path, const std::string& bytes)
 {
-    return testing::refusedpastlimit(1'000, [&] { return writeoutputfile(path, bytes); });
+    if (::geteuid() != 0) return writeoutput(path, bytes);
+    pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(user) != 0 || ::setuid(user) != 0) ::_exit(125);
+        ::_exit(writeoutput(path, bytes));
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(OutputFile, AFileThatMayNotBeWrittenIsNotReplaced)
+{
+    TempDir dir;
+    ::chmod(dir.path().c_str(), 0777);
+    dir.write("open.png", "open");
+    ::chmod(dir.at("open.png").c_str(), 0666);
+    const uid_t nobody = 65534;
+    const int open = writeas(nobody, dir.at("open.png"), picture);
+    if (open == 125) GTEST_SKIP() << "the user nobody cannot be taken here";
+    EXPECT_EQ(open, 0);
+    EXPECT_EQ(dir.read("open.png"), picture);
+
+    dir.write("kept.png", "kept");
+    ::chmod(dir.at("kept.png").c_str(), 0444);
+    EXPECT_EQ(writeas(nobody, dir.at("kept.png"), picture), EACCES);
+    EXPECT_EQ(dir.read("kept.png"), "kept");
+    EXPECT_EQ(listdir(dir.path()), (std::vector<std::string>{"kept.png", "open.png"}));
+}
+
+// A file size limit of 1,000 bytes stops the write part way.
+bool refusedpastlimit(const std::string& path, const std::string& bytes)
+{
+    return testing::refusedpastlimit(1'000, [&] { return writeoutput(path, bytes) == 0; });
 }
 
 TEST(OutputFile, WriteFailingPartWayLeavesThePreviousFileOrNone)
@@ -104,9 +153,9 @@ TEST(OutputFile, WriteFailingPartWayLeavesThePreviousFileOrNone)
     EXPECT_TRUE(refusedpastlimit(dir.at("new.png"), picture));
     EXPECT_EQ(listdir(dir.path()), std::vector<std::string>{});
 
-    writefile(dir.at("old.png"), Bytes(10, 7));
+    dir.write("old.png", "the old one");
     EXPECT_TRUE(refusedpastlimit(dir.at("old.png"), picture));
-    EXPECT_EQ(readfile(dir.at("old.png")), Bytes(10, 7));
+    EXPECT_EQ(dir.read("old.png"), "the old one");
     EXPECT_EQ(listdir(dir.path()), std::vector<std::string>{"old.png"});
 }
 
