@@ -6,6 +6,7 @@
 // the won position chosen; and the messages of the answer file and of the
 // command line.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -282,12 +283,13 @@ TEST(StoredProgram, BadAnswerFilesAndPositionsAreRefused)
         std::string out;
     };
     const std::string unsolved = "No solution known: L.AWR holds no won position.\n";
-    const std::string nofile = "No solution known: L.AWR cannot be opened.\n";
+    const std::string nofile = "No solution known: L.AWR cannot be opened (No such file or directory).\n";
     const std::vector<Case> cases{
         {"--won without an answer file", "none", {"--won", "L"}, nofile},
         {"--solution without an answer file", "none", {"--solution", "L"}, nofile},
         {"a GIF without an answer file", "none", {"--solution", "--gif", "l.gif", "L"}, nofile},
-        {"a position without an answer file", "none", {"--position", "1", "L"}, "Position 1 is not stored in L.AWR.\n"},
+        {"a position without an answer file", "none", {"--position", "1", "L"},
+         "Position 1 is not stored: L.AWR cannot be opened (No such file or directory).\n"},
         {"a damaged file", std::string(100, '\0'), {"--position", "0", "L"}, "Damaged answer file\n"},
         {"a damaged file for a GIF", std::string(9000, '\x01'), {"--won", "--gif", "l.gif", "L"},
          "Damaged answer file\n"},
@@ -315,6 +317,30 @@ TEST(StoredProgram, BadAnswerFilesAndPositionsAreRefused)
         EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(filesin(dir), before);
     }
+}
+
+// The viewer only reads the answer file, so one that may not be written is
+// read all the same. Root may write any file, so as root the built program
+// reads it as the user nobody.
+TEST(StoredProgram, AnAnswerFileThatMayNotBeWrittenIsRead)
+{
+    TempDir dir;
+    dir.write("L.TXT", leveltext("#####|#@ .#|#####"));
+    explore(dir, "L", Right + Down + Enter + Right + Right);
+    const std::vector<int> won = picture(dir, {"--won", "L"});
+    ASSERT_FALSE(won.empty());
+    using std::filesystem::perms;
+    std::filesystem::permissions(dir.path() / "L.AWR", perms::owner_read | perms::group_read | perms::others_read);
+    std::filesystem::permissions(dir.path() / "L.TXT", perms::all & ~perms::owner_exec & ~perms::group_exec & ~perms::others_exec);
+    std::filesystem::permissions(dir.path(), perms::all);
+    RunOptions options;
+    options.cwd = dir.path();
+    if (::geteuid() == 0) options.uid = 65534;
+    std::filesystem::remove(dir.path() / "shown.png");
+    const RunResult run = runprogram({testing::tessviewpath().string(), "--won", "--png", "shown.png", "L"}, options);
+    if (run.status >= 125) GTEST_SKIP() << "the user nobody cannot run the built program here";
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(readpicture(dir.path() / "shown.png") == won);
 }
 
 TEST(StoredProgram, OptionsThatDoNotGoTogetherAreRefused)
