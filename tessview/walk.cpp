@@ -16,13 +16,16 @@ Frame positionframe(const tess::PosStore& s, tess::Board& b, std::int32_t n, std
     return takeframe(lv, move);
 }
 
-// The boards after each push of the move from stored position `from` to
+// The pictures after each push of the move from stored position `from` to
 // `to` but the last, whose picture is that of `to`. False when the move
-// cannot be found again between the two boards; it is then one step.
+// cannot be found again between the two boards; it is then one step. The
+// move search goes here: from the board of `from` it finds the move whose
+// drop gives the board of `to` (pick-up cell and pushes), which is played
+// push by push on b, a frame taken after each push.
 bool addpushframes(Walk& /*w*/, const tess::PosStore& /*s*/, tess::Board& /*b*/, std::int32_t /*from*/,
                    std::int32_t /*to*/, std::int32_t /*move*/)
 {
-    return false;
+    return pushsteps;
 }
 
 }  // namespace
