@@ -178,8 +178,13 @@ public:
     {
         QuietStandardError quiet;
         if (picture_ != nullptr) SDL_FreeSurface(picture_);
-        if (window_ != nullptr) SDL_DestroyWindow(window_);
-        if (started_) SDL_Quit();
+        // Once a window was made, SDL stays up to the end of the program and
+        // the X server frees the rest with the connection: SDL_Quit would
+        // read the server's last replies, and a late complaint about a window
+        // already gone ends the program with status 1 in Xlib's own handler.
+        const bool made = window_ != nullptr;
+        if (made) SDL_DestroyWindow(window_);
+        if (started_ && !made) SDL_Quit();
         picture_ = nullptr;
         window_ = nullptr;
         started_ = false;
