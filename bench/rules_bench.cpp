@@ -79,8 +79,7 @@ BENCHMARK(performedpush);
 void relabelling(benchmark::State& state)
 {
     static Board b;
-    b.boardwidth = tess::maxside;
-    b.boardheight = tess::maxside;
+    tess::setboardsize(b, tess::maxside, tess::maxside);
     for (int x = 0; x < tess::maxside; ++x)
         for (int y = 0; y < tess::maxside; ++y) {
             bool ring = x == 0 || y == 0 || x == tess::maxside - 1 || y == tess::maxside - 1;

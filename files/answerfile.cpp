@@ -217,7 +217,7 @@ std::string answername(std::string_view name) { return std::string(name) + ".AWR
 
 AnswerLoad loadanswers(PosStore& s, Board& b, std::string_view name)
 {
-    setgeometry(s, b.boardwidth, b.boardheight);
+    setgeometry(s, b.areawidth, b.areaheight);
     std::string path = answername(name);
     // Not blocking: a pipe under the answer name reads as damaged, not forever.
     int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
@@ -232,7 +232,7 @@ AnswerLoad loadanswers(PosStore& s, Board& b, std::string_view name)
 
 AnswerLoad readanswers(PosStore& s, const Board& b, std::string_view name)
 {
-    setgeometry(s, b.boardwidth, b.boardheight);
+    setgeometry(s, b.areawidth, b.areaheight);
     std::string path = answername(name);
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return AnswerLoad::fresh;

@@ -53,7 +53,7 @@ bool validanswers(const PosStore& s, std::size_t length)
 
 void freshstore(PosStore& s, Board& b)
 {
-    setgeometry(s, b.boardwidth, b.boardheight);
+    setgeometry(s, b.areawidth, b.areaheight);
     std::fill_n(s.area.begin(), slotmapbytes, std::uint8_t{0});
     rebuildindex(s);
     parselevel(b);

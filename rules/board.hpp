@@ -1,11 +1,15 @@
-// The puzzle's working state: the raw level text, the measured size, the
-// working board of cellwords and the small grids and flags the rules share.
-// Everything here is plain data of fixed size, so a test can build a fresh
-// Board on the stack and the rules never allocate.
+// The puzzle's working state and its vocabulary: the raw level text, the
+// measured size, the working board of cellwords and the small grids the
+// rules share; reading a cell, the measured area, the leave-a-cell rule and
+// the one flood fill. The move engine and the tile effects both speak
+// through these, so neither calls into the other. Everything here is plain
+// data of fixed size, so a test can build a fresh Board on the stack and the
+// rules never allocate.
 #ifndef TESS_RULES_BOARD_HPP
 #define TESS_RULES_BOARD_HPP
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace tess {
@@ -57,8 +61,15 @@ using ByteGrid = std::array<std::array<std::uint8_t, maxside>, maxside>;
 
 struct Board {
     std::array<unsigned char, levelsize> level{};  // the raw level text
+    // The size as measured; larger than maxside for a grid that does not fit.
     std::int32_t boardwidth = 0;
     std::int32_t boardheight = 0;
+    // The measured area as the board holds it: the measured size clamped to
+    // 0..maxside once, when it is set (setboardsize). Every rule, drawing and
+    // copy of the board keeps within columns 0 to areawidth - 1 and rows 0 to
+    // areaheight - 1.
+    std::int32_t areawidth = 0;
+    std::int32_t areaheight = 0;
     Grid board{};
     Grid oldboard{};       // snapshot of saveoldboard
     ByteGrid gategroup{};  // gate-group number of every gate cell at load
@@ -68,6 +79,74 @@ struct Board {
     std::uint8_t boardchanged = 0;
     std::uint8_t winflag = 0;
 };
+
+// Sets the measured size and, clamped, the area within the board.
+void setboardsize(Board& b, std::int32_t w, std::int32_t h);
+
+// A cell of the board: column x and row y, both from 0.
+struct Cell {
+    int x;
+    int y;
+};
+
+// A measured area: columns 0 to w - 1, rows 0 to h - 1.
+struct Area {
+    int w = 0;
+    int h = 0;
+    constexpr bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h; }
+};
+
+// The board's measured area as a value. A loop over the board takes it once:
+// a store into the board's cells could otherwise be taken to change it, and
+// the size would be read again at every step.
+inline Area areaof(const Board& b) { return {b.areawidth, b.areaheight}; }
+
+// True for a cell of the measured area.
+inline bool insidearea(const Board& b, int x, int y) { return areaof(b).inside(x, y); }
+
+// What a rule reads for a cell outside the measured area: not empty, and
+// equal to no tile code.
+inline constexpr cellword outsidetile = 0xFFFFFFFF;
+
+// The tile code of (x, y), or outsidetile outside the measured area.
+inline cellword tileat(const Board& b, int x, int y)
+{
+    return insidearea(b, x, y) ? tilecode(b.board[x][y]) : outsidetile;
+}
+
+// A cell that a piece leaves, or that is removed from under one: crumbling
+// floor becomes a wall, any other floor keeps its class and becomes empty.
+// Nothing happens outside the measured area.
+void leavecell(Board& b, int x, int y);
+
+// Visits every cell joined to (x, y) by orthogonal steps within the measured
+// area through cells that `join` takes in. join(cx, cy) answers whether the
+// cell belongs and marks it as taken, so that no cell is taken twice; a cell
+// outside the area is never offered. An explicit stack in place of
+// recursion: a cell is marked when it is pushed, so the stack never holds
+// more than every cell once.
+template <class Join>
+void floodfill(const Board& b, int x, int y, Join&& join)
+{
+    const Area a = areaof(b);
+    if (!a.inside(x, y)) return;
+    struct Place {
+        std::uint8_t x, y;
+    };
+    std::array<Place, maxside * maxside> stack;
+    std::size_t top = 0;
+    auto visit = [&](int cx, int cy) {
+        if (join(cx, cy)) stack[top++] = {static_cast<std::uint8_t>(cx), static_cast<std::uint8_t>(cy)};
+    };
+    visit(x, y);
+    while (top > 0) {
+        Place c = stack[--top];
+        if (c.x > 0) visit(c.x - 1, c.y);
+        if (c.x + 1 < a.w) visit(c.x + 1, c.y);
+        if (c.y > 0) visit(c.x, c.y - 1);
+        if (c.y + 1 < a.h) visit(c.x, c.y + 1);
+    }
+}
 
 }  // namespace tess
 

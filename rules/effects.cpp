@@ -9,19 +9,9 @@
 #include <array>
 #include <cstdint>
 
-#include "rules/move.hpp"
-
 namespace tess {
 
 namespace {
-
-int areawidth(const Board& b) { return std::clamp(b.boardwidth, 0, maxside); }
-int areaheight(const Board& b) { return std::clamp(b.boardheight, 0, maxside); }
-
-struct Cell {
-    int x;
-    int y;
-};
 
 // The four neighbours in the order the effects visit them.
 std::array<Cell, 4> neighbours(int x, int y)
@@ -65,10 +55,9 @@ bool ankhmeets(Board& b, int nx, int ny)
 // Every gate beside any "@" cell of the inner area becomes a marked gate.
 void markgates(Board& b)
 {
-    int w = areawidth(b);
-    int h = areaheight(b);
-    for (int x = 1; x < w - 1; ++x)
-        for (int y = 1; y < h - 1; ++y) {
+    const Area a = areaof(b);
+    for (int x = 1; x < a.w - 1; ++x)
+        for (int y = 1; y < a.h - 1; ++y) {
             if (tilecode(b.board[x][y]) != playertile) continue;
             for (Cell c : neighbours(x, y))
                 if (tilecode(b.board[c.x][c.y]) == gatetile) b.board[c.x][c.y] = markedgatetile;
@@ -79,11 +68,10 @@ void markgates(Board& b)
 // it stands on floor class f. An empty mask is no piece and stands nowhere.
 bool whollyon(const Board& b, cellword f)
 {
-    int w = areawidth(b);
-    int h = areaheight(b);
+    const Area a = areaof(b);
     bool any = false;
-    for (int x = 0; x < w; ++x)
-        for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < a.w; ++x)
+        for (int y = 0; y < a.h; ++y) {
             if (b.piecemask[x][y] == 0) continue;
             if (floorclass(b.board[x][y]) != f) return false;
             any = true;
@@ -94,10 +82,9 @@ bool whollyon(const Board& b, cellword f)
 // Removes the piece in piecemask, leaving empty floor of each cell's class.
 void removepiece(Board& b)
 {
-    int w = areawidth(b);
-    int h = areaheight(b);
-    for (int x = 0; x < w; ++x)
-        for (int y = 0; y < h; ++y)
+    const Area a = areaof(b);
+    for (int x = 0; x < a.w; ++x)
+        for (int y = 0; y < a.h; ++y)
             if (b.piecemask[x][y] != 0) b.board[x][y] = floorclass(b.board[x][y]) | emptytile;
 }
 
@@ -130,8 +117,8 @@ void tileeffects(Board& b, cellword t, int nx, int ny)
 
 void wakesleepers(Board& b)
 {
-    int w = areawidth(b);
-    int h = areaheight(b);
+    const int w = b.areawidth;
+    const int h = b.areaheight;
     cellword m = 0x41;
     for (int x = 0; x < w; ++x)
         for (int y = 0; y < h; ++y) {
@@ -145,8 +132,8 @@ void wakesleepers(Board& b)
 
 void opengates(Board& b)
 {
-    int w = areawidth(b);
-    int h = areaheight(b);
+    const int w = b.areawidth;
+    const int h = b.areaheight;
     // open[g]: gate group g has no unmarked gate left.
     std::array<std::uint8_t, 256> open;
     open.fill(1);

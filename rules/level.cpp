@@ -35,19 +35,20 @@ unsigned char levelbyte(const Board& b, std::size_t p)
 
 void measurelevel(Board& b)
 {
-    b.boardwidth = 0;
-    b.boardheight = 0;
+    std::int32_t w = 0;
+    std::int32_t h = 0;
     std::int32_t n = 0;
     for (std::size_t p = 0; levelbyte(b, p) != textend; ++p) {
         unsigned char c = b.level[p];
         if (c == textcr) {
-            ++b.boardheight;
-            b.boardwidth = std::max(b.boardwidth, n);
+            ++h;
+            w = std::max(w, n);
             n = 0;
         } else if (c != textlf) {
             ++n;
         }
     }
+    setboardsize(b, w, h);
 }
 
 bool levelfits(const Board& b)
@@ -56,9 +57,6 @@ bool levelfits(const Board& b)
 }
 
 namespace {
-
-int clampedwidth(const Board& b) { return std::clamp(b.boardwidth, 0, maxside); }
-int clampedheight(const Board& b) { return std::clamp(b.boardheight, 0, maxside); }
 
 cellword cellfortext(unsigned char c)
 {
@@ -110,8 +108,8 @@ std::optional<std::pair<std::int64_t, std::int64_t>> readpair(const Board& b, st
 
 void flagslider(Board& b, std::int64_t column, std::int64_t row)
 {
-    int w = clampedwidth(b);
-    int h = clampedheight(b);
+    const int w = b.areawidth;
+    const int h = b.areaheight;
     if (column < 1 || column > w || row < 1 || row > h) return;  // names no cell
     cellword v = b.board[column - 1][row - 1];
     for (int x = 0; x < w; ++x)
@@ -140,8 +138,8 @@ void readsliderlines(Board& b, std::size_t p)
 
 void parselevel(Board& b)
 {
-    int w = clampedwidth(b);
-    int h = clampedheight(b);
+    const int w = b.areawidth;
+    const int h = b.areaheight;
     for (int x = 0; x < w; ++x)
         for (int y = 0; y < h; ++y) b.board[x][y] = emptytile;
 
@@ -174,26 +172,12 @@ void parselevel(Board& b)
 
 void floodgate(Board& b, int x, int y, std::uint8_t g)
 {
-    int w = clampedwidth(b);
-    int h = clampedheight(b);
-    if (g == 0 || x < 0 || y < 0 || x >= w || y >= h) return;
-    // An explicit stack in place of recursion: each cell enters it at most
-    // once, since it is marked when pushed.
-    std::array<std::pair<std::uint8_t, std::uint8_t>, maxside * maxside> stack;
-    std::size_t top = 0;
-    auto visit = [&](int cx, int cy) {
-        if (tilecode(b.board[cx][cy]) != gatetile || b.gategroup[cx][cy] != 0) return;
+    if (g == 0) return;
+    floodfill(b, x, y, [&](int cx, int cy) {
+        if (tilecode(b.board[cx][cy]) != gatetile || b.gategroup[cx][cy] != 0) return false;
         b.gategroup[cx][cy] = g;
-        stack[top++] = {static_cast<std::uint8_t>(cx), static_cast<std::uint8_t>(cy)};
-    };
-    visit(x, y);
-    while (top > 0) {
-        auto [cx, cy] = stack[--top];
-        if (cx > 0) visit(cx - 1, cy);
-        if (cx < w - 1) visit(cx + 1, cy);
-        if (cy > 0) visit(cx, cy - 1);
-        if (cy < h - 1) visit(cx, cy + 1);
-    }
+        return true;
+    });
 }
 
 }  // namespace tess

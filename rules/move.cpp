@@ -23,17 +23,6 @@ namespace tess {
 
 namespace {
 
-int areawidth(const Board& b) { return std::clamp(b.boardwidth, 0, maxside); }
-int areaheight(const Board& b) { return std::clamp(b.boardheight, 0, maxside); }
-
-// The measured area, taken once per pass over it.
-struct Area {
-    int w;
-    int h;
-    explicit Area(const Board& b) : w(areawidth(b)), h(areaheight(b)) {}
-    bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h; }
-};
-
 bool isdirection(int dx, int dy)
 {
     return (dx == 0 && (dy == 1 || dy == -1)) || (dy == 0 && (dx == 1 || dx == -1));
@@ -43,9 +32,8 @@ bool isblobtile(cellword t) { return t == blobtile || t == blobtile2; }
 
 void clearmask(Board& b)
 {
-    int w = areawidth(b);
-    int h = areaheight(b);
-    for (int x = 0; x < w; ++x) std::fill_n(b.piecemask[x].begin(), h, std::uint8_t{0});
+    const Area a = areaof(b);
+    for (int x = 0; x < a.w; ++x) std::fill_n(b.piecemask[x].begin(), a.h, std::uint8_t{0});
 }
 
 bool inmask(const Board& b, const Area& a, int x, int y) { return a.inside(x, y) && b.piecemask[x][y] != 0; }
@@ -59,10 +47,20 @@ cellword tilein(const Board& b, const Area& a, int x, int y)
 // the cells touch or not. The caller has cleared the mask.
 void gatherletter(Board& b, cellword t)
 {
-    int w = areawidth(b);
-    int h = areaheight(b);
-    for (int x = 1; x < w - 1; ++x)
-        for (int y = 1; y < h - 1; ++y) b.piecemask[x][y] = tilecode(b.board[x][y]) == t;
+    const Area a = areaof(b);
+    for (int x = 1; x < a.w - 1; ++x)
+        for (int y = 1; y < a.h - 1; ++y) b.piecemask[x][y] = tilecode(b.board[x][y]) == t;
+}
+
+// Adds to piecemask every "%" and "/" cell connected to (x, y) through such
+// cells; stops at cells already marked.
+void floodblob(Board& b, int x, int y)
+{
+    floodfill(b, x, y, [&](int cx, int cy) {
+        if (!isblobtile(tilecode(b.board[cx][cy])) || b.piecemask[cx][cy] != 0) return false;
+        b.piecemask[cx][cy] = 1;
+        return true;
+    });
 }
 
 // The blob kind that a moving blob may not come to touch; 0 for every other
@@ -78,10 +76,8 @@ cellword opposingblob(cellword t)
 // outside the measured area hold none.
 bool touches(const Board& b, const Area& a, int x, int y, cellword o)
 {
-    return (a.inside(x - 1, y) && tilecode(b.board[x - 1][y]) == o) ||
-           (a.inside(x + 1, y) && tilecode(b.board[x + 1][y]) == o) ||
-           (a.inside(x, y - 1) && tilecode(b.board[x][y - 1]) == o) ||
-           (a.inside(x, y + 1) && tilecode(b.board[x][y + 1]) == o);
+    return tilein(b, a, x - 1, y) == o || tilein(b, a, x + 1, y) == o || tilein(b, a, x, y - 1) == o ||
+           tilein(b, a, x, y + 1) == o;
 }
 
 // True when a leading cell of the piece, one whose target holds no cell of
@@ -89,9 +85,9 @@ bool touches(const Board& b, const Area& a, int x, int y, cellword o)
 // (for a blob) touches a cell of the opposing kind.
 bool blockedpiece(const Board& b, int dx, int dy, cellword opposing)
 {
-    Area a(b);
     // Any blocked leading cell refuses the move, so the cells may be visited
     // in the order they lie in memory.
+    const Area a = areaof(b);
     for (int x = 0; x < a.w; ++x)
         for (int y = 0; y < a.h; ++y) {
             if (b.piecemask[x][y] == 0) continue;
@@ -105,18 +101,12 @@ bool blockedpiece(const Board& b, int dx, int dy, cellword opposing)
     return false;
 }
 
-struct Cell {
-    int x;
-    int y;
-};
-
 // The top-left-most cell of the piece; the caller knows the mask is not empty.
 Cell findanchor(const Board& b)
 {
-    int w = areawidth(b);
-    int h = areaheight(b);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
+    const Area a = areaof(b);
+    for (int y = 0; y < a.h; ++y)
+        for (int x = 0; x < a.w; ++x)
             if (b.piecemask[x][y] != 0) return {x, y};
     return {0, 0};
 }
@@ -129,7 +119,7 @@ Cell findanchor(const Board& b)
 // target lies inside the measured area.
 MoveResult shift(Board& b, int dx, int dy, cellword p)
 {
-    Area a(b);
+    const Area a = areaof(b);
     for (int x = 0; x < a.w; ++x)
         for (int y = 0; y < a.h; ++y) {
             if (b.piecemask[x][y] == 0) continue;
@@ -150,9 +140,8 @@ MoveResult shift(Board& b, int dx, int dy, cellword p)
 // Undoes a shift that stopped half-way, from the snapshot of its move.
 void restoreboard(Board& b)
 {
-    int w = areawidth(b);
-    int h = areaheight(b);
-    for (int x = 0; x < w; ++x) std::copy_n(b.oldboard[x].begin(), h, b.board[x].begin());
+    const Area a = areaof(b);
+    for (int x = 0; x < a.w; ++x) std::copy_n(b.oldboard[x].begin(), a.h, b.board[x].begin());
 }
 
 }  // namespace
@@ -180,50 +169,6 @@ MoveKind movekind(cellword t)
     case blobtile:
     case blobtile2: return MoveKind::blob;
     default: return MoveKind::letter;
-    }
-}
-
-bool insidearea(const Board& b, int x, int y)
-{
-    return x >= 0 && y >= 0 && x < areawidth(b) && y < areaheight(b);
-}
-
-cellword tileat(const Board& b, int x, int y)
-{
-    return insidearea(b, x, y) ? tilecode(b.board[x][y]) : outsidetile;
-}
-
-void leavecell(Board& b, int x, int y)
-{
-    if (!insidearea(b, x, y)) return;
-    cellword f = floorclass(b.board[x][y]);
-    b.board[x][y] = f == crumblingfloor ? walltile : (f | emptytile);
-}
-
-void floodblob(Board& b, int x, int y)
-{
-    if (!insidearea(b, x, y)) return;
-    int w = areawidth(b);
-    int h = areaheight(b);
-    // An explicit stack in place of recursion: a cell is marked when it is
-    // pushed, so each enters at most once.
-    struct Place {
-        std::uint8_t x, y;
-    };
-    std::array<Place, maxside * maxside> stack;
-    std::size_t top = 0;
-    auto visit = [&](int cx, int cy) {
-        if (!isblobtile(tilecode(b.board[cx][cy])) || b.piecemask[cx][cy] != 0) return;
-        b.piecemask[cx][cy] = 1;
-        stack[top++] = {static_cast<std::uint8_t>(cx), static_cast<std::uint8_t>(cy)};
-    };
-    visit(x, y);
-    while (top > 0) {
-        Place c = stack[--top];
-        if (c.x > 0) visit(c.x - 1, c.y);
-        if (c.x < w - 1) visit(c.x + 1, c.y);
-        if (c.y > 0) visit(c.x, c.y - 1);
-        if (c.y < h - 1) visit(c.x, c.y + 1);
     }
 }
 
@@ -318,9 +263,9 @@ MoveResult movepiece(Board& b, int x, int y, int dx, int dy, int perform)
 void stepcursor(Board& b, int dx, int dy)
 {
     if (dy < 0 && b.cursory > 0) --b.cursory;
-    if (dy > 0 && b.cursory < areaheight(b) - 1) ++b.cursory;
+    if (dy > 0 && b.cursory < b.areaheight - 1) ++b.cursory;
     if (dx < 0 && b.cursorx > 0) --b.cursorx;
-    if (dx > 0 && b.cursorx < areawidth(b) - 1) ++b.cursorx;
+    if (dx > 0 && b.cursorx < b.areawidth - 1) ++b.cursorx;
 }
 
 MoveResult push(Board& b, int dx, int dy)

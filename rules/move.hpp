@@ -45,24 +45,6 @@ inline constexpr Direction moveleft{-1, 0};
 // The order in which picking up asks the directions.
 inline constexpr std::array<Direction, 4> pickorder{moveup, moveright, movedown, moveleft};
 
-// True for a cell of the measured area.
-bool insidearea(const Board& b, int x, int y);
-
-// What a rule reads for a cell outside the measured area: not empty, and
-// equal to no tile code.
-inline constexpr cellword outsidetile = 0xFFFFFFFF;
-
-// The tile code of (x, y), or outsidetile outside the measured area.
-cellword tileat(const Board& b, int x, int y);
-
-// A cell that a piece leaves, or that is removed from under one: crumbling
-// floor becomes a wall, any other floor keeps its class and becomes empty.
-void leavecell(Board& b, int x, int y);
-
-// Adds to piecemask every "%" and "/" cell connected to (x, y) through such
-// cells by orthogonal steps; stops at cells already marked.
-void floodblob(Board& b, int x, int y);
-
 // Fills piecemask with the cells of the piece under (x, y), gathered as a
 // move of it would gather them: nothing for empty floor and the fixed tiles.
 void gatherpiece(Board& b, int x, int y);

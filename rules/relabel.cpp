@@ -10,8 +10,8 @@ namespace tess {
 
 void saveoldboard(Board& b)
 {
-    int w = std::clamp(b.boardwidth, 0, maxside);
-    int h = std::clamp(b.boardheight, 0, maxside);
+    const int w = b.areawidth;
+    const int h = b.areaheight;
     for (int x = 0; x < w; ++x)
         std::copy_n(b.board[x].begin(), h, b.oldboard[x].begin());
 }
@@ -43,8 +43,8 @@ cellword nextlabel(cellword l)
 
 void relabelpieces(Board& b)
 {
-    int w = std::clamp(b.boardwidth, 0, maxside);
-    int h = std::clamp(b.boardheight, 0, maxside);
+    const int w = b.areawidth;
+    const int h = b.areaheight;
     // label[t] is the new code of the piece with old code t, 0 until met.
     std::array<std::uint16_t, sliderflag> label{};
     cellword next = 0x41;

@@ -2,17 +2,11 @@
 // it to leave out the sequence when the colour has not changed.
 #include "tessex/display.hpp"
 
-#include <algorithm>
 #include <cstdio>
 
 namespace tess {
 
 namespace {
-
-// The measured area as far as the board holds it; start-up refuses larger
-// levels, so this only keeps a damaged size inside the grid.
-int drawnwidth(const Board& b) { return std::clamp(b.boardwidth, 0, maxside); }
-int drawnheight(const Board& b) { return std::clamp(b.boardheight, 0, maxside); }
 
 std::uint8_t floorbackground(cellword c)
 {
@@ -82,8 +76,8 @@ void drawboard(Console& con, const Board& b, std::int32_t colourscheme)
     cursorto(con, 1, 1);
     writetext(con, "  ");
     setattr(con, 14);
-    int width = drawnwidth(b);
-    int height = drawnheight(b);
+    const int width = b.areawidth;
+    const int height = b.areaheight;
     for (int x = 0; x < width; ++x) {
         char letter = columnletter(x);
         writetext(con, {&letter, 1});
@@ -102,8 +96,8 @@ void drawboard(Console& con, const Board& b, std::int32_t colourscheme)
 
 void updateboard(Console& con, const Board& b, std::int32_t colourscheme)
 {
-    int width = drawnwidth(b);
-    int height = drawnheight(b);
+    const int width = b.areawidth;
+    const int height = b.areaheight;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             if (b.board[x][y] == b.oldboard[x][y]) continue;

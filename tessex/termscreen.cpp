@@ -2,8 +2,6 @@
 // glyphs, so the colour that setattr last wrote stays what it believes.
 #include "tessex/termscreen.hpp"
 
-#include <algorithm>
-
 #include "rules/move.hpp"
 #include "tessex/display.hpp"
 
@@ -13,9 +11,6 @@ namespace {
 
 constexpr std::string_view reverseon = "\x1b[7m";
 constexpr std::string_view reverseoff = "\x1b[27m";
-
-int areawidth(const Board& b) { return std::clamp(b.boardwidth, 0, maxside); }
-int areaheight(const Board& b) { return std::clamp(b.boardheight, 0, maxside); }
 
 void drawcell(Console& con, const Board& b, int x, int y, std::int32_t colourscheme, bool marked)
 {
@@ -34,15 +29,15 @@ void markpiece(Console& con, Board& b, int x, int y, std::int32_t colourscheme, 
     if (!con.term.outputisterminal()) return;
     gatherpiece(b, x, y);
     marked = b.piecemask;
-    for (int cy = 0; cy < areaheight(b); ++cy)
-        for (int cx = 0; cx < areawidth(b); ++cx)
+    for (int cy = 0; cy < b.areaheight; ++cy)
+        for (int cx = 0; cx < b.areawidth; ++cx)
             if (marked[cx][cy]) drawcell(con, b, cx, cy, colourscheme, true);
 }
 
 void unmarkpiece(Console& con, const Board& b, std::int32_t colourscheme, MarkGrid& marked)
 {
-    for (int cy = 0; cy < areaheight(b); ++cy)
-        for (int cx = 0; cx < areawidth(b); ++cx)
+    for (int cy = 0; cy < b.areaheight; ++cy)
+        for (int cx = 0; cx < b.areawidth; ++cx)
             if (marked[cx][cy]) {
                 if (con.term.outputisterminal()) drawcell(con, b, cx, cy, colourscheme, false);
                 marked[cx][cy] = 0;

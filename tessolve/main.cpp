@@ -122,8 +122,8 @@ std::string positionsexplored(long long n) { return counted(n, "position", "posi
 // True when a cell of the measured area holds the "@" piece.
 bool hasplayer(const Board& b)
 {
-    for (int x = 0; x < std::min(b.boardwidth, maxside); ++x)
-        for (int y = 0; y < std::min(b.boardheight, maxside); ++y)
+    for (int x = 0; x < b.areawidth; ++x)
+        for (int y = 0; y < b.areaheight; ++y)
             if (tilecode(b.board[x][y]) == playertile) return true;
     return false;
 }

@@ -288,7 +288,6 @@ int findpicks(Solver& s, std::array<Pick, maxside * maxside>& picks)
     });
     int n = 0;
     int groups = 0;
-    std::array<CellPlace, maxside * maxside> stack;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             cellword t = tilecode(b.board[x][y]);
@@ -309,26 +308,16 @@ int findpicks(Solver& s, std::array<Pick, maxside * maxside>& picks)
                     // row-by-row order are its pick-up cells.
                     std::int32_t g = groups++;
                     s.blobfirst[static_cast<std::size_t>(g)] = {-1, -1};
-                    std::size_t top = 0;
-                    auto visit = [&](int vx, int vy) {
-                        if (vx < 0 || vy < 0 || vx >= w || vy >= h || s.blobstamp[vx][vy] == stamp) return;
+                    floodfill(b, x, y, [&](int vx, int vy) {
                         cellword v = tilecode(b.board[vx][vy]);
-                        if (v != blobtile && v != blobtile2) return;
+                        if ((v != blobtile && v != blobtile2) || s.blobstamp[vx][vy] == stamp) return false;
                         s.blobstamp[vx][vy] = stamp;
                         s.blobgroup[vx][vy] = static_cast<std::uint16_t>(g);
                         std::int32_t& first = s.blobfirst[static_cast<std::size_t>(g)][v == blobtile ? 0 : 1];
                         std::int32_t place = vy * w + vx;
                         if (first < 0 || place < first) first = place;
-                        stack[top++] = {static_cast<std::uint8_t>(vx), static_cast<std::uint8_t>(vy)};
-                    };
-                    visit(x, y);
-                    while (top > 0) {
-                        CellPlace c = stack[--top];
-                        visit(c.x - 1, c.y);
-                        visit(c.x + 1, c.y);
-                        visit(c.x, c.y - 1);
-                        visit(c.x, c.y + 1);
-                    }
+                        return true;
+                    });
                 }
                 blob = s.blobgroup[x][y];
                 if (s.blobfirst[static_cast<std::size_t>(blob)][t == blobtile ? 0 : 1] != y * w + x) continue;

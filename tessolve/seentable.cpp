@@ -94,8 +94,8 @@ void unpackwith(const BoardCodec& c, const std::uint8_t* in, Board& b)
 
 void setupcodec(BoardCodec& c, const Board& start)
 {
-    c.boardwidth = std::clamp(start.boardwidth, 0, maxside);
-    c.boardheight = std::clamp(start.boardheight, 0, maxside);
+    c.boardwidth = start.areawidth;
+    c.boardheight = start.areaheight;
     c.cells.clear();
     for (int x = 0; x < c.boardwidth; ++x)
         for (int y = 0; y < c.boardheight; ++y)

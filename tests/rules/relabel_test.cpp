@@ -83,8 +83,7 @@ TEST(Relabelling, FlaggedAndUnflaggedCellsOfOneCharacterAreDifferentPieces)
 TEST(Relabelling, LabelsRunFromAToZThenAToZThenOnUpwards)
 {
     Board b;
-    b.boardwidth = 10;
-    b.boardheight = 6;
+    setboardsize(b, 10, 6);
     for (int i = 0; i < 60; ++i) b.board[i % 10][i / 10] = 0x100 + i;
     relabel(b);
     auto label = [&](int i) { return b.board[i % 10][i / 10]; };
