@@ -149,15 +149,16 @@ void BM_windepth_38998(benchmark::State& state)
         setrecword(s, n, movesoffset, n);
         int k = 0;
         for (long t : {n + 1L, (n * 31L + 7) % count, (n * 17L + 3) % count})
-            if (t > 0 && t < count) addlink(s, n, k++, static_cast<int>(t), 0, 0, 0, 0);
+            if (t > 0 && t < count) addlink(s, n, k++, static_cast<int>(t), {{0, 0}, {0, 0}});
     }
     setrecbyte(s, count - 1, wonoffset, 1);
+    auto walks = std::make_unique<Walks>();
     for (auto _ : state) {
-        clearvisited(s);
-        benchmark::DoNotOptimize(windepth(s, 0));
+        walks->visited.clear();
+        benchmark::DoNotOptimize(windepth(s, *walks, 0));
     }
     for (int n = 0; n < count; ++n) {
-        for (int k = 0; k < linkslots; ++k) addlink(s, n, k, 0, 0, 0, 0, 0);
+        for (int k = 0; k < linkslots; ++k) addlink(s, n, k, 0, {{0, 0}, {0, 0}});
         setrecbyte(s, n, wonoffset, 0);
     }
 }
@@ -176,7 +177,7 @@ struct FullFile {
         freshstore(*store, *board);
         for (int n = 1; n < maxpositions(store->recbytes); ++n) {
             board->board[1 + n % 8][1 + n / 8 % 8] = static_cast<cellword>(0x100 + n);
-            newposition(*store, *board, n - 1, 1, 1, 1, 1, 0);
+            newposition(*store, *board, n - 1, {{1, 1}, {1, 1}}, 0);
             parselevel(*board);
         }
     }

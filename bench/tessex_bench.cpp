@@ -47,19 +47,20 @@ void fillstore(tess::PosStore& s, tess::Board& b)
         tess::loadboard(s, b, 0);
         b.board[2][1] = static_cast<tess::cellword>(0x100 + n % 1000);
         b.board[3][1] = static_cast<tess::cellword>(0x100 + n / 1000);
-        tess::newposition(s, b, n - 1, 1, 1, 2, 1, n == count - 1 ? 1 : 0);
+        tess::newposition(s, b, n - 1, {{1, 1}, {2, 1}}, n == count - 1 ? 1 : 0);
     }
-    for (int k = 1; k < tess::linkslots; ++k) tess::addlink(s, 0, k, k + 1, 1, 1, 2, 1);
+    for (int k = 1; k < tess::linkslots; ++k) tess::addlink(s, 0, k, k + 1, {{1, 1}, {2, 1}});
 }
 
 void BM_DropAndRedrawOnAFullStore(benchmark::State& state)
 {
     auto board = std::make_unique<tess::Board>();
     auto store = std::make_unique<tess::PosStore>();
+    auto walks = std::make_unique<tess::Walks>();
     fillstore(*store, *board);
     CountingTerminal term;
     tess::Console con{term};
-    tess::Explorer e{con, *board, *store, "bench"};
+    tess::Explorer e{con, *board, *store, *walks, "bench"};
     for (auto _ : state) {
         // The piece put back where position 1 took it from: the drop finds
         // position 0 and shows it with its 20 moves.
@@ -69,7 +70,7 @@ void BM_DropAndRedrawOnAFullStore(benchmark::State& state)
         tess::drop(e);
         benchmark::DoNotOptimize(term.written);
     }
-    if (store->storefull != 1 || e.curpos != 0 || e.linkwins[19] != 1) state.SkipWithError("not the full store");
+    if (store->storefull != 1 || e.curpos != 0 || e.linkwins[19] == tess::nowin) state.SkipWithError("not the full store");
 }
 BENCHMARK(BM_DropAndRedrawOnAFullStore)->Unit(benchmark::kMicrosecond);
 

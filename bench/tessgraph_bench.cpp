@@ -41,7 +41,7 @@ std::unique_ptr<PosStore> searchlike(int count, int links)
     auto link = [&](int from, int to) {
         int& k = filled[static_cast<std::size_t>(from)];
         if (to == 0 || k == linkslots) return;
-        addlink(*s, from, k++, to, 0, 0, 0, 0);
+        addlink(*s, from, k++, to, {{0, 0}, {0, 0}});
     };
     for (int n = 1; n < count; ++n) link(recword(*s, n, parentoffset), n);
     for (int n = 0; n < count; ++n)

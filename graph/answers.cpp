@@ -11,25 +11,9 @@
 
 namespace tess {
 
-namespace {
-
-int highestslot(const PosStore& s)
-{
-    for (int i = static_cast<int>(slotmapbytes) - 1; i >= 0; --i) {
-        std::uint8_t m = s.area[static_cast<std::size_t>(i)];
-        if (m == 0) continue;
-        int bit = 7;
-        while (!(m & (0x80 >> bit))) --bit;
-        return i * 8 + bit;
-    }
-    return -1;
-}
-
-}  // namespace
-
 std::size_t answerlength(const PosStore& s)
 {
-    int m = highestslot(s);
+    int m = slotmap(s).highest();
     if (m < 0) return 0;
     return slotmapbytes + (static_cast<std::size_t>(m) + 1) * static_cast<std::size_t>(s.recbytes);
 }
@@ -54,7 +38,7 @@ bool validanswers(const PosStore& s, std::size_t length)
 void freshstore(PosStore& s, Board& b)
 {
     setgeometry(s, b.areawidth, b.areaheight);
-    std::fill_n(s.area.begin(), slotmapbytes, std::uint8_t{0});
+    slotmap(s).clear();
     rebuildindex(s);
     parselevel(b);
     saveoldboard(b);

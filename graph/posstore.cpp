@@ -111,7 +111,7 @@ void storeboard(PosStore& s, const Board& b, int n)
             *cell++ = static_cast<std::uint8_t>(c & 0xFF);
             *cell++ = static_cast<std::uint8_t>((c >> 8) & 0xFF);
         }
-    s.area[static_cast<std::size_t>(n) / 8] |= static_cast<std::uint8_t>(0x80 >> (n % 8));
+    slotmap(s).insert(n);
     list(s, n, hashcells(reccells(s, n), cellbytes(s)));
 }
 
@@ -121,17 +121,7 @@ void loadboard(const PosStore& s, Board& b, int n)
         for (int x = 0; x < s.boardwidth; ++x) b.board[x][y] = recword(s, n, cellsoffset + 2 * (y * s.boardwidth + x));
 }
 
-int freeslot(const PosStore& s)
-{
-    for (std::size_t i = 0; i < slotmapbytes; ++i) {
-        std::uint8_t m = s.area[i];
-        if (m == 0xFF) continue;
-        int bit = 0;
-        while (m & (0x80 >> bit)) ++bit;
-        return static_cast<int>(i) * 8 + bit;
-    }
-    return -1;
-}
+int freeslot(const PosStore& s) { return slotmap(s).lowestmissing(); }
 
 void checkfull(PosStore& s)
 {
@@ -186,23 +176,23 @@ int findlink(const PosStore& s, int n, int t)
     return -1;
 }
 
-void addlink(PosStore& s, int n, int k, int target, int fromx, int fromy, int tox, int toy)
+void addlink(PosStore& s, int n, int k, int target, const Move& m)
 {
     // Past entry 19 lie the cells; an index out of range writes nothing.
     if (k < 0 || k >= linkslots) return;
     setrecword(s, n, targetoffset(k), target);
-    setrecbyte(s, n, fromxoffset(k), fromx);
-    setrecbyte(s, n, fromyoffset(k), fromy);
-    setrecbyte(s, n, toxoffset(k), tox);
-    setrecbyte(s, n, toyoffset(k), toy);
+    setrecbyte(s, n, fromxoffset(k), m.from.x);
+    setrecbyte(s, n, fromyoffset(k), m.from.y);
+    setrecbyte(s, n, toxoffset(k), m.to.x);
+    setrecbyte(s, n, toyoffset(k), m.to.y);
 }
 
-int newposition(PosStore& s, const Board& b, int c, int fromx, int fromy, int tox, int toy, int w)
+int newposition(PosStore& s, const Board& b, int c, const Move& m, int w)
 {
     int n = freeslot(s);
     if (n == -1 || !recordfits(s, n)) return -1;
     storeboard(s, b, n);
-    addlink(s, c, linkcount(s, c), n, fromx, fromy, tox, toy);
+    addlink(s, c, linkcount(s, c), n, m);
     setrecword(s, n, movesoffset, recword(s, c, movesoffset) + 1);
     setrecword(s, n, parentoffset, c);
     setrecbyte(s, n, wonoffset, w);

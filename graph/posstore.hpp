@@ -2,9 +2,9 @@
 // 5,000,000-byte area that is, byte for byte, the answer file. The area holds
 // the slotmap (one bit per posnum) and one fixed-size record per slot: the
 // shortest known move count, the parent on that path, the won flag, 20 move
-// links and the cells. Beside the area, and never saved, lie the visited
-// bitmap of the walks, their explicit stack and a hash index of the cells
-// that lets findboard find a board without reading every record.
+// links and the cells. Beside the area, and never saved, lies a hash index
+// of the cells that lets findboard find a board without reading every
+// record.
 #ifndef TESS_GRAPH_POSSTORE_HPP
 #define TESS_GRAPH_POSSTORE_HPP
 
@@ -13,14 +13,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "graph/posbits.hpp"
 #include "rules/board.hpp"
 
 namespace tess {
 
 constexpr std::size_t areasize = 5'000'000;
-constexpr std::size_t slotmapbytes = 8192;
-constexpr int slotcount = 65536;  // posnums 0 to 65535
-constexpr int linkslots = 20;     // move links per record
+constexpr int linkslots = 20;  // move links per record
 
 // Byte offsets inside one record.
 constexpr int movesoffset = 0;
@@ -32,6 +31,13 @@ constexpr int fromxoffset(int k) { return 8 + 6 * k; }
 constexpr int fromyoffset(int k) { return 9 + 6 * k; }
 constexpr int toxoffset(int k) { return 10 + 6 * k; }
 constexpr int toyoffset(int k) { return 11 + 6 * k; }
+
+// One move as a link records it: the cursor cell after the pick-up (the
+// anchor of the piece) and the cursor cell at the drop.
+struct Move {
+    Cell from;
+    Cell to;
+};
 
 // What newposition reports, through the caller's bailout, when no slot is left.
 constexpr std::string_view gameupmessage = "the game is up!!";
@@ -58,13 +64,6 @@ struct BoardIndex {
     std::array<std::uint8_t, slotcount> listed{};
 };
 
-// One entered position of a walk: where it is and which link comes next.
-struct WalkFrame {
-    std::uint16_t pos = 0;
-    std::uint8_t nextlink = 0;
-    std::uint16_t best = 0;  // windepth: the lowest win found below so far
-};
-
 // About 6 MB: allocate it once (std::make_unique<PosStore>()), never on the
 // stack. A value-initialised store is the empty store of the program's start.
 struct PosStore {
@@ -73,10 +72,12 @@ struct PosStore {
     std::int32_t boardheight = 0;
     std::int32_t recbytes = 0;
     std::uint8_t storefull = 0;
-    std::array<std::uint8_t, slotmapbytes> visited{};
     BoardIndex index{};
-    std::array<WalkFrame, slotcount> walkstack{};
 };
+
+// The slotmap: the first slotmapbytes bytes of the area, one bit per slot in use.
+inline PosBits slotmap(PosStore& s) { return {std::span(s.area).first<slotmapbytes>()}; }
+inline ConstPosBits slotmap(const PosStore& s) { return {std::span(s.area).first<slotmapbytes>()}; }
 
 // Fixes the record layout for a board of w x h cells (clamped to 0..50).
 void setgeometry(PosStore& s, int w, int h);
@@ -121,11 +122,7 @@ inline std::uint8_t recbyte(const PosStore& s, int n, int o)
 void setrecword(PosStore& s, int n, int o, int v);
 void setrecbyte(PosStore& s, int n, int o, int v);
 
-inline bool slotused(const PosStore& s, int n)
-{
-    if (n < 0 || n >= slotcount) return false;
-    return (s.area[static_cast<std::size_t>(n) / 8] & (0x80 >> (n % 8))) != 0;
-}
+inline bool slotused(const PosStore& s, int n) { return slotmap(s).contains(n); }
 
 // Writes the cells of b into record n, clears its header (moves, parent,
 // won, all links) and marks slot n used. Cells change only through here, so
@@ -155,14 +152,14 @@ int linkcount(const PosStore& s, int n);
 int findlink(const PosStore& s, int n, int t);
 
 // Writes link k (0 to 19) of n; any other k writes nothing.
-void addlink(PosStore& s, int n, int k, int target, int fromx, int fromy, int tox, int toy);
+void addlink(PosStore& s, int n, int k, int target, const Move& m);
 
-// Stores b as a new position reached from c over the move (fromx, fromy) to
-// (tox, toy), won when w is 1, and links it from c. The caller has checked
+// Stores b as a new position reached from c over the move m, won when w is
+// 1, and links it from c. The caller has checked
 // storefull and that c has fewer than 20 links. Returns the new posnum, or
 // -1 when no slot is free or its record would not fit: the caller then
 // bails out with gameupmessage.
-int newposition(PosStore& s, const Board& b, int c, int fromx, int fromy, int tox, int toy, int w);
+int newposition(PosStore& s, const Board& b, int c, const Move& m, int w);
 
 }  // namespace tess
 

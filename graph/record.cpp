@@ -4,12 +4,9 @@
 // a new position would be.
 #include "graph/record.hpp"
 
-#include "graph/walks.hpp"
-
 namespace tess {
 
-DropResult recordmove(PosStore& s, const Board& b, std::int32_t curpos, int fromx, int fromy, int tox, int toy,
-                      int won)
+DropResult recordmove(PosStore& s, Walks& w, const Board& b, std::int32_t curpos, const Move& m, int won)
 {
     std::int32_t f = findboard(s, b);
     if (f == curpos) return {DropOutcome::samepos, curpos};
@@ -17,13 +14,13 @@ DropResult recordmove(PosStore& s, const Board& b, std::int32_t curpos, int from
         if (f != 0 && findlink(s, curpos, f) < 0) {
             int k = linkcount(s, curpos);
             if (k == linkslots) return {DropOutcome::givenup, curpos};
-            addlink(s, curpos, k, f, fromx, fromy, tox, toy);
+            addlink(s, curpos, k, f, m);
         }
-        improvepath(s, curpos, f);
+        improvepath(s, w, curpos, f);
         return {DropOutcome::known, f};
     }
     if (s.storefull == 1 || linkcount(s, curpos) == linkslots) return {DropOutcome::givenup, curpos};
-    std::int32_t n = newposition(s, b, curpos, fromx, fromy, tox, toy, won);
+    std::int32_t n = newposition(s, b, curpos, m, won);
     if (n < 0) return {DropOutcome::gameup, curpos};
     return {DropOutcome::stored, n};
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "graph/posstore.hpp"
+#include "graph/walks.hpp"
 #include "rules/board.hpp"
 
 namespace tess {
@@ -26,10 +27,9 @@ struct DropResult {
     std::int32_t pos;  // the position reached (known, stored), else curpos
 };
 
-// board holds the canonical board of the move from curpos; from is the
-// pick-up cell, to the cursor cell at the drop, won the move's winflag.
-DropResult recordmove(PosStore& s, const Board& b, std::int32_t curpos, int fromx, int fromy, int tox, int toy,
-                      int won);
+// b holds the canonical board of the move m from curpos; won is 1 when the
+// move won. A shorter path to a known position is walked on with w.
+DropResult recordmove(PosStore& s, Walks& w, const Board& b, std::int32_t curpos, const Move& m, int won);
 
 }  // namespace tess
 

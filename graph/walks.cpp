@@ -25,76 +25,73 @@ void lowerfromparent(PosStore& s, int n)
 
 }  // namespace
 
-void clearvisited(PosStore& s) { s.visited.fill(0); }
-
-bool isvisited(const PosStore& s, int n)
-{
-    if (!validpos(n)) return true;  // a posnum that names no slot is never entered
-    return (s.visited[static_cast<std::size_t>(n) / 8] & (0x80 >> (n % 8))) != 0;
-}
-
-void markvisited(PosStore& s, int n)
-{
-    if (!validpos(n)) return;
-    s.visited[static_cast<std::size_t>(n) / 8] |= static_cast<std::uint8_t>(0x80 >> (n % 8));
-}
-
-void improvepath(PosStore& s, int from, int to)
+void improvepath(PosStore& s, Walks& w, int from, int to)
 {
     if (!validpos(from) || !validpos(to)) return;
     if (moves(s, to) < moves(s, from) + 2) return;
     setrecword(s, to, movesoffset, moves(s, from) + 1);
     setrecword(s, to, parentoffset, from);
-    clearvisited(s);
-    fixdepths(s, to);
+    w.visited.clear();
+    fixdepths(s, w, to);
 }
 
-void fixdepths(PosStore& s, int n)
+void fixdepths(PosStore& s, Walks& w, int n)
 {
     if (!validpos(n)) return;
     std::size_t top = 0;
-    markvisited(s, n);
+    w.visited.insert(n);
     lowerfromparent(s, n);
-    s.walkstack[top++] = {static_cast<std::uint16_t>(n), 0, 0};
+    w.stack[top++] = {static_cast<std::uint16_t>(n), 0, 0};
     while (top > 0) {
-        WalkFrame& f = s.walkstack[top - 1];
+        WalkFrame& f = w.stack[top - 1];
         if (f.nextlink == linkslots) {
             --top;
             continue;
         }
         int t = recword(s, f.pos, targetoffset(f.nextlink++));
-        if (t == 0 || isvisited(s, t)) continue;
-        markvisited(s, t);
+        if (t == 0 || w.visited.contains(t)) continue;
+        w.visited.insert(t);
         lowerfromparent(s, t);
-        s.walkstack[top++] = {static_cast<std::uint16_t>(t), 0, 0};
+        w.stack[top++] = {static_cast<std::uint16_t>(t), 0, 0};
     }
 }
 
-std::uint16_t windepth(PosStore& s, int n)
+std::uint16_t windepth(const PosStore& s, Walks& w, int n)
 {
     if (!validpos(n)) return nowin;
-    markvisited(s, n);
+    w.visited.insert(n);
     if (recbyte(s, n, wonoffset) == 1) return static_cast<std::uint16_t>(moves(s, n));
     std::size_t top = 0;
-    s.walkstack[top++] = {static_cast<std::uint16_t>(n), 0, nowin};
+    w.stack[top++] = {static_cast<std::uint16_t>(n), 0, nowin};
     for (;;) {
-        WalkFrame& f = s.walkstack[top - 1];
+        WalkFrame& f = w.stack[top - 1];
         if (f.nextlink == linkslots) {
             std::uint16_t r = f.best;
             if (--top == 0) return r;
-            WalkFrame& up = s.walkstack[top - 1];
+            WalkFrame& up = w.stack[top - 1];
             up.best = std::min(up.best, r);
             continue;
         }
         int t = recword(s, f.pos, targetoffset(f.nextlink++));
-        if (t == 0 || isvisited(s, t)) continue;
-        markvisited(s, t);
+        if (t == 0 || w.visited.contains(t)) continue;
+        w.visited.insert(t);
         // A won position answers with its own count; its links are not followed.
         if (recbyte(s, t, wonoffset) == 1) {
             f.best = std::min(f.best, static_cast<std::uint16_t>(moves(s, t)));
             continue;
         }
-        s.walkstack[top++] = {static_cast<std::uint16_t>(t), 0, nowin};
+        w.stack[top++] = {static_cast<std::uint16_t>(t), 0, nowin};
+    }
+}
+
+void findlinkwins(const PosStore& s, Walks& w, int n, LinkWins& wins)
+{
+    for (int k = 0; k < linkslots; ++k) {
+        int t = recword(s, n, targetoffset(k));
+        wins[static_cast<std::size_t>(k)] = nowin;
+        if (t == 0) continue;
+        w.visited.clear();
+        wins[static_cast<std::size_t>(k)] = windepth(s, w, t);
     }
 }
 

@@ -50,7 +50,7 @@ void followlink(Explorer& e, int key)
         bell(e.con);
         return;
     }
-    improvepath(e.store, e.curpos, t);
+    improvepath(e.store, e.walks, e.curpos, t);
     jumpto(e, t);
 }
 
@@ -118,7 +118,7 @@ void randomexploredmove(Explorer& e)
 
 void randomwinningmove(Explorer& e)
 {
-    auto winning = [&](int k) { return linktargetof(e, e.curpos, k) != 0 && e.linkwins[k] == 1; };
+    auto winning = [&](int k) { return linktargetof(e, e.curpos, k) != 0 && e.linkwins[k] != nowin; };
     bool any = false;
     for (int k = 0; k < linkslots; ++k) any = any || winning(k);
     if (!any) {
@@ -164,10 +164,10 @@ void followchain(Explorer& e)
         bell(e.con);
         return;
     }
-    std::array<std::uint8_t, slotcount / 8> reached{};
+    PosSet reached{};
     auto mark = [&](std::int32_t n) {
-        bool seen = reached[n / 8] & (0x80 >> (n % 8));
-        reached[n / 8] |= static_cast<std::uint8_t>(0x80 >> (n % 8));
+        bool seen = reached.contains(n);
+        reached.insert(n);
         return seen;
     };
     mark(e.curpos);
@@ -301,14 +301,15 @@ void redrawall(Explorer& e)
     checkfull(e.store);
     e.picked = 0;
     loadboard(e.store, e.board, e.curpos);
+    findlinkwins(e.store, e.walks, e.curpos, e.linkwins);
     drawscreen(e);
 }
 
 void drop(Explorer& e)
 {
     dropboard(e.board);
-    DropResult r = recordmove(e.store, e.board, e.curpos, e.pickx, e.picky, e.board.cursorx, e.board.cursory,
-                              e.board.winflag);
+    DropResult r = recordmove(e.store, e.walks, e.board, e.curpos,
+                              {{e.pickx, e.picky}, {e.board.cursorx, e.board.cursory}}, e.board.winflag);
     switch (r.outcome) {
     case DropOutcome::samepos: e.picked = 0; return;
     case DropOutcome::known:

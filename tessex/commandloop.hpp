@@ -9,11 +9,12 @@
 #include <random>
 #include <string>
 
+#include "graph/posstore.hpp"
+#include "graph/walks.hpp"
+#include "rules/board.hpp"
 #include "tessex/panel.hpp"
 #include "tessex/primitives.hpp"
 #include "tessex/termscreen.hpp"
-#include "graph/posstore.hpp"
-#include "rules/board.hpp"
 
 namespace tess {
 
@@ -25,6 +26,7 @@ struct Explorer {
     Console& con;
     Board& board;
     PosStore& store;
+    Walks& walks;
     std::string levelname;  // the answer file is levelname + ".AWR"
     std::int32_t curpos = 0;
     std::uint8_t picked = 0;

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "graph/walks.hpp"
-
 namespace tess {
 
 namespace {
@@ -53,13 +51,12 @@ void showmoveinfo(Console& con, const PosStore& store, std::int32_t p)
         writesquares(con, store, q, found, "(%c%d)-(%c%d)");
 }
 
-void showpanel(Console& con, PosStore& store, std::int32_t p, LinkWins& linkwins)
+void showpanel(Console& con, const PosStore& store, std::int32_t p, const LinkWins& linkwins)
 {
     showmoveinfo(con, store, p);
     int line = 3;
     bool seen = false;
     for (int i = 0; i < linkslots; ++i) {
-        linkwins[i] = 0;
         std::int32_t target = recword(store, p, targetoffset(i));
         if (target == 0) continue;
         seen = true;
@@ -68,12 +65,8 @@ void showpanel(Console& con, PosStore& store, std::int32_t p, LinkWins& linkwins
         writeformatted(con, "%c.", 'A' + i);
         setattr(con, 15);
         writesquares(con, store, p, i, "(%c%d)-(%c%d) ");
-        store.visited.fill(0);
-        std::uint16_t depth = windepth(store, target);
-        if (depth < nowin) {
-            writeformatted(con, "%d", static_cast<int>(depth));
-            linkwins[i] = 1;
-        }
+        std::uint16_t depth = linkwins[static_cast<std::size_t>(i)];
+        if (depth < nowin) writeformatted(con, "%d", static_cast<int>(depth));
         ++line;
     }
     if (!seen) {

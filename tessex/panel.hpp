@@ -7,21 +7,20 @@
 #include <array>
 #include <cstdint>
 
-#include "tessex/primitives.hpp"
 #include "graph/posstore.hpp"
+#include "graph/walks.hpp"
+#include "tessex/primitives.hpp"
 
 namespace tess {
 
 constexpr int panelcolumn = 50;
 
-// One flag per movelink of the shown position: 1 when it leads to a win.
-using LinkWins = std::array<std::uint8_t, linkslots>;
-
 // Panel lines 1 and 2: "Moves:" and "Previous move:".
 void showmoveinfo(Console& con, const PosStore& store, std::int32_t p);
 
-// The whole panel for position p; fills linkwins.
-void showpanel(Console& con, PosStore& store, std::int32_t p, LinkWins& linkwins);
+// The whole panel for position p, with the lowest win through each of its
+// links as findlinkwins gave them.
+void showpanel(Console& con, const PosStore& store, std::int32_t p, const LinkWins& linkwins);
 
 }  // namespace tess
 

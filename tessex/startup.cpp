@@ -77,6 +77,7 @@ void runexplorer(Terminal& term, const std::optional<std::string>& name)
     Console con{term};
     auto board = std::make_unique<Board>();
     auto store = std::make_unique<PosStore>();
+    auto walks = std::make_unique<Walks>();
 
     setattr(con, 7);
     writetext(con, titletext);
@@ -106,7 +107,7 @@ void runexplorer(Terminal& term, const std::optional<std::string>& name)
     if (!levelfits(*board)) bailout(con, toolargemessage);
     if (loadanswers(*store, *board, names.answerstem) == AnswerLoad::damaged) bailout(con, damagedmessage);
 
-    Explorer e{con, *board, *store, names.answerstem};
+    Explorer e{con, *board, *store, *walks, names.answerstem};
     e.board.cursorx = 0;
     e.board.cursory = 0;
     e.curpos = 0;

@@ -266,13 +266,14 @@ int main(int argc, char** argv)
     if (o.keys || o.dryrun) return status;
 
     bool write = false;
+    auto walks = std::make_unique<Walks>();
     if (result.outcome == SearchOutcome::solved) {
-        RecordReport r = recordsolution(*store, *board, result.moves);
+        RecordReport r = recordsolution(*store, *walks, *board, result.moves);
         reportrecording(*store, r, result);
         write = true;
     }
     if (o.all) {
-        StoreReport r = storeexplored(*solver, *store, result.expanded);
+        StoreReport r = storeexplored(*solver, *store, *walks, result.expanded);
         std::printf("Stored %s of the search.\n", counted(r.stored, "more position", "more positions").c_str());
         if (r.linksfull > 0)
             std::printf("%s not stored: %s 20 explored moves.\n",

@@ -515,7 +515,7 @@ SearchResult solve(Solver& s, const SearchOptions& options)
     return result;
 }
 
-StoreReport storeexplored(Solver& s, PosStore& store, std::int64_t expandedpositions)
+StoreReport storeexplored(Solver& s, PosStore& store, Walks& walks, std::int64_t expandedpositions)
 {
     StoreReport report;
     std::vector<std::int32_t> queue{0};
@@ -531,7 +531,7 @@ StoreReport storeexplored(Solver& s, PosStore& store, std::int64_t expandedposit
         generatemoves(s, index == 0, [&](const Candidate& c) {
             if (!packlookup(s) || findseen(s.seen, s.packed.data()) < 0) return Flow::go;
             checkfull(store);
-            DropResult r = recordmove(store, s.work, n, c.fromx, c.fromy, c.tox, c.toy, c.won ? 1 : 0);
+            DropResult r = recordmove(store, walks, s.work, n, {{c.fromx, c.fromy}, {c.tox, c.toy}}, c.won ? 1 : 0);
             switch (r.outcome) {
             case DropOutcome::stored: ++report.stored; [[fallthrough]];
             case DropOutcome::known:

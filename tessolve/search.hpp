@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "graph/posstore.hpp"
+#include "graph/walks.hpp"
 #include "rules/board.hpp"
 #include "rules/move.hpp"
 #include "tessolve/seentable.hpp"
@@ -133,7 +134,7 @@ struct StoreReport {
 // Only the first `expandedpositions` seen positions are expanded (those whose
 // moves the search generated), and only moves to boards the search saw are
 // recorded.
-StoreReport storeexplored(Solver& s, PosStore& store, std::int64_t expandedpositions);
+StoreReport storeexplored(Solver& s, PosStore& store, Walks& walks, std::int64_t expandedpositions);
 
 }  // namespace tess
 

@@ -43,7 +43,7 @@ void key(std::string& keys, int code)
 
 }  // namespace
 
-RecordReport recordsolution(PosStore& store, Board& work, const std::vector<SolutionMove>& moves)
+RecordReport recordsolution(PosStore& store, Walks& walks, Board& work, const std::vector<SolutionMove>& moves)
 {
     RecordReport report;
     std::int32_t cur = 0;
@@ -55,7 +55,7 @@ RecordReport recordsolution(PosStore& store, Board& work, const std::vector<Solu
             return report;
         }
         checkfull(store);
-        DropResult r = recordmove(store, work, cur, m.fromx, m.fromy, m.tox, m.toy, work.winflag);
+        DropResult r = recordmove(store, walks, work, cur, {{m.fromx, m.fromy}, {m.tox, m.toy}}, work.winflag);
         switch (r.outcome) {
         case DropOutcome::known:
         case DropOutcome::stored:

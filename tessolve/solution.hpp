@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "graph/posstore.hpp"
+#include "graph/walks.hpp"
 #include "rules/board.hpp"
 #include "tessolve/search.hpp"
 
@@ -34,7 +35,7 @@ struct RecordReport {
 // each drop through recordmove, as the command loop does. Recording stops
 // at the first move that finds no room; the moves after it start from a
 // position the store does not have.
-RecordReport recordsolution(PosStore& store, Board& work, const std::vector<SolutionMove>& moves);
+RecordReport recordsolution(PosStore& store, Walks& walks, Board& work, const std::vector<SolutionMove>& moves);
 
 // "(B3)-(D3)": the pick-up cell and the cursor cell at the drop.
 std::string movenotation(const SolutionMove& m);

@@ -144,7 +144,8 @@ TEST(SaveAnswers, SavedAndLoadedAgainGivesTheSameBytes)
 {
     TempDir dir;
     auto s = chainstore(40);
-    improvepath(*s, 0, 30);  // a store the walks have changed
+    auto walks = std::make_unique<Walks>();
+    improvepath(*s, *walks, 0, 30);  // a store the walks have changed
     ASSERT_TRUE(saveanswers(*s, dir.at("maze1")));
 
     auto again = std::make_unique<PosStore>();

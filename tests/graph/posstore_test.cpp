@@ -109,7 +109,7 @@ TEST(StoreCapacity, TenByTenStoreIsFullWhenPosition15311Exists)
     EXPECT_EQ(f.s().storefull, 0);
 
     f.b().board[1][1] = 15'311;
-    EXPECT_EQ(newposition(f.s(), f.b(), 0, 1, 1, 1, 1, 0), 15'311);
+    EXPECT_EQ(newposition(f.s(), f.b(), 0, {{1, 1}, {1, 1}}, 0), 15'311);
     checkfull(f.s());
     EXPECT_EQ(f.s().storefull, 1);
     EXPECT_EQ(freeslot(f.s()), 15'312);
@@ -118,7 +118,7 @@ TEST(StoreCapacity, TenByTenStoreIsFullWhenPosition15311Exists)
     // written beyond the area.
     std::vector<std::uint8_t> before(f.s().area.begin(), f.s().area.end());
     f.b().board[1][1] = 15'312;
-    EXPECT_EQ(newposition(f.s(), f.b(), 0, 1, 1, 1, 1, 0), -1);
+    EXPECT_EQ(newposition(f.s(), f.b(), 0, {{1, 1}, {1, 1}}, 0), -1);
     EXPECT_TRUE(std::equal(before.begin(), before.end(), f.s().area.begin()));
 }
 
@@ -145,7 +145,7 @@ TEST(StoreAccess, RecordsOutsideTheAreaReadZeroAndTakeNoWrites)
         EXPECT_EQ(recbyte(f.s(), n, wonoffset), 0);
         setrecword(f.s(), n, movesoffset, 1);
         setrecbyte(f.s(), n, wonoffset, 1);
-        addlink(f.s(), n, 0, 1, 1, 1, 1, 1);
+        addlink(f.s(), n, 0, 1, {{1, 1}, {1, 1}});
         storeboard(f.s(), f.b(), n);
         EXPECT_EQ(linkcount(f.s(), n), 0);
     }
@@ -156,7 +156,7 @@ TEST(StoreAccess, RecordsOutsideTheAreaReadZeroAndTakeNoWrites)
     setrecbyte(f.s(), 3, -1, 1);
     setrecbyte(f.s(), 3, cellsoffset, 1);  // cells are storeboard's alone
     setrecword(f.s(), 3, cellsoffset - 1, 1);
-    addlink(f.s(), 3, 20, 1, 1, 1, 1, 1);
+    addlink(f.s(), 3, 20, 1, {{1, 1}, {1, 1}});
     EXPECT_TRUE(std::equal(before.begin(), before.end(), f.s().area.begin()));
     EXPECT_EQ(recbyte(f.s(), 15'311, 325), 0x5A);
 }
@@ -178,7 +178,7 @@ TEST(StoreLinks, CountFindAndAdd)
     storeboard(f.s(), f.b(), 0);
     EXPECT_EQ(linkcount(f.s(), 0), 0);
     EXPECT_EQ(findlink(f.s(), 0, 5), -1);
-    for (int k = 0; k < 20; ++k) addlink(f.s(), 0, k, 100 + k, k, 1, 2, 3);
+    for (int k = 0; k < 20; ++k) addlink(f.s(), 0, k, 100 + k, {{k, 1}, {2, 3}});
     EXPECT_EQ(linkcount(f.s(), 0), 20);
     EXPECT_EQ(findlink(f.s(), 0, 107), 7);
     EXPECT_EQ(recbyte(f.s(), 0, fromxoffset(7)), 7);
@@ -186,10 +186,10 @@ TEST(StoreLinks, CountFindAndAdd)
     EXPECT_EQ(recbyte(f.s(), 0, toxoffset(7)), 2);
     EXPECT_EQ(recbyte(f.s(), 0, toyoffset(7)), 3);
     // The list ends at the first empty entry; findlink looks at all 20.
-    addlink(f.s(), 0, 4, 0, 0, 0, 0, 0);
+    addlink(f.s(), 0, 4, 0, {{0, 0}, {0, 0}});
     EXPECT_EQ(linkcount(f.s(), 0), 4);
     EXPECT_EQ(findlink(f.s(), 0, 119), 19);
-    addlink(f.s(), 0, 9, 107, 0, 0, 0, 0);
+    addlink(f.s(), 0, 9, 107, {{0, 0}, {0, 0}});
     EXPECT_EQ(findlink(f.s(), 0, 107), 7);
 }
 
@@ -202,7 +202,7 @@ TEST(StoreLinks, NewPositionTakesTheLowestFreeSlotAndIsLinked)
     storeboard(f.s(), f.b(), 2);
     setrecword(f.s(), 2, movesoffset, 6);
     f.b().board[2][1] = 0x41;
-    int n = newposition(f.s(), f.b(), 2, 2, 0, 2, 1, 1);
+    int n = newposition(f.s(), f.b(), 2, {{2, 0}, {2, 1}}, 1);
     EXPECT_EQ(n, 1);
     EXPECT_EQ(recword(f.s(), 1, movesoffset), 7);
     EXPECT_EQ(recword(f.s(), 1, parentoffset), 2);

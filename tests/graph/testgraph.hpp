@@ -44,7 +44,7 @@ inline void fillchain(PosStore& s, Board& b, int count)
     for (int n = 1; n < count; ++n) {
         loadboard(s, b, 0);
         b.board[1][1] = static_cast<cellword>(0x100 + n);
-        newposition(s, b, n - 1, 1, 1, 2, 1, 0);
+        newposition(s, b, n - 1, {{1, 1}, {2, 1}}, 0);
     }
 }
 

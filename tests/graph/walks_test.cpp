@@ -77,7 +77,8 @@ TEST(Improvepath, LowersWhatItsParentsAllow)
     for (const ImproveCase& c : cases) {
         SCOPED_TRACE(c.name);
         auto s = buildgraph(c.graph);
-        improvepath(*s, c.from, c.to);
+        auto w = std::make_unique<Walks>();
+        improvepath(*s, *w, c.from, c.to);
         int count = static_cast<int>(c.graph.size());
         EXPECT_EQ(movesof(*s, count), c.moves);
         EXPECT_EQ(parentsof(*s, count), c.parents);
@@ -88,14 +89,14 @@ TEST(Fixdepths, EntersEverythingReachableAndNothingElse)
 {
     // 0 -> 1 <-> 2 -> 3; 4 hangs off 0 only.
     auto s = buildgraph({{0, 0, 0, {1, 4}}, {1, 0, 0, {2}}, {2, 1, 0, {1, 3}}, {3, 2, 0, {}}, {1, 0, 0, {}}});
-    clearvisited(*s);
-    fixdepths(*s, 1);
-    EXPECT_TRUE(isvisited(*s, 1));
-    EXPECT_TRUE(isvisited(*s, 2));
-    EXPECT_TRUE(isvisited(*s, 3));
-    EXPECT_FALSE(isvisited(*s, 0));
-    EXPECT_FALSE(isvisited(*s, 4));
-    EXPECT_EQ(s->visited[0], 0x70);  // bits of 1, 2 and 3 in slotmap order
+    auto w = std::make_unique<Walks>();
+    fixdepths(*s, *w, 1);
+    EXPECT_TRUE(w->visited.contains(1));
+    EXPECT_TRUE(w->visited.contains(2));
+    EXPECT_TRUE(w->visited.contains(3));
+    EXPECT_FALSE(w->visited.contains(0));
+    EXPECT_FALSE(w->visited.contains(4));
+    EXPECT_EQ(w->visited.bytes[0], 0x70);  // bits of 1, 2 and 3 in slotmap order
 }
 
 struct WinCase {
@@ -136,8 +137,8 @@ TEST(Windepth, FindsTheLowestReachableWin)
     for (const WinCase& c : cases) {
         SCOPED_TRACE(c.name);
         auto s = buildgraph(c.graph);
-        clearvisited(*s);
-        EXPECT_EQ(windepth(*s, c.start), c.expected);
+        auto w = std::make_unique<Walks>();
+        EXPECT_EQ(windepth(*s, *w, c.start), c.expected);
     }
 }
 
@@ -147,9 +148,25 @@ TEST(Windepth, OrderOfLinksDoesNotChangeTheAnswer)
     // the links of 1 gives 6.
     for (std::vector<int> links : {std::vector<int>{2, 3}, std::vector<int>{3, 2}}) {
         auto s = buildgraph({{0, 0, 0, {1}}, {1, 0, 0, links}, {2, 1, 0, {3}}, {6, 2, 1, {}}});
-        clearvisited(*s);
-        EXPECT_EQ(windepth(*s, 1), 6);
+        auto w = std::make_unique<Walks>();
+        EXPECT_EQ(windepth(*s, *w, 1), 6);
     }
+}
+
+// Each link is walked afresh: the win that the first link's walk entered is
+// found again through the third; an empty entry and a link to no win give
+// nowin.
+TEST(Findlinkwins, GivesEveryLinkItsOwnWalk)
+{
+    auto s = buildgraph({{0, 0, 0, {1, 0, 2, 3}}, {1, 0, 0, {4}}, {1, 0, 0, {4}}, {1, 0, 0, {}}, {2, 1, 1, {}}});
+    auto w = std::make_unique<Walks>();
+    LinkWins wins;
+    findlinkwins(*s, *w, 0, wins);
+    LinkWins expected;
+    expected.fill(nowin);
+    expected[0] = 2;
+    expected[2] = 2;
+    EXPECT_EQ(wins, expected);
 }
 
 // As many positions as a 1 x 1 level holds, in one chain: a recursive walk
@@ -163,16 +180,16 @@ TEST(Walks, ChainAsLongAsTheStore)
     chain[length - 1].won = 1;
     auto s = buildgraph(chain);
 
-    clearvisited(*s);
-    EXPECT_EQ(windepth(*s, 0), length - 1 + 5);
+    auto w = std::make_unique<Walks>();
+    EXPECT_EQ(windepth(*s, *w, 0), length - 1 + 5);
 
-    improvepath(*s, 0, 1);
+    improvepath(*s, *w, 0, 1);
     std::vector<int> expected(length);
     for (int n = 0; n < length; ++n) expected[n] = n;
     EXPECT_EQ(movesof(*s, length), expected);
 
-    clearvisited(*s);
-    EXPECT_EQ(windepth(*s, 0), length - 1);
+    w->visited.clear();
+    EXPECT_EQ(windepth(*s, *w, 0), length - 1);
 }
 
 }  // namespace

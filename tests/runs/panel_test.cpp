@@ -18,9 +18,9 @@ bool writeodd(const TempDir& dir)
     const std::string level = leveltext(rows);
     dir.write("odd.TXT", level);
     auto s = buildstore(level, {{.x = 1, .y = 1}, {.moves = 1, .x = 2, .y = 1}, {.moves = 1, .parent = 1, .x = 1, .y = 2}});
-    addlink(*s, 0, 0, 1, 1, 1, 2, 1);
-    addlink(*s, 0, 2, 2, 1, 1, 1, 2);
-    addlink(*s, 0, 3, 1, 1, 1, 3, 1);
+    addlink(*s, 0, 0, 1, {{1, 1}, {2, 1}});
+    addlink(*s, 0, 2, 2, {{1, 1}, {1, 2}});
+    addlink(*s, 0, 3, 1, {{1, 1}, {3, 1}});
     return saveanswers(*s, dir.at("odd"));
 }
 

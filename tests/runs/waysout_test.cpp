@@ -37,7 +37,7 @@ std::string shortanswers()
 std::string danglinglink()
 {
     auto s = buildstore(leveltext(corridor), {{.x = 1, .y = 1}});
-    addlink(*s, 0, 0, 5, 1, 1, 2, 1);
+    addlink(*s, 0, 0, 5, {{1, 1}, {2, 1}});
     return std::string(s->area.begin(), s->area.begin() + 8192 + 156);
 }
 

@@ -68,7 +68,7 @@ inline std::unique_ptr<PosStore> buildstore(const std::string& level, const std:
         putnodefields(*s, n, nodes[n]);
         for (int k = 0; k < static_cast<int>(nodes[n].links.size()); ++k) {
             const Node& t = nodes[nodes[n].links[k]];
-            addlink(*s, n, k, nodes[n].links[k], nodes[n].x, nodes[n].y, t.x, t.y);
+            addlink(*s, n, k, nodes[n].links[k], {{nodes[n].x, nodes[n].y}, {t.x, t.y}});
         }
     }
     return s;

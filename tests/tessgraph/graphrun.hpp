@@ -34,7 +34,7 @@ inline std::unique_ptr<PosStore> labelledgraph(const std::vector<Node>& nodes)
     auto s = buildgraph(nodes);
     for (int n = 0; n < static_cast<int>(nodes.size()); ++n)
         for (int k = 0; k < static_cast<int>(nodes[n].links.size()); ++k)
-            addlink(*s, n, k, nodes[n].links[k], n, 0, nodes[n].links[k], 1);
+            addlink(*s, n, k, nodes[n].links[k], {{n, 0}, {nodes[n].links[k], 1}});
     return s;
 }
 

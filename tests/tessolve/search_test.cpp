@@ -184,7 +184,8 @@ TEST(Record, StoresTheSolutionAsTheExplorerWould)
     SearchResult r = solverows("#######|#@ A.*#|#######");
     auto store = std::make_unique<PosStore>();
     freshstore(*store, *b);
-    RecordReport rep = recordsolution(*store, *b, r.moves);
+    auto walks = std::make_unique<Walks>();
+    RecordReport rep = recordsolution(*store, *walks, *b, r.moves);
     EXPECT_EQ(rep.failure, RecordFailure::none);
     EXPECT_EQ(rep.recorded, 2);
     EXPECT_EQ(usedslots(*store), 3);
@@ -198,8 +199,8 @@ TEST(Record, StoresTheSolutionAsTheExplorerWould)
     EXPECT_EQ(recbyte(*store, 0, fromxoffset(0)), 3);
     EXPECT_EQ(recbyte(*store, 0, toxoffset(0)), 5);
     EXPECT_EQ(recword(*store, 1, targetoffset(0)), 2);
-    store->visited.fill(0);
-    EXPECT_EQ(windepth(*store, 1), 2);
+    walks->visited.clear();
+    EXPECT_EQ(windepth(*store, *walks, 1), 2);
 }
 
 TEST(Record, StopsAtAPositionWithTwentyLinks)
@@ -212,9 +213,10 @@ TEST(Record, StopsAtAPositionWithTwentyLinks)
     auto other = startboard("#######|#@ A.*#|#######");
     for (int k = 0; k < linkslots; ++k) {
         other->board[1][0] = static_cast<cellword>(0x100 + k);
-        ASSERT_GT(newposition(*store, *other, 0, 0, 0, 0, 0, 0), 0);
+        ASSERT_GT(newposition(*store, *other, 0, {{0, 0}, {0, 0}}, 0), 0);
     }
-    RecordReport rep = recordsolution(*store, *b, r.moves);
+    auto walks = std::make_unique<Walks>();
+    RecordReport rep = recordsolution(*store, *walks, *b, r.moves);
     EXPECT_EQ(rep.failure, RecordFailure::linksfull);
     EXPECT_EQ(rep.recorded, 0);
     EXPECT_EQ(rep.failedat, 0);
@@ -260,7 +262,8 @@ TEST(RandomLevels, SolutionsPlayThroughTheRules)
         ++solved;
         auto store = std::make_unique<PosStore>();
         freshstore(*store, *b);
-        RecordReport rep = recordsolution(*store, *b, r.moves);
+        auto walks = std::make_unique<Walks>();
+        RecordReport rep = recordsolution(*store, *walks, *b, r.moves);
         ASSERT_EQ(rep.failure, RecordFailure::none);
         EXPECT_EQ(recbyte(*store, rep.lastpos, wonoffset), 1);
         EXPECT_EQ(recword(*store, rep.lastpos, movesoffset), static_cast<int>(r.moves.size()));

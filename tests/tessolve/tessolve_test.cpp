@@ -232,7 +232,7 @@ TEST(AnswerFile, SaysWhichMovesFoundNoRoom)
         freshstore(*store, *b);
         for (int k = 0; k < linkslots; ++k) {
             b->board[1][0] = static_cast<cellword>(0x100 + k);
-            newposition(*store, *b, 0, 0, 0, 0, 0, 0);
+            newposition(*store, *b, 0, {{0, 0}, {0, 0}}, 0);
         }
         ASSERT_TRUE(saveanswers(*store, (dir.path() / "lvl").string()));
     }
@@ -332,11 +332,11 @@ TEST(AnswerFile, AllStoresEveryPositionReached)
         b->board[x][1] = playertile;
     };
     place(2);
-    newposition(*expected, *b, 0, 1, 1, 2, 1, 0);
+    newposition(*expected, *b, 0, {{1, 1}, {2, 1}}, 0);
     place(3);
-    newposition(*expected, *b, 0, 1, 1, 3, 1, 0);
-    addlink(*expected, 1, 0, 2, 2, 1, 3, 1);
-    addlink(*expected, 2, 0, 1, 3, 1, 2, 1);
+    newposition(*expected, *b, 0, {{1, 1}, {3, 1}}, 0);
+    addlink(*expected, 1, 0, 2, {{2, 1}, {3, 1}});
+    addlink(*expected, 2, 0, 1, {{3, 1}, {2, 1}});
     std::string image(reinterpret_cast<const char*>(expected->area.data()), answerlength(*expected));
     EXPECT_EQ(dir.read("lvl.AWR"), image);
 }
