@@ -75,7 +75,7 @@ void performedpush(benchmark::State& state)
 BENCHMARK(performedpush);
 
 // A 50 x 50 board whose inner area is tiled with 1152 two-cell pieces; each
-// iteration is the saveoldboard and relabelpieces of a drop.
+// iteration is the relabelpieces of a drop.
 void relabelling(benchmark::State& state)
 {
     static Board b;
@@ -87,7 +87,6 @@ void relabelling(benchmark::State& state)
         }
     long before = allocations;
     for (auto _ : state) {
-        tess::saveoldboard(b);
         tess::relabelpieces(b);
         benchmark::DoNotOptimize(b.board);
     }

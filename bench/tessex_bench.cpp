@@ -67,7 +67,7 @@ void BM_DropAndRedrawOnAFullStore(benchmark::State& state)
         e.curpos = 1;
         e.picked = 1;
         tess::loadboard(*store, *board, 0);
-        tess::drop(e);
+        tess::drop(e, false);
         benchmark::DoNotOptimize(term.written);
     }
     if (store->storefull != 1 || e.curpos != 0 || e.linkwins[19] == tess::nowin) state.SkipWithError("not the full store");

@@ -24,7 +24,6 @@ std::unique_ptr<Board> startboard(const std::string& text)
     tess::setleveltext(*b, {reinterpret_cast<const unsigned char*>(text.data()), text.size()});
     tess::measurelevel(*b);
     tess::parselevel(*b);
-    tess::saveoldboard(*b);
     tess::relabelpieces(*b);
     return b;
 }

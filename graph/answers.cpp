@@ -41,7 +41,6 @@ void freshstore(PosStore& s, Board& b)
     slotmap(s).clear();
     rebuildindex(s);
     parselevel(b);
-    saveoldboard(b);
     relabelpieces(b);
     storeboard(s, b, 0);
 }

@@ -71,13 +71,10 @@ struct Board {
     std::int32_t areawidth = 0;
     std::int32_t areaheight = 0;
     Grid board{};
-    Grid oldboard{};       // snapshot of saveoldboard
     ByteGrid gategroup{};  // gate-group number of every gate cell at load
     ByteGrid piecemask{};  // cells of the piece being moved (scratch)
     std::uint8_t cursorx = 0;
     std::uint8_t cursory = 0;
-    std::uint8_t boardchanged = 0;
-    std::uint8_t winflag = 0;
 };
 
 // Sets the measured size and, clamped, the area within the board.

@@ -90,29 +90,24 @@ void removepiece(Board& b)
 
 }  // namespace
 
-void tileeffects(Board& b, cellword t, int nx, int ny)
+Effect tileeffects(Board& b, cellword t, int nx, int ny)
 {
-    if (t == plustile && plusmeets(b, nx, ny)) {
-        b.boardchanged = 1;
-        return;
-    }
+    if (t == plustile && plusmeets(b, nx, ny)) return Effect::changed;
     if (t == looseankhtile && ankhmeets(b, nx, ny)) {
-        b.boardchanged = 1;
         wakesleepers(b);
-        return;
+        return Effect::changed;
     }
     bool player = tileat(b, nx, ny) == playertile;
     if (player) markgates(b);
     if (whollyon(b, exitfloor)) {
         removepiece(b);
-        b.boardchanged = 1;
-        return;
+        return Effect::changed;
     }
     if (player && whollyon(b, goalfloor)) {
         removepiece(b);
-        b.winflag = 1;
-        b.boardchanged = 1;
+        return Effect::won;
     }
+    return Effect::none;
 }
 
 void wakesleepers(Board& b)

@@ -9,11 +9,17 @@
 
 namespace tess {
 
+// What the tiles did after a move.
+enum class Effect {
+    none,     // nothing, or only gates marked: the piece stays held
+    changed,  // the board changed by itself: the held piece is put down
+    won,      // the "@" piece left on goal floor: put down, and won
+};
+
 // Runs after a performed shift, with piecemask holding the moved piece at
 // its new place: t is the tile code the cursor cell had before the move and
-// (nx, ny) where that cell came to stand. Sets boardchanged for every effect
-// but gate marking, and winflag for the win.
-void tileeffects(Board& b, cellword t, int nx, int ny);
+// (nx, ny) where that cell came to stand.
+Effect tileeffects(Board& b, cellword t, int nx, int ny);
 
 // Every sleeper becomes a one-cell letter piece with a code of its own,
 // numbered upwards from the largest code on the board.

@@ -1,7 +1,7 @@
 // One push of one piece by one cell. The piece is gathered anew from the
 // board on every call into piecemask; the blocking scan, the anchor and the
 // slider rule decide whether it may go; the shift moves it, and the tile
-// effects run at its new place.
+// effects run at its new place and say whether the piece drops by itself.
 //
 // Levels normally close the grid with walls, so no piece stands on the
 // outermost ring. Where one does (a gap in the ring, a short padded row),
@@ -111,13 +111,15 @@ Cell findanchor(const Board& b)
     return {0, 0};
 }
 
-// Moves every cell of the piece by (dx, dy). The decisions depend on
-// piecemask alone, which the shift does not change, so the order of the
-// visits does not matter: a cell is entered when a piece cell moves into it
-// and no piece cell was there, and left when it holds a piece cell and no
-// piece cell follows into it. The blocking scan has made sure that every
-// target lies inside the measured area.
-MoveResult shift(Board& b, int dx, int dy, cellword p)
+// The shift by (dx, dy), in two passes over the piece's cells. A cell is
+// entered when a piece cell moves into it and no piece cell was there, and
+// left when it holds a piece cell and no piece cell follows into it. Every
+// cell that a check reads is written only by the step that checked it, so
+// checking all of them first finds the same first failure as checking each
+// on the way, and a failure leaves the board untouched. On a board the rules
+// made neither check fails: the blocking scan found every entered cell
+// empty and inside the measured area, and the piece's cells hold its tile.
+MoveResult checkshift(const Board& b, int dx, int dy)
 {
     const Area a = areaof(b);
     for (int x = 0; x < a.w; ++x)
@@ -125,23 +127,35 @@ MoveResult shift(Board& b, int dx, int dy, cellword p)
             if (b.piecemask[x][y] == 0) continue;
             int tx = x + dx;
             int ty = y + dy;
-            if (a.inside(tx, ty) && b.piecemask[tx][ty] == 0) {
-                if (tilecode(b.board[tx][ty]) != emptytile) return MoveResult::enterfault;
-                b.board[tx][ty] = floorclass(b.board[tx][ty]) | p;
-            }
-            if (!inmask(b, a, x - dx, y - dy)) {
-                if (tilecode(b.board[x][y]) == emptytile) return MoveResult::leavefault;
-                leavecell(b, x, y);
-            }
+            if (a.inside(tx, ty) && b.piecemask[tx][ty] == 0 && tilecode(b.board[tx][ty]) != emptytile)
+                return MoveResult::enterfault;
+            if (!inmask(b, a, x - dx, y - dy) && tilecode(b.board[x][y]) == emptytile) return MoveResult::leavefault;
         }
     return MoveResult::moved;
 }
 
-// Undoes a shift that stopped half-way, from the snapshot of its move.
-void restoreboard(Board& b)
+// The decisions depend on piecemask alone, which the shift does not change,
+// so the order of the visits does not matter.
+void shift(Board& b, int dx, int dy, cellword p)
 {
     const Area a = areaof(b);
-    for (int x = 0; x < a.w; ++x) std::copy_n(b.oldboard[x].begin(), a.h, b.board[x].begin());
+    for (int x = 0; x < a.w; ++x)
+        for (int y = 0; y < a.h; ++y) {
+            if (b.piecemask[x][y] == 0) continue;
+            int tx = x + dx;
+            int ty = y + dy;
+            if (a.inside(tx, ty) && b.piecemask[tx][ty] == 0) b.board[tx][ty] = floorclass(b.board[tx][ty]) | p;
+            if (!inmask(b, a, x - dx, y - dy)) leavecell(b, x, y);
+        }
+}
+
+MoveResult fromeffect(Effect e)
+{
+    switch (e) {
+    case Effect::changed: return MoveResult::dropped;
+    case Effect::won: return MoveResult::won;
+    default: return MoveResult::moved;
+    }
 }
 
 }  // namespace
@@ -190,7 +204,6 @@ MoveResult movepiece(Board& b, int x, int y, int dx, int dy, int perform)
     x &= 0xFF;
     y &= 0xFF;
     const bool performing = perform != 0;
-    if (performing) saveoldboard(b);
     if (!isdirection(dx, dy) || !insidearea(b, x, y)) return MoveResult::blocked;
 
     cellword t = tilecode(b.board[x][y]);
@@ -232,11 +245,9 @@ MoveResult movepiece(Board& b, int x, int y, int dx, int dy, int perform)
     }
     if (!performing) return MoveResult::moved;
 
-    MoveResult shifted = shift(b, dx, dy, p);
-    if (shifted != MoveResult::moved) {
-        restoreboard(b);
-        return shifted;
-    }
+    MoveResult checked = checkshift(b, dx, dy);
+    if (checked != MoveResult::moved) return checked;
+    shift(b, dx, dy, p);
 
     // The piece at its new place, found again from the cell the cursor was
     // on: a blob takes in any blob it now touches.
@@ -256,8 +267,7 @@ MoveResult movepiece(Board& b, int x, int y, int dx, int dy, int perform)
         gatherletter(b, tilecode(b.board[nx][ny]));
         break;
     }
-    tileeffects(b, t, nx, ny);
-    return MoveResult::moved;
+    return fromeffect(tileeffects(b, t, nx, ny));
 }
 
 void stepcursor(Board& b, int dx, int dy)
@@ -271,7 +281,7 @@ void stepcursor(Board& b, int dx, int dy)
 MoveResult push(Board& b, int dx, int dy)
 {
     MoveResult r = movepiece(b, b.cursorx, b.cursory, dx, dy, 1);
-    if (r == MoveResult::moved) stepcursor(b, dx, dy);
+    if (piecemoved(r)) stepcursor(b, dx, dy);
     return r;
 }
 
@@ -285,7 +295,6 @@ bool pickup(Board& b)
 void dropboard(Board& b)
 {
     opengates(b);
-    saveoldboard(b);
     relabelpieces(b);
 }
 

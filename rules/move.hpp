@@ -1,8 +1,8 @@
 // The move engine: gathering the piece under the cursor, the blocking rules,
 // the slider rule and the one-cell shift, and on top of it the board actions
 // of the command loop (push, pick up, drop) that the explorer and the solver
-// share. Nothing here draws or reports: after a performed move the caller
-// redraws, and the two consistency failures come back as results.
+// share. Nothing here draws: a push answers what it did, and the caller
+// redraws, drops or stops on the two consistency failures.
 #ifndef TESS_RULES_MOVE_HPP
 #define TESS_RULES_MOVE_HPP
 
@@ -12,7 +12,24 @@
 
 namespace tess {
 
-enum class MoveResult { blocked, moved, enterfault, leavefault };
+// What a move did.
+enum class MoveResult {
+    blocked,  // the piece may not go so: nothing changed (a test: it may not)
+    moved,    // the piece went one cell (a test: it may go)
+    dropped,  // it went, and the tiles changed the board by themselves: it is put down at once
+    won,      // it went, and the "@" piece left on goal floor: put down at once, and won
+    enterfault,  // the two consistency failures; the board is as it was
+    leavefault,
+};
+
+// True when the piece went: moved, dropped by itself or won.
+constexpr bool piecemoved(MoveResult r)
+{
+    return r == MoveResult::moved || r == MoveResult::dropped || r == MoveResult::won;
+}
+
+// True when the piece went and is put down at once.
+constexpr bool dropsitself(MoveResult r) { return r == MoveResult::dropped || r == MoveResult::won; }
 
 // The texts the explorer stops with on a consistency failure; "\345" is the
 // single byte 0xE5.
@@ -52,16 +69,16 @@ void gatherpiece(Board& b, int x, int y);
 // Tests (perform 0) or performs (perform 1) the one-cell move of the piece
 // under (x, y), of which only the low 8 bits count. Puts the cursor on the
 // piece's anchor, also when the slider rule then refuses. A performed move
-// first snapshots board into oldboard, so the caller can redraw the changed
-// cells after a moved result. A fault result leaves board as it was.
+// shifts the piece and runs the tile effects at its new place; a test only
+// answers moved or blocked and changes nothing but the cursor and piecemask.
 MoveResult movepiece(Board& b, int x, int y, int dx, int dy, int perform);
 
 // The command loop's cursor step: one cell in the direction, staying inside
 // the measured area.
 void stepcursor(Board& b, int dx, int dy);
 
-// An arrow key in piece mode: the performed move at the cursor, then on
-// success the cursor step, so the cursor follows the piece.
+// An arrow key in piece mode: the performed move at the cursor, then, when
+// the piece went, the cursor step, so the cursor follows the piece.
 MoveResult push(Board& b, int dx, int dy);
 
 // Enter in cursor mode: tests the directions in pickorder and stops at the

@@ -1,20 +1,13 @@
 // Relabelling in one pass: a table from old code to new label takes the
 // place of searching the rest of the board for every piece's cells. A piece
 // gets its label when the scan first meets it, exactly as a search from that
-// cell onward would give it.
+// cell onward would give it. Each cell is read once, before it is written,
+// so the pass needs no copy of the board it relabels.
 #include "rules/relabel.hpp"
 
 #include <algorithm>
 
 namespace tess {
-
-void saveoldboard(Board& b)
-{
-    const int w = b.areawidth;
-    const int h = b.areaheight;
-    for (int x = 0; x < w; ++x)
-        std::copy_n(b.board[x].begin(), h, b.oldboard[x].begin());
-}
 
 bool keptcode(cellword t)
 {
@@ -50,19 +43,14 @@ void relabelpieces(Board& b)
     cellword next = 0x41;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            cellword c = b.oldboard[x][y];
-            cellword f = floorclass(c);
+            cellword c = b.board[x][y];
             cellword t = tilecode(c);
-            if (keptcode(t)) {
-                b.board[x][y] = c;
-                continue;
-            }
+            if (keptcode(t)) continue;
             if (label[t] == 0) {
                 label[t] = static_cast<std::uint16_t>(next);
                 next = nextlabel(next);
             }
-            b.board[x][y] = f | label[t];
-            b.oldboard[x][y] = f | emptytile;
+            b.board[x][y] = floorclass(c) | label[t];
         }
 }
 

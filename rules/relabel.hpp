@@ -8,9 +8,6 @@
 
 namespace tess {
 
-// Copies the measured area of board into oldboard.
-void saveoldboard(Board& b);
-
 // True for the codes relabelpieces never changes: empty floor, the special
 // tiles and every code with sliderflag.
 bool keptcode(cellword t);
@@ -18,8 +15,7 @@ bool keptcode(cellword t);
 // The label that follows l in the sequence A-Z, a-z, 0x7B onward.
 cellword nextlabel(cellword l);
 
-// Rebuilds board from oldboard with canonical piece codes; consumes the
-// snapshot (relabelled cells of oldboard read as empty floor afterwards).
+// Gives the pieces of the measured area their canonical codes, in place.
 void relabelpieces(Board& b);
 
 }  // namespace tess

@@ -1,7 +1,7 @@
 // The command loop. A key press travels: getkey, the key table below, the
-// push of the rules (movepiece and its tile effects), updateboard for the
-// changed cells, and at the drop the canonical board, findboard, the link
-// and the new position, and redrawall.
+// push of the rules (movepiece and its tile effects), which answers what it
+// did, updateboard for the cells it changed, and at the drop the canonical
+// board, findboard, the link and the new position, and redrawall.
 #include "tessex/commandloop.hpp"
 
 #include <cstdio>
@@ -17,9 +17,6 @@
 namespace tess {
 
 namespace {
-
-// What the key table asks the loop to do after a key.
-enum class After { nextkey, checkdrop };
 
 std::int32_t linktargetof(const Explorer& e, std::int32_t n, int k)
 {
@@ -65,21 +62,24 @@ void pickuppiece(Explorer& e)
     e.picked = 1;
 }
 
+// An arrow key: the cursor step, or the push of the held piece, with the
+// cells it changed drawn and, when the tiles set something off, the drop.
 void cursorkey(Explorer& e, int dx, int dy)
 {
     if (!e.picked) {
         stepcursor(e.board, dx, dy);
         return;
     }
+    const Grid before = e.board.board;
     MoveResult r = push(e.board, dx, dy);
-    if (r == MoveResult::moved) {
-        updateboard(e.con, e.board, e.colourscheme);
-        e.markshown = 0;  // the cells that changed are drawn plain
-    } else if (r == MoveResult::blocked) {
+    if (r == MoveResult::blocked) {
         bell(e.con);
-    } else {
-        bailout(e.con, faultmessage(r));
+        return;
     }
+    if (!piecemoved(r)) bailout(e.con, faultmessage(r));
+    updateboard(e.con, before, e.board, e.colourscheme);
+    e.markshown = 0;  // the cells that changed are drawn plain
+    if (dropsitself(r)) drop(e, r == MoveResult::won);
 }
 
 // The links of n whose target is not 0, over all 20 entries, and the
@@ -196,7 +196,8 @@ void boarddrawn(Explorer& e)
     windownotice(e.con);
 }
 
-// The screen drawn whole from what is in memory, a pending move included.
+}  // namespace
+
 void drawscreen(Explorer& e)
 {
     setattr(e.con, 7);
@@ -207,6 +208,8 @@ void drawscreen(Explorer& e)
     e.showny = static_cast<std::uint8_t>(e.board.cursory + 1);
     boarddrawn(e);
 }
+
+namespace {
 
 // On a terminal, the held piece is marked until it is put down.
 void showheld(Explorer& e)
@@ -223,14 +226,13 @@ void showheld(Explorer& e)
 
 // Ctrl-Z on a terminal: the program stops with the terminal given back, and
 // comes back with the whole screen. From a pipe it is an ignored key.
-After suspendkey(Explorer& e)
+void suspendkey(Explorer& e)
 {
-    if (!e.con.term.suspend()) return After::checkdrop;
+    if (!e.con.term.suspend()) return;
     if (e.con.term.outputisterminal()) {
         e.con.lastattr = 7;  // the terminal was left in its own colours
         drawscreen(e);
     }
-    return After::nextkey;
 }
 
 [[noreturn]] void saveandend(Explorer& e)
@@ -244,18 +246,18 @@ After suspendkey(Explorer& e)
     std::abort();  // not reached: quit never comes back
 }
 
-// One key of the key table. Returns whether the after-key check follows.
-After actonkey(Explorer& e, int key)
+// One key of the key table.
+void actonkey(Explorer& e, int key)
 {
     if ((key >= 'A' && key <= 'T') || (key >= 'a' && key <= 't')) {
         followlink(e, key);
-        return After::nextkey;
+        return;
     }
     if (key >= keyf1 && key <= keyf5) {
         e.colourscheme = key - keyf1;
         drawboard(e.con, e.board, e.colourscheme);
         boarddrawn(e);
-        return After::nextkey;
+        return;
     }
     switch (key) {
     case keybackspace:
@@ -263,53 +265,57 @@ After actonkey(Explorer& e, int key)
             redrawall(e);
         else if (e.curpos != 0)
             jumpto(e, recword(e.store, e.curpos, parentoffset));
-        return After::nextkey;
+        return;
     case keyenter:
-        if (e.picked) {
-            drop(e);
-            return After::nextkey;
-        }
-        pickuppiece(e);
-        return After::checkdrop;
+        if (e.picked)
+            drop(e, false);
+        else
+            pickuppiece(e);
+        return;
     case keyescape:
         if (!e.picked) saveandend(e);
         redrawall(e);
-        return After::nextkey;
-    case keyf6: randomposition(e); return After::nextkey;
-    case keyf7: randomexploredmove(e); return After::nextkey;
-    case keyf8: randomwinningmove(e); return After::nextkey;
-    case keyf9: randomwonposition(e); return After::nextkey;
-    case keyf10: followchain(e); return After::nextkey;
-    case keyhome: gotostart(e); return After::nextkey;
-    case keyshiftf9: nextwonposition(e); return After::nextkey;
+        return;
+    case keyf6: randomposition(e); return;
+    case keyf7: randomexploredmove(e); return;
+    case keyf8: randomwinningmove(e); return;
+    case keyf9: randomwonposition(e); return;
+    case keyf10: followchain(e); return;
+    case keyhome: gotostart(e); return;
+    case keyshiftf9: nextwonposition(e); return;
     case keywindow:
         if (e.con.term.outputisterminal()) drawscreen(e);
-        return After::nextkey;
-    case keysuspend: return suspendkey(e);
-    case keyup: cursorkey(e, 0, -1); return After::checkdrop;
-    case keyleft: cursorkey(e, -1, 0); return After::checkdrop;
-    case keyright: cursorkey(e, 1, 0); return After::checkdrop;
-    case keydown: cursorkey(e, 0, 1); return After::checkdrop;
-    default: return After::checkdrop;  // an ignored key
+        return;
+    case keysuspend: suspendkey(e); return;
+    case keyup: cursorkey(e, 0, -1); return;
+    case keyleft: cursorkey(e, -1, 0); return;
+    case keyright: cursorkey(e, 1, 0); return;
+    case keydown: cursorkey(e, 0, 1); return;
+    default: return;  // an ignored key
     }
 }
 
 }  // namespace
 
-void redrawall(Explorer& e)
+void loadposition(Explorer& e)
 {
     checkfull(e.store);
     e.picked = 0;
     loadboard(e.store, e.board, e.curpos);
     findlinkwins(e.store, e.walks, e.curpos, e.linkwins);
+}
+
+void redrawall(Explorer& e)
+{
+    loadposition(e);
     drawscreen(e);
 }
 
-void drop(Explorer& e)
+void drop(Explorer& e, bool won)
 {
     dropboard(e.board);
     DropResult r = recordmove(e.store, e.walks, e.board, e.curpos,
-                              {{e.pickx, e.picky}, {e.board.cursorx, e.board.cursory}}, e.board.winflag);
+                              {{e.pickx, e.picky}, {e.board.cursorx, e.board.cursory}}, won ? 1 : 0);
     switch (r.outcome) {
     case DropOutcome::samepos: e.picked = 0; return;
     case DropOutcome::known:
@@ -324,8 +330,6 @@ void commandloop(Explorer& e)
     redrawall(e);
     for (;;) {
         showheld(e);
-        e.board.boardchanged = 0;
-        e.board.winflag = 0;
         if (e.board.cursorx != e.shownx || e.board.cursory != e.showny) {
             cursorto(e.con, panelcolumn, 25);
             setattr(e.con, 15);
@@ -336,8 +340,7 @@ void commandloop(Explorer& e)
             e.showny = e.board.cursory;
         }
         cursorto(e.con, e.board.cursorx + 3, e.board.cursory + 2);
-        int key = getkey(e.con);
-        if (actonkey(e, key) == After::checkdrop && e.board.boardchanged) drop(e);
+        actonkey(e, getkey(e.con));
     }
 }
 

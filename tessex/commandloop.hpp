@@ -43,13 +43,23 @@ struct Explorer {
     std::uint8_t markshown = 0;
 };
 
-// Full redraw of curpos: loads its board, which takes back a pending move.
+// Makes curpos the position on the screen: the store's fullness checked,
+// its board loaded (which takes back a pending move) and its winning links
+// found.
+void loadposition(Explorer& e);
+
+// The screen drawn whole from what is in memory, a pending move included:
+// the cleared screen, the board and the panel of curpos.
+void drawscreen(Explorer& e);
+
+// Full redraw of curpos: loadposition, then drawscreen.
 void redrawall(Explorer& e);
 
 // Puts the picked piece down: the board in canonical form is looked up and
-// recorded from curpos (pickx, picky to the cursor cell), then shown with
-// redrawall, unless it is curpos itself, which leaves only piece mode.
-void drop(Explorer& e);
+// recorded from curpos (pickx, picky to the cursor cell), won when the push
+// that put it down won, then shown with redrawall, unless it is curpos
+// itself, which leaves only piece mode.
+void drop(Explorer& e, bool won);
 
 // Runs until Escape in cursor mode, then saves the graph and ends the
 // program through the terminal; every fatal stop goes through bailout.

@@ -94,16 +94,17 @@ void drawboard(Console& con, const Board& b, std::int32_t colourscheme)
     }
 }
 
-void updateboard(Console& con, const Board& b, std::int32_t colourscheme)
+void updateboard(Console& con, const Grid& before, const Board& after, std::int32_t colourscheme)
 {
-    const int width = b.areawidth;
-    const int height = b.areaheight;
+    const int width = after.areawidth;
+    const int height = after.areaheight;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            if (b.board[x][y] == b.oldboard[x][y]) continue;
-            setattr(con, cellattribute(b.board[x][y], colourscheme));
+            cellword c = after.board[x][y];
+            if (c == before[x][y]) continue;
+            setattr(con, cellattribute(c, colourscheme));
             cursorto(con, x + 3, y + 2);
-            char glyph = static_cast<char>(cellglyph(b.board[x][y]));
+            char glyph = static_cast<char>(cellglyph(c));
             writetext(con, {&glyph, 1});
         }
 }

@@ -1,7 +1,7 @@
 // The board on the terminal: a header of column letters, a two-character
 // row number in front of each row, and one coloured character per cell.
-// drawboard writes the whole grid; updateboard only the cells that differ
-// from the snapshot a move took before it began.
+// drawboard writes the whole grid; updateboard, handed the cells before a
+// push and the board after it, only the cells that differ.
 #ifndef TESSEX_DISPLAY_HPP
 #define TESSEX_DISPLAY_HPP
 
@@ -26,7 +26,7 @@ std::uint8_t cellattribute(cellword c, std::int32_t colourscheme);
 unsigned char cellglyph(cellword c);
 
 void drawboard(Console& con, const Board& b, std::int32_t colourscheme);
-void updateboard(Console& con, const Board& b, std::int32_t colourscheme);
+void updateboard(Console& con, const Grid& before, const Board& after, std::int32_t colourscheme);
 
 }  // namespace tess
 

@@ -66,13 +66,6 @@ void copyin(Board& b, int w, int h, const std::uint16_t* in)
         for (int y = 0; y < h; ++y) b.board[x][y] = *in++;
 }
 
-// After a push that moved and did not drop, oldboard still holds the board
-// from before it: movepiece takes that snapshot first.
-void undopush(Board& b, int w, int h)
-{
-    for (int x = 0; x < w; ++x) std::copy_n(b.oldboard[x].begin(), h, b.board[x].begin());
-}
-
 void setupstates(MoveStates& m, std::size_t cells)
 {
     m.stride = cells + 1;
@@ -190,7 +183,6 @@ void dropmove(Board& b, bool gatesmayopen)
         dropboard(b);
         return;
     }
-    saveoldboard(b);
     relabelpieces(b);
 }
 
@@ -215,21 +207,20 @@ Flow runmove(Solver& s, const Pick& pick, bool start, F& oncandidate)
         const std::uint8_t cx = b.cursorx;
         const std::uint8_t cy = b.cursory;
         for (int d = 0; d < 4; ++d) {
-            b.boardchanged = 0;
-            b.winflag = 0;
             ++s.pushes;
             // A refused push leaves the board as it was, but the slider rule
             // may have put the cursor on the anchor; the held piece's cursor
             // is on the anchor already, so that changes nothing, but it is
             // put back all the same.
-            if (push(b, pickorder[static_cast<std::size_t>(d)].dx, pickorder[static_cast<std::size_t>(d)].dy) !=
-                MoveResult::moved) {
+            MoveResult r =
+                push(b, pickorder[static_cast<std::size_t>(d)].dx, pickorder[static_cast<std::size_t>(d)].dy);
+            if (!piecemoved(r)) {
                 b.cursorx = cx;
                 b.cursory = cy;
                 continue;
             }
-            if (b.boardchanged) {
-                Candidate c{i, d, pick.x, pick.y, fromx, fromy, b.cursorx, b.cursory, b.winflag != 0};
+            if (dropsitself(r)) {
+                Candidate c{i, d, pick.x, pick.y, fromx, fromy, b.cursorx, b.cursory, r == MoveResult::won};
                 dropmove(b, gatesmayopen);
                 if (oncandidate(c) == Flow::stop) return Flow::stop;
                 loadstate(s, i);
@@ -239,7 +230,8 @@ Flow runmove(Solver& s, const Pick& pick, bool start, F& oncandidate)
                 s.limit = LimitKind::movestates;
                 return Flow::stop;
             }
-            undopush(b, s.codec.boardwidth, s.codec.boardheight);
+            // Back to state i for the next push: its cells as just stored.
+            copyin(b, s.codec.boardwidth, s.codec.boardheight, statecells(s.states, i));
             b.cursorx = cx;
             b.cursory = cy;
         }

@@ -13,23 +13,27 @@ namespace tess {
 
 namespace {
 
-// Picks up and pushes as the keys would; false when the rules refuse.
-bool playmove(Board& b, const SolutionMove& m)
+// How a move went when the rules played it again.
+enum class Replay { refused, played, won };
+
+// Picks up, pushes and drops as the keys would.
+Replay playmove(Board& b, const SolutionMove& m)
 {
     b.cursorx = m.pickx;
     b.cursory = m.picky;
-    if (!pickup(b) || b.cursorx != m.fromx || b.cursory != m.fromy) return false;
+    if (!pickup(b) || b.cursorx != m.fromx || b.cursory != m.fromy) return Replay::refused;
+    bool won = false;
     for (std::size_t k = 0; k < m.pushes.size(); ++k) {
-        b.boardchanged = 0;
-        b.winflag = 0;
-        if (push(b, m.pushes[k].dx, m.pushes[k].dy) != MoveResult::moved) return false;
+        MoveResult r = push(b, m.pushes[k].dx, m.pushes[k].dy);
+        if (!piecemoved(r)) return Replay::refused;
         // Only the last push may drop by itself.
         bool last = k + 1 == m.pushes.size();
-        if (b.boardchanged != (last && m.autodrop ? 1 : 0)) return false;
+        if (dropsitself(r) != (last && m.autodrop)) return Replay::refused;
+        won = r == MoveResult::won;
     }
-    if (b.cursorx != m.tox || b.cursory != m.toy || (b.winflag != 0) != m.won) return false;
+    if (b.cursorx != m.tox || b.cursory != m.toy || won != m.won) return Replay::refused;
     dropboard(b);
-    return true;
+    return won ? Replay::won : Replay::played;
 }
 
 void key(std::string& keys, int code)
@@ -50,12 +54,14 @@ RecordReport recordsolution(PosStore& store, Walks& walks, Board& work, const st
     loadboard(store, work, cur);
     for (const SolutionMove& m : moves) {
         report.failedat = cur;
-        if (!playmove(work, m)) {
+        Replay played = playmove(work, m);
+        if (played == Replay::refused) {
             report.failure = RecordFailure::replay;
             return report;
         }
         checkfull(store);
-        DropResult r = recordmove(store, walks, work, cur, {{m.fromx, m.fromy}, {m.tox, m.toy}}, work.winflag);
+        DropResult r = recordmove(store, walks, work, cur, {{m.fromx, m.fromy}, {m.tox, m.toy}},
+                                  played == Replay::won ? 1 : 0);
         switch (r.outcome) {
         case DropOutcome::known:
         case DropOutcome::stored:

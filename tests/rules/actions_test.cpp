@@ -47,15 +47,17 @@ TEST(Push, RefusedSliderLeavesTheCursorOnItsAnchor)
     EXPECT_EQ(b->cursory, 2);
 }
 
-TEST(Push, PushesDoNotClearTheFlags)
+// A push that sets off the tiles answers dropped and steps the cursor like
+// any other; the next push answers for itself.
+TEST(Push, EachPushAnswersWhatItDid)
 {
     auto b = loadrows("######|#+ + #|#A   #|######");
     putcursor(*b, 1, 1);
-    ASSERT_EQ(push(*b, 1, 0), MoveResult::moved);
-    ASSERT_EQ(b->boardchanged, 1);
+    ASSERT_EQ(push(*b, 1, 0), MoveResult::dropped);
+    EXPECT_EQ(b->cursorx, 2);
     putcursor(*b, 1, 2);
     ASSERT_EQ(push(*b, 1, 0), MoveResult::moved);
-    EXPECT_EQ(b->boardchanged, 1);
+    EXPECT_EQ(tilerows(*b), "######|#    #|# A  #|######");
 }
 
 struct StepCase {
@@ -113,12 +115,10 @@ TEST_P(Pickup, AsksTheDirectionsUntilOneSucceeds)
     auto b = loadrows(c.tiles, c.sliders);
     putcursor(*b, c.x, c.y);
     Grid before = b->board;
-    Grid oldbefore = b->oldboard;
     EXPECT_EQ(pickup(*b), c.picked);
     EXPECT_EQ(b->cursorx, c.tox);
     EXPECT_EQ(b->cursory, c.toy);
     EXPECT_EQ(b->board, before);
-    EXPECT_EQ(b->oldboard, oldbefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(

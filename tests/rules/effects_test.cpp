@@ -29,8 +29,8 @@ struct EffectCase {
     Direction d;
     const char* after;
     const char* floorsafter;
-    int boardchanged;
-    int winflag;
+    int dropped;  // the tiles changed the board: the piece is put down at once
+    int won;
 };
 
 void PrintTo(const EffectCase& c, std::ostream* os) { *os << c.name; }
@@ -41,13 +41,14 @@ TEST_P(TileEffect, FollowsTheMove)
 {
     const EffectCase& c = GetParam();
     auto b = loadlayers(c.tiles, c.floors);
-    ASSERT_EQ(movepiece(*b, c.x, c.y, c.d.dx, c.d.dy, 1), MoveResult::moved);
+    MoveResult r = movepiece(*b, c.x, c.y, c.d.dx, c.d.dy, 1);
+    ASSERT_TRUE(piecemoved(r));
     EXPECT_EQ(tilerows(*b), c.after);
     if (*c.floorsafter) {
         EXPECT_EQ(floorrows(*b), c.floorsafter);
     }
-    EXPECT_EQ(b->boardchanged, c.boardchanged);
-    EXPECT_EQ(b->winflag, c.winflag);
+    EXPECT_EQ(dropsitself(r), c.dropped == 1);
+    EXPECT_EQ(r == MoveResult::won, c.won == 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -102,13 +103,12 @@ TEST(TileEffect, FlaggedPlusesMeetNothing)
     auto b = loadrows("######|#+ + #|######", "2,2");
     ASSERT_EQ(movepiece(*b, 1, 1, 1, 0, 1), MoveResult::moved);
     EXPECT_EQ(tilerows(*b), "######|# + +#|######");
-    EXPECT_EQ(b->boardchanged, 0);
 }
 
 TEST(TileEffect, WokenSleepersAreWholeCellwordsOfTheirOwn)
 {
     auto b = loadrows("########|#AB\"CD #|#$ &  \"#|########");
-    ASSERT_EQ(movepiece(*b, 1, 2, 1, 0, 1), MoveResult::moved);
+    ASSERT_EQ(movepiece(*b, 1, 2, 1, 0, 1), MoveResult::dropped);
     EXPECT_EQ(b->board[3][1], cellword{0x45});
     EXPECT_EQ(b->board[6][2], cellword{0x46});
     EXPECT_EQ(b->board[3][2], walltile);
@@ -121,14 +121,14 @@ TEST(TileEffect, MarkedGateIsExactlyTheMarkedCode)
     EXPECT_EQ(b->board[3][1], markedgatetile);
 }
 
-TEST(TileEffect, MovesThatSetOffNothingLeaveTheFlagsAsTheyWere)
+// What a move answers is its own: after a win, a move that sets off
+// nothing is a plain move again.
+TEST(TileEffect, EveryMoveAnswersForItselfAlone)
 {
-    auto b = loadrows("#####|#A  #|#####");
-    b->boardchanged = 1;
-    b->winflag = 1;
-    ASSERT_EQ(movepiece(*b, 1, 1, 1, 0, 1), MoveResult::moved);
-    EXPECT_EQ(b->boardchanged, 1);
-    EXPECT_EQ(b->winflag, 1);
+    auto b = loadrows("#####|#@. #|#A  #|#####");
+    ASSERT_EQ(movepiece(*b, 1, 1, 1, 0, 1), MoveResult::won);
+    EXPECT_EQ(movepiece(*b, 1, 2, 1, 0, 1), MoveResult::moved);
+    EXPECT_EQ(tilerows(*b), "#####|# . #|# A #|#####");
 }
 
 // A test never sets off an effect.
@@ -139,10 +139,11 @@ TEST(TileEffect, TestModeSetsOffNothing)
         auto b = loadrows(tiles);
         for (int x = 0; x < b->boardwidth; ++x)
             for (int y = 0; y < b->boardheight; ++y)
-                for (Direction d : pickorder) movepiece(*b, x, y, d.dx, d.dy, 0);
+                for (Direction d : pickorder) {
+                    MoveResult r = movepiece(*b, x, y, d.dx, d.dy, 0);
+                    EXPECT_TRUE(r == MoveResult::moved || r == MoveResult::blocked);
+                }
         EXPECT_EQ(tilerows(*b), tiles);
-        EXPECT_EQ(b->boardchanged, 0);
-        EXPECT_EQ(b->winflag, 0);
     }
 }
 

@@ -20,7 +20,6 @@ namespace tess {
 namespace {
 
 constexpr cellword boardsentinel = 0xD00D;
-constexpr cellword oldsentinel = 0xB00B;
 constexpr std::uint8_t masksentinel = 0x77;
 
 struct Dice {
@@ -88,7 +87,6 @@ void putsentinels(Board& b)
         for (int y = 0; y < maxside; ++y)
             if (outside(b, x, y)) {
                 b.board[x][y] = boardsentinel;
-                b.oldboard[x][y] = oldsentinel;
                 b.piecemask[x][y] = masksentinel;
             }
 }
@@ -97,8 +95,7 @@ bool sentinelsintact(const Board& b)
 {
     for (int x = 0; x < maxside; ++x)
         for (int y = 0; y < maxside; ++y)
-            if (outside(b, x, y) && (b.board[x][y] != boardsentinel || b.oldboard[x][y] != oldsentinel ||
-                                     b.piecemask[x][y] != masksentinel))
+            if (outside(b, x, y) && (b.board[x][y] != boardsentinel || b.piecemask[x][y] != masksentinel))
                 return false;
     return true;
 }
@@ -127,7 +124,7 @@ void checkperformed(const Board& b, MoveResult r, Counts before, Outcome& out, c
         ++out.faults;
         ADD_FAILURE() << "fault on level\n" << level;
     }
-    if (r != MoveResult::moved) return;
+    if (!piecemoved(r)) return;
     ++out.moved;
     Counts after = count(b);
     EXPECT_GE(after.walls, before.walls) << level;
@@ -137,22 +134,19 @@ void checkperformed(const Board& b, MoveResult r, Counts before, Outcome& out, c
 void play(Dice& f, Board& b, const std::string& level, Outcome& out)
 {
     for (int step = 0; step < 200; ++step) {
-        b.boardchanged = 0;
-        b.winflag = 0;
         Direction d = pickorder[static_cast<std::size_t>(f.below(4))];
         int action = f.below(100);
         if (action < 45) {
             Counts before = count(b);
             MoveResult r = push(b, d.dx, d.dy);
             checkperformed(b, r, before, out, level);
-            if (b.boardchanged) dropboard(b);
+            if (dropsitself(r)) dropboard(b);
         } else if (action < 55) {
             pickup(b);
         } else if (action < 63) {
             dropboard(b);
             // A canonical board stays as it is.
             Grid canonical = b.board;
-            saveoldboard(b);
             relabelpieces(b);
             EXPECT_EQ(b.board, canonical) << level;
         } else if (action < 80) {
@@ -166,18 +160,15 @@ void play(Dice& f, Board& b, const std::string& level, Outcome& out)
             stepcursor(b, d.dx, d.dy);
         } else if (action < 94) {
             // A request at any cell, the area and beyond: a test changes
-            // nothing but the cursor and the mask.
+            // nothing but the cursor and the mask, and only says yes or no.
             Grid board = b.board;
-            Grid oldboard = b.oldboard;
             std::uint8_t cx = b.cursorx;
             std::uint8_t cy = b.cursory;
             int x = f.below(4) == 0 ? f.below(256) : f.below(b.boardwidth);
             int y = f.below(4) == 0 ? f.below(256) : f.below(b.boardheight);
-            movepiece(b, x, y, d.dx, d.dy, 0);
+            MoveResult r = movepiece(b, x, y, d.dx, d.dy, 0);
             EXPECT_EQ(b.board, board) << level;
-            EXPECT_EQ(b.oldboard, oldboard) << level;
-            EXPECT_EQ(b.boardchanged, 0);
-            EXPECT_EQ(b.winflag, 0);
+            EXPECT_TRUE(r == MoveResult::moved || r == MoveResult::blocked) << level;
             b.cursorx = cx;
             b.cursory = cy;
         } else {
@@ -203,7 +194,6 @@ TEST(RandomPlay, KeepsTheBoardConsistent)
         measurelevel(b);
         parselevel(b);
         if (f.below(2) == 0) scatterfloors(f, b);
-        saveoldboard(b);
         relabelpieces(b);
         putsentinels(b);
         play(f, b, level, out);

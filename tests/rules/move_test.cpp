@@ -38,18 +38,10 @@ MoveResult move(Board& b, Cursor from, Direction d, int mode)
 // Everything that a test must leave alone.
 struct Untouched {
     Grid board;
-    Grid oldboard;
-    std::uint8_t boardchanged;
-    std::uint8_t winflag;
-    explicit Untouched(const Board& b)
-        : board(b.board), oldboard(b.oldboard), boardchanged(b.boardchanged), winflag(b.winflag)
-    {
-    }
-    bool same(const Board& b) const
-    {
-        return board == b.board && oldboard == b.oldboard && boardchanged == b.boardchanged &&
-               winflag == b.winflag;
-    }
+    std::array<std::uint8_t, levelsize> level;
+    ByteGrid gategroup;
+    explicit Untouched(const Board& b) : board(b.board), level(b.level), gategroup(b.gategroup) {}
+    bool same(const Board& b) const { return board == b.board && level == b.level && gategroup == b.gategroup; }
 };
 
 // A move that is allowed: the board it leaves and where the cursor stands
@@ -94,14 +86,13 @@ TEST_P(AllowedMove, TestAnswersYesAndChangesNothingButTheCursor)
     EXPECT_EQ(cursorof(*b), (onecell ? Cursor{0, 0} : c.anchor));
 }
 
-// The performed move also snapshots the board as it stood before.
-TEST_P(AllowedMove, PerformedMoveLeavesTheOldBoardInTheSnapshot)
+// None of these moves sets off a tile: each is a plain move, the piece
+// still held.
+TEST_P(AllowedMove, PerformedMoveSetsOffNothing)
 {
     const MovedCase& c = GetParam();
     auto b = loadlayers(c.tiles, c.floors, c.sliders);
-    Grid before = b->board;
-    move(*b, c.from, c.d, perform);
-    EXPECT_EQ(b->oldboard, before);
+    EXPECT_FALSE(dropsitself(move(*b, c.from, c.d, perform)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -168,8 +159,6 @@ TEST_P(BlockedMove, ChangesNothingInEitherMode)
         EXPECT_EQ(move(*b, c.from, c.d, mode), MoveResult::blocked) << "mode " << mode;
         EXPECT_EQ(b->board, before) << "mode " << mode;
         EXPECT_EQ(cursorof(*b), (Cursor{0, 0})) << "mode " << mode;
-        EXPECT_EQ(b->boardchanged, 0);
-        EXPECT_EQ(b->winflag, 0);
     }
 }
 

@@ -17,7 +17,6 @@ using testing::tilerows;
 
 void relabel(Board& b)
 {
-    saveoldboard(b);
     relabelpieces(b);
 }
 

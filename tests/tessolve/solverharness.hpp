@@ -21,7 +21,6 @@ namespace tess::testing {
 inline std::unique_ptr<Board> startboard(std::string_view rows, std::string_view sliders = "")
 {
     auto b = loadrows(rows, sliders);
-    saveoldboard(*b);
     relabelpieces(*b);
     return b;
 }
