@@ -34,8 +34,7 @@ std::string bundled(const std::string& name)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-void report(benchmark::State& state, const tess::Solver& s, const tess::SearchResult& r, std::int64_t positions,
-            std::int64_t pushes)
+void report(benchmark::State& state, const tess::SearchResult& r, std::int64_t positions, std::int64_t pushes)
 {
     using benchmark::Counter;
     state.counters["positions"] = static_cast<double>(r.positions);
@@ -43,8 +42,8 @@ void report(benchmark::State& state, const tess::Solver& s, const tess::SearchRe
     state.counters["positions/s"] = Counter(static_cast<double>(positions), Counter::kIsRate);
     state.counters["pushes/s"] = Counter(static_cast<double>(pushes), Counter::kIsRate);
     state.counters["bytes/position"] =
-        static_cast<double>(tess::seenmemory(s.seen)) / static_cast<double>(r.positions > 0 ? r.positions : 1);
-    state.counters["bits/cell"] = s.codec.bits;
+        static_cast<double>(r.seenbytes) / static_cast<double>(r.positions > 0 ? r.positions : 1);
+    state.counters["bits/cell"] = r.bitspercell;
 }
 
 void solvelevel(benchmark::State& state, const std::string& name)
@@ -61,7 +60,7 @@ void solvelevel(benchmark::State& state, const std::string& name)
         pushes += r.pushes;
     }
     if (r.outcome != tess::SearchOutcome::solved) state.SkipWithError("not solved");
-    report(state, *s, r, positions, pushes);
+    report(state, r, positions, pushes);
 }
 
 // Nine rooms of a 22 x 22 level joined by gates and open doorways, with
@@ -108,7 +107,7 @@ void roomy22(benchmark::State& state)
         positions += r.positions;
         pushes += r.pushes;
     }
-    report(state, *s, r, positions, pushes);
+    report(state, r, positions, pushes);
 }
 
 }  // namespace

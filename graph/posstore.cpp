@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "graph/cellhash.hpp"
+#include "rules/cellhash.hpp"
 
 namespace tess {
 

@@ -20,6 +20,7 @@
 #include "graph/answers.hpp"
 #include "rules/level.hpp"
 #include "tessolve/search.hpp"
+#include "tessolve/seentable.hpp"
 #include "tessolve/solution.hpp"
 
 namespace {

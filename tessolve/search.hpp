@@ -1,19 +1,15 @@
 // The solver: a breadth-first search over the moves of the explorer, made
-// with the explorer's own rules. A move is what the command loop records:
-// from a position that is not won, the piece under a cell is picked up
-// (`pickup`), pushed any number of times (`push`, cursor step included) and
-// dropped, with Enter or at once when a push changes the board by itself;
-// the drop opens the gates and relabels (`dropboard`). Within one move the
-// pushes walk a region of intermediate boards, searched breadth first as
-// well; the canonical boards that the drops give are the successors.
+// with the explorer's own rules (rules/movesearch). A move is what the
+// command loop records: from a position that is not won, a piece picked up,
+// pushed any number of times and dropped; the canonical boards that the
+// drops give are the successors.
 //
 // Only the moves of a shortest solution are kept as key-level detail; the
 // seen positions keep just their parent, and a solution's moves are found
-// again by repeating the deterministic move generation along the path.
+// again by repeating the deterministic move enumeration along the path.
 #ifndef TESSOLVE_SEARCH_HPP
 #define TESSOLVE_SEARCH_HPP
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -23,31 +19,18 @@
 #include "graph/posstore.hpp"
 #include "graph/walks.hpp"
 #include "rules/board.hpp"
-#include "rules/move.hpp"
-#include "tessolve/seentable.hpp"
+#include "rules/movesearch.hpp"
 
 namespace tess {
 
 constexpr std::int64_t defaultmaxpositions = 4'000'000;
 
-// The intermediate boards of one move are bounded by the bytes they take.
-constexpr std::size_t maxmovebytes = std::size_t{256} << 20;
-
 // Beyond this the seen table refuses to grow, whatever the position bound.
 constexpr std::size_t maxseenbytes = std::size_t{3} << 30;
 
-// One move as the command loop makes it and the store records it.
-struct SolutionMove {
-    std::uint8_t pickx = 0;  // the cell Enter is pressed on
-    std::uint8_t picky = 0;
-    std::uint8_t fromx = 0;  // the cursor after Enter: the anchor of the piece
-    std::uint8_t fromy = 0;
-    std::uint8_t tox = 0;  // the cursor at the drop
-    std::uint8_t toy = 0;
-    std::vector<Direction> pushes;
-    bool autodrop = false;  // the last push dropped the piece by itself; no Enter follows
-    bool won = false;
-};
+// One move of a solution, as the command loop makes it and the store
+// records it.
+using SolutionMove = MoveRoute;
 
 struct SearchProgress {
     std::int64_t positions;
@@ -77,42 +60,21 @@ struct SearchResult {
     std::int64_t expanded = 0;   // positions whose moves were generated (the last maybe in part)
     int depth = 0;               // moves from the start of the last positions expanded
     std::int64_t pushes = 0;     // pushes tried
+    int bitspercell = 0;         // the width of a kept cell in the seen table at the end
+    std::size_t seenbytes = 0;   // what the seen table holds at the end
 };
 
-// One intermediate board of a move: its cells that are not walls at the
-// start, the cursor, and the push that reached it from its parent.
-struct MoveStates {
-    std::size_t stride = 0;  // words of one state: the kept cells, then the cursor key
-    std::vector<std::uint16_t> cells;
-    std::vector<std::int32_t> parent;
-    std::vector<std::int8_t> direction;  // index into pickorder
-    std::vector<std::uint16_t> cursor;   // x | y << 8
-    std::int32_t count = 0;
-    std::vector<std::uint32_t> slotstate;  // open addressing: state index, valid when
-    std::vector<std::uint32_t> slotstamp;  // the stamp equals `stamp`
-    std::uint32_t stamp = 0;
-};
-
-// Everything a search works with; about 100 kB beside its tables, so make
-// it with std::make_unique<Solver>().
+// Everything a search works with: position 0, the table of seen boards and
+// the scratch of the move enumeration, in search.cpp. Large: make it once,
+// with std::make_unique<Solver>().
 struct Solver {
-    Board start;  // position 0 and the gate groups
-    Board work;   // the board the moves are made on
-    BoardCodec codec;
-    SeenTable seen;
-    MoveStates states;
-    std::vector<std::uint16_t> posraw;      // the position being expanded, column by column
-    std::vector<std::uint8_t> packed;       // scratch for one packed board
-    std::vector<std::uint32_t> codestamp;   // letter codes picked in this position
-    std::array<std::array<std::uint32_t, maxside>, maxside> blobstamp{};  // blob cells grouped
-    std::array<std::array<std::uint16_t, maxside>, maxside> blobgroup{};  // the group of each blob cell
-    std::array<std::array<std::int32_t, 2>, maxside * maxside> blobfirst{};  // first "%" and "/" cell of a group
-    std::array<std::uint8_t, maxside * maxside> blobdone{};  // the group was picked up in this position
-    std::uint32_t pickstamp = 0;
-    std::int64_t pushes = 0;
-    std::int64_t expanded = 0;
-    std::int64_t maxpositions = defaultmaxpositions;
-    LimitKind limit = LimitKind::none;
+    Solver();
+    ~Solver();
+    Solver(const Solver&) = delete;
+    Solver& operator=(const Solver&) = delete;
+
+    struct Tables;
+    std::unique_ptr<Tables> tables;
 };
 
 // Takes position 0 from `start` (its board and gate groups) and empties the

@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "graph/cellhash.hpp"
+#include "rules/cellhash.hpp"
 #include "rules/board.hpp"
 
 namespace tess {

@@ -1,6 +1,6 @@
 // Any good spread of boards over the buckets serves; nothing depends on the
 // values, which are never stored.
-#include "graph/cellhash.hpp"
+#include "rules/cellhash.hpp"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // One hash of a run of bytes, for the tables that find boards by their
 // cells: the position store's index and the solver's table of seen boards.
-#ifndef TESS_GRAPH_CELLHASH_HPP
-#define TESS_GRAPH_CELLHASH_HPP
+#ifndef TESS_RULES_CELLHASH_HPP
+#define TESS_RULES_CELLHASH_HPP
 
 #include <cstddef>
 #include <cstdint>

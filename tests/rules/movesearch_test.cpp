@@ -1,0 +1,137 @@
+// The moves of one position as the enumeration finds them: which, in which
+// order, with which pushes and which canonical board after the drop; and the
+// move found again between two boards.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "rules/movesearch.hpp"
+#include "rules/notation.hpp"
+#include "rules/relabel.hpp"
+#include "tests/rules/boardtext.hpp"
+
+namespace tess {
+namespace {
+
+using testing::loadrows;
+using testing::tilerows;
+
+// "B2 (B2)-(D2) RR A|B" : the pick-up square, the move as the panel writes
+// it, the pushes (U R D L), then "drop" or "won" for a move that ended by
+// itself, and the board after the drop.
+std::string spell(const MoveRoute& r, const Board& after)
+{
+    std::string s;
+    s += columnletter(r.pickx);
+    s += std::to_string(r.picky + 1) + " " + movenotation(r.fromx, r.fromy, r.tox, r.toy) + " ";
+    for (Direction d : r.pushes) s += d.dy < 0 ? 'U' : d.dx > 0 ? 'R' : d.dy > 0 ? 'D' : 'L';
+    if (r.won) s += " won";
+    else if (r.autodrop) s += " drop";
+    return s + " " + tilerows(after);
+}
+
+struct EachCase {
+    const char* name;
+    const char* rows;
+    bool start;
+    std::vector<std::string> moves;
+};
+
+void PrintTo(const EachCase& c, std::ostream* os) { *os << c.name; }
+
+class EachMove : public ::testing::TestWithParam<EachCase> {};
+
+TEST_P(EachMove, GivesTheMovesInTheirOrder)
+{
+    const EachCase& c = GetParam();
+    auto b = loadrows(c.rows);
+    relabelpieces(*b);
+    const Grid position = b->board;
+    MoveSearch m;
+    std::vector<std::string> got;
+    MovesEnd e = eachmove(m, *b, c.start, [&](const FoundMove& f, const Board& after) {
+        got.push_back(spell(routeof(m, f), after));
+        return Flow::go;
+    });
+    EXPECT_EQ(e, MovesEnd::done);
+    EXPECT_EQ(got, c.moves);
+    EXPECT_EQ(b->board, position);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Positions, EachMove,
+    ::testing::Values(
+        // Breadth first over the pushes; a board met again is no new move.
+        EachCase{"OnePieceInACorridor",
+                 "######|#A   #|######",
+                 false,
+                 {"B2 (B2)-(C2) R ######|# A  #|######", "B2 (B2)-(D2) RR ######|#  A #|######",
+                  "B2 (B2)-(E2) RRR ######|#   A#|######"}},
+        // At the start the drop right after the pick-up counts too.
+        EachCase{"TheStartDropsWhereItPickedUp",
+                 "#####|#A  #|#####",
+                 true,
+                 {"B2 (B2)-(B2)  #####|#A  #|#####", "B2 (B2)-(C2) R #####|# A #|#####",
+                  "B2 (B2)-(D2) RR #####|#  A#|#####"}},
+        // Pieces in the order of a row-by-row scan, picked up at their first
+        // cell; the cursor goes to the anchor; the drop relabels.
+        EachCase{"PiecesInScanOrder",
+                 "#####|# BB#|#A  #|#####",
+                 false,
+                 {"C2 (C2)-(C3) D #####|#   #|#ABB#|#####", "C2 (C2)-(B2) L #####|#AA #|#B  #|#####",
+                  "B3 (B3)-(B2) U #####|#ABB#|#   #|#####", "B3 (B3)-(C3) R #####|# AA#|# B #|#####",
+                  "B3 (B3)-(D3) RR #####|# AA#|#  B#|#####"}},
+        // A piece on exit floor leaves: the move ends by itself, with the
+        // push, before the Enter of the board it was pushed from.
+        EachCase{"ExitFloorEndsTheMove",
+                 "#####|#A *#|#####",
+                 false,
+                 {"B2 (B2)-(D2) RR drop #####|#  *#|#####", "B2 (B2)-(C2) R #####|# A*#|#####"}},
+        EachCase{"GoalFloorWins",
+                 "####|#@.#|####",
+                 false,
+                 {"B2 (B2)-(C2) R won ####|# .#|####"}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(EachMove, StopsWhenTheVisitorSaysSoAndPutsThePositionBack)
+{
+    auto b = loadrows("######|#A   #|######");
+    const Grid position = b->board;
+    MoveSearch m;
+    int seen = 0;
+    EXPECT_EQ(eachmove(m, *b, false,
+                       [&](const FoundMove&, const Board&) { return ++seen == 2 ? Flow::stop : Flow::go; }),
+              MovesEnd::stopped);
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(b->board, position);
+}
+
+TEST(FindMove, GivesThePushesFromOneBoardToTheNext)
+{
+    auto from = loadrows("#####|# BB#|#A  #|#####");
+    auto to = loadrows("#####|#AA #|#B  #|#####");
+    MoveSearch m;
+    auto r = findmove(m, *from, false, *to, false);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(spell(*r, *to), "C2 (C2)-(B2) L #####|#AA #|#B  #|#####");
+    EXPECT_EQ(tilerows(*from), "#####|# BB#|#A  #|#####");
+}
+
+TEST(FindMove, FindsNothingWhereNoMoveLeads)
+{
+    auto from = loadrows("#####|#A# #|#####");
+    auto to = loadrows("#####|# #A#|#####");
+    MoveSearch m;
+    EXPECT_FALSE(findmove(m, *from, false, *to, false).has_value());
+    // The win must match as well: the board without the @ is reached only
+    // by winning.
+    auto won = loadrows("####|#@.#|####");
+    auto empty = loadrows("####|# .#|####");
+    EXPECT_FALSE(findmove(m, *won, false, *empty, false).has_value());
+    EXPECT_TRUE(findmove(m, *won, false, *empty, true).has_value());
+}
+
+}  // namespace
+}  // namespace tess
