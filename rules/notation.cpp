@@ -14,12 +14,11 @@ char columnletter(int i)
     return static_cast<char>(c);
 }
 
+std::string squarename(int x, int y) { return columnletter(x) + std::to_string(std::int64_t{y} + 1); }
+
 std::string movenotation(int fromx, int fromy, int tox, int toy)
 {
-    char text[32];
-    int n = std::snprintf(text, sizeof text, "(%c%d)-(%c%d)", columnletter(fromx), fromy + 1, columnletter(tox),
-                          toy + 1);
-    return {text, n > 0 ? static_cast<std::size_t>(n) : 0};
+    return "(" + squarename(fromx, fromy) + ")-(" + squarename(tox, toy) + ")";
 }
 
 }  // namespace tess

@@ -45,6 +45,9 @@ constexpr int keyf12 = 390;
 // Board column index to letter: 0-25 "A"-"Z", then "a" onward.
 char columnletter(int i);
 
+// "B3": the square of column x, row y (both from 0).
+std::string squarename(int x, int y);
+
 // "(B3)-(D3)": the move from column fromx, row fromy to tox, toy (all from 0).
 std::string movenotation(int fromx, int fromy, int tox, int toy);
 

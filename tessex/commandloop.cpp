@@ -200,7 +200,7 @@ void boarddrawn(Explorer& e)
 
 void drawscreen(Explorer& e)
 {
-    setattr(e.con, 7);
+    setattr(e.con, plainattr);
     clearscreen(e.con);
     drawboard(e.con, e.board, e.colourscheme);
     showpanel(e.con, e.store, e.curpos, e.linkwins);
@@ -230,7 +230,7 @@ void suspendkey(Explorer& e)
 {
     if (!e.con.term.suspend()) return;
     if (e.con.term.outputisterminal()) {
-        e.con.lastattr = 7;  // the terminal was left in its own colours
+        e.con.lastattr = plainattr;  // the terminal was left in its own colours
         drawscreen(e);
     }
 }
@@ -331,15 +331,13 @@ void commandloop(Explorer& e)
     for (;;) {
         showheld(e);
         if (e.board.cursorx != e.shownx || e.board.cursory != e.showny) {
-            cursorto(e.con, panelcolumn, 25);
-            setattr(e.con, 15);
-            char label[16];
-            int n = std::snprintf(label, sizeof label, "(%c%d) ", columnletter(e.board.cursorx), e.board.cursory + 1);
-            writetext(e.con, {label, static_cast<std::size_t>(n)});
+            cursorto(e.con, panelcolumn, squarerow);
+            setattr(e.con, valueattr);
+            writetext(e.con, "(" + squarename(e.board.cursorx, e.board.cursory) + ") ");
             e.shownx = e.board.cursorx;
             e.showny = e.board.cursory;
         }
-        cursorto(e.con, e.board.cursorx + 3, e.board.cursory + 2);
+        cursortocell(e.con, e.board.cursorx, e.board.cursory);
         actonkey(e, getkey(e.con));
     }
 }

@@ -10,28 +10,28 @@ namespace {
 
 std::uint8_t floorbackground(cellword c)
 {
-    switch ((c >> 13) & 7) {
-    case 0: return 0x30;  // plain floor: yellow
-    case 1: return 0x40;  // goal floor: blue
-    case 2: return 0x20;  // crumbling floor: green
-    case 5: return 0x60;  // barrier floor: cyan
-    default: return 0x00; // exit floor and the undefined classes: black
+    switch (floorclass(c)) {
+    case plainfloor: return onbackground(colour::yellow);
+    case goalfloor: return onbackground(colour::blue);
+    case crumblingfloor: return onbackground(colour::green);
+    case barrierfloor: return onbackground(colour::cyan);
+    default: return onbackground(colour::black);  // exit floor and the undefined classes
     }
 }
 
 std::uint8_t tileforeground(cellword t)
 {
     switch (t) {
-    case sleepertile: return 11;
+    case sleepertile: return attrbold | colour::yellow;
     case walltile:
-    case fixedankhtile: return 8;
+    case fixedankhtile: return attrbold | colour::black;
     case blobtile:
-    case blobtile2: return 15;
+    case blobtile2: return attrbold | colour::white;
     case plustile:
-    case markedgatetile: return 6;
-    case gatetile: return 4;
-    case playertile: return 12;
-    default: return 7;
+    case markedgatetile: return colour::cyan;
+    case gatetile: return colour::blue;
+    case playertile: return attrbold | colour::blue;
+    default: return colour::white;
     }
 }
 
@@ -39,7 +39,7 @@ std::uint8_t schemecolour(cellword t, std::int32_t colourscheme)
 {
     cellword n = t - 65;
     switch (colourscheme) {
-    case 0: return 7;
+    case 0: return colour::white;
     case 1: return lettercolours[n % 2];
     case 2: return lettercolours[n % 3];
     case 3: return lettercolours[n % 4];
@@ -60,7 +60,7 @@ std::uint8_t cellattribute(cellword c, std::int32_t colourscheme)
 {
     std::uint8_t background = floorbackground(c);
     cellword t = c & tilemask;
-    if (c & sliderflag) return background | 11;
+    if (c & sliderflag) return background | attrbold | colour::yellow;
     if (t > 64) return background | schemecolour(t, colourscheme);
     return background | tileforeground(t);
 }
@@ -71,11 +71,13 @@ unsigned char cellglyph(cellword c)
     return static_cast<unsigned char>(c & 0xFF);
 }
 
+void cursortocell(Console& con, int x, int y) { cursorto(con, x + boardcolumn, y + boardrow); }
+
 void drawboard(Console& con, const Board& b, std::int32_t colourscheme)
 {
     cursorto(con, 1, 1);
     writetext(con, "  ");
-    setattr(con, 14);
+    setattr(con, headerattr);
     const int width = b.areawidth;
     const int height = b.areaheight;
     for (int x = 0; x < width; ++x) {
@@ -84,12 +86,12 @@ void drawboard(Console& con, const Board& b, std::int32_t colourscheme)
     }
     writetext(con, "\n");
     for (int y = 0; y < height; ++y) {
-        setattr(con, 11);
+        setattr(con, highlightattr);
         char number[16];
         int n = std::snprintf(number, sizeof number, "%2d", y + 1);
         writetext(con, {number, static_cast<std::size_t>(n)});
         for (int x = 0; x < width; ++x) writecell(con, b.board[x][y], colourscheme);
-        setattr(con, 7);
+        setattr(con, plainattr);
         if (y < height - 1) writetext(con, "\n");
     }
 }
@@ -103,7 +105,7 @@ void updateboard(Console& con, const Grid& before, const Board& after, std::int3
             cellword c = after.board[x][y];
             if (c == before[x][y]) continue;
             setattr(con, cellattribute(c, colourscheme));
-            cursorto(con, x + 3, y + 2);
+            cursortocell(con, x, y);
             char glyph = static_cast<char>(cellglyph(c));
             writetext(con, {&glyph, 1});
         }

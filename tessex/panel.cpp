@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+
+#include "rules/notation.hpp"
 
 namespace tess {
 
@@ -16,31 +19,40 @@ void writeformatted(Console& con, const char* format, auto... values)
     if (n > 0) writetext(con, {text, static_cast<std::size_t>(std::min<int>(n, sizeof text - 1))});
 }
 
-// A move as its pick-up square and its final cursor square: (B3)-(D3).
-void writesquares(Console& con, const PosStore& store, std::int32_t n, int k, const char* format)
+// Link k of n as its pick-up square and its final cursor square: (B3)-(D3).
+void writemove(Console& con, const PosStore& store, std::int32_t n, int k)
 {
-    writeformatted(con, format, columnletter(recbyte(store, n, fromxoffset(k))), recbyte(store, n, fromyoffset(k)) + 1,
-                   columnletter(recbyte(store, n, toxoffset(k))), recbyte(store, n, toyoffset(k)) + 1);
+    writetext(con, movenotation(recbyte(store, n, fromxoffset(k)), recbyte(store, n, fromyoffset(k)),
+                                recbyte(store, n, toxoffset(k)), recbyte(store, n, toyoffset(k))));
+}
+
+// One line of the panel that says something about the position or the store.
+void notice(Console& con, int& line, int attr, std::string_view text)
+{
+    cursorto(con, panelcolumn, line);
+    setattr(con, attr);
+    writetext(con, text);
+    ++line;
 }
 
 }  // namespace
 
 void showmoveinfo(Console& con, const PosStore& store, std::int32_t p)
 {
-    setattr(con, 7);
+    setattr(con, plainattr);
     cursorto(con, panelcolumn, 1);
     writetext(con, "Moves: ");
-    setattr(con, 11);
+    setattr(con, highlightattr);
     writeformatted(con, "%d", static_cast<int>(recword(store, p, movesoffset)));
-    setattr(con, 7);
+    setattr(con, plainattr);
     cursorto(con, panelcolumn, 2);
     writetext(con, "Previous move: ");
     if (p == 0) {
-        setattr(con, 6);
+        setattr(con, quietattr);
         writetext(con, "None");
         return;
     }
-    setattr(con, 15);
+    setattr(con, valueattr);
     std::int32_t q = recword(store, p, parentoffset);
     int found = -1;
     for (int k = 0; k < linkslots; ++k)
@@ -48,7 +60,7 @@ void showmoveinfo(Console& con, const PosStore& store, std::int32_t p)
     if (found < 0)
         writetext(con, "Broken link...");
     else
-        writesquares(con, store, q, found, "(%c%d)-(%c%d)");
+        writemove(con, store, q, found);
 }
 
 void showpanel(Console& con, const PosStore& store, std::int32_t p, const LinkWins& linkwins)
@@ -57,40 +69,25 @@ void showpanel(Console& con, const PosStore& store, std::int32_t p, const LinkWi
     int line = 3;
     bool seen = false;
     for (int i = 0; i < linkslots; ++i) {
-        std::int32_t target = recword(store, p, targetoffset(i));
-        if (target == 0) continue;
+        if (recword(store, p, targetoffset(i)) == 0) continue;
         seen = true;
-        setattr(con, 11);
+        setattr(con, highlightattr);
         cursorto(con, panelcolumn, line);
         writeformatted(con, "%c.", 'A' + i);
-        setattr(con, 15);
-        writesquares(con, store, p, i, "(%c%d)-(%c%d) ");
+        setattr(con, valueattr);
+        writemove(con, store, p, i);
+        writetext(con, " ");
         std::uint16_t depth = linkwins[static_cast<std::size_t>(i)];
         if (depth < nowin) writeformatted(con, "%d", static_cast<int>(depth));
         ++line;
     }
-    if (!seen) {
-        cursorto(con, panelcolumn, line);
-        setattr(con, 15);
-        writetext(con, "No explored positions.");
-        ++line;
-    }
-    if (recbyte(store, p, wonoffset) == 1) {
-        cursorto(con, panelcolumn, line);
-        setattr(con, 11);
-        writetext(con, "YOU HAVE WON!");
-        ++line;
-    }
-    if (store.storefull == 1) {
-        cursorto(con, panelcolumn, line);
-        setattr(con, 11);
-        writetext(con, "Position space used up.");
-        ++line;
-    }
+    if (!seen) notice(con, line, valueattr, "No explored positions.");
+    if (recbyte(store, p, wonoffset) == 1) notice(con, line, highlightattr, "YOU HAVE WON!");
+    if (store.storefull == 1) notice(con, line, highlightattr, "Position space used up.");
     cursorto(con, panelcolumn, line);
-    setattr(con, 7);
+    setattr(con, plainattr);
     writetext(con, "Position in mem: ");
-    setattr(con, 15);
+    setattr(con, valueattr);
     writeformatted(con, "#%d", static_cast<int>(p));
 }
 

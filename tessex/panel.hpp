@@ -14,6 +14,8 @@
 namespace tess {
 
 constexpr int panelcolumn = 50;
+// The cursor's square stands on the screen's last row, below the panel.
+constexpr int squarerow = screenrows;
 
 // Panel lines 1 and 2: "Moves:" and "Previous move:".
 void showmoveinfo(Console& con, const PosStore& store, std::int32_t p);

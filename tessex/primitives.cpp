@@ -184,12 +184,12 @@ void setattr(Console& con, int a)
     };
     auto digit = [](int d) { return static_cast<char>('0' + d); };
     put("\x1b[0;");
-    if (a & 0x80)
+    if (a & attrblink)
         put("5;");
     sgr[n++] = '3';
     sgr[n++] = digit(a & 7);
     sgr[n++] = ';';
-    if (a & 0x08)
+    if (a & attrbold)
         put("1;");
     sgr[n++] = '4';
     sgr[n++] = digit((a >> 4) & 7);
@@ -272,7 +272,7 @@ void inputline(Console& con, std::span<char> buffer)
 
 void bailout(Console& con, std::string_view message)
 {
-    setattr(con, 15);
+    setattr(con, valueattr);
     con.term.write("\n\n");
     con.term.write(message);
     con.term.write("\n\nbring forth ye debugger!!");

@@ -28,10 +28,35 @@ constexpr int keywindow = 0x1000;
 // ignored key.
 constexpr int keysuspend = 26;
 
+// A colour attribute is one byte: bits 0-2 the foreground colour, bit 3
+// bold, bits 4-6 the background colour, bit 7 blink. The colours are
+// numbered as the SGR sequences 30-37 and 40-47 number them.
+namespace colour {
+constexpr std::uint8_t black = 0;
+constexpr std::uint8_t red = 1;
+constexpr std::uint8_t green = 2;
+constexpr std::uint8_t yellow = 3;
+constexpr std::uint8_t blue = 4;
+constexpr std::uint8_t magenta = 5;
+constexpr std::uint8_t cyan = 6;
+constexpr std::uint8_t white = 7;
+}  // namespace colour
+
+constexpr std::uint8_t attrbold = 0x08;
+constexpr std::uint8_t attrblink = 0x80;
+constexpr std::uint8_t onbackground(std::uint8_t c) { return static_cast<std::uint8_t>(c << 4); }
+
+// The attributes of the explorer's text, all on black.
+constexpr std::uint8_t plainattr = colour::white;                  // labels; the terminal starts in it
+constexpr std::uint8_t valueattr = attrbold | colour::white;       // values, the cursor's square, bailout
+constexpr std::uint8_t highlightattr = attrbold | colour::yellow;  // row numbers, counts, notices
+constexpr std::uint8_t headerattr = attrbold | colour::cyan;       // the column letters
+constexpr std::uint8_t quietattr = colour::cyan;                   // "None"
+
 struct Console {
     Terminal& term;
-    // The attribute that setattr last wrote; the terminal starts in 7.
-    std::int32_t lastattr = 7;
+    // The attribute that setattr last wrote; the terminal starts in plainattr.
+    std::int32_t lastattr = plainattr;
     // A byte read past a lone ESC: the first byte of the next key.
     std::int32_t heldbyte = nobyte;
 };

@@ -79,7 +79,7 @@ void runexplorer(Terminal& term, const std::optional<std::string>& name)
     auto store = std::make_unique<PosStore>();
     auto walks = std::make_unique<Walks>();
 
-    setattr(con, 7);
+    setattr(con, plainattr);
     writetext(con, titletext);
     writetext(con, "\n\n");
     LevelNames names;

@@ -15,7 +15,7 @@ constexpr std::string_view reverseoff = "\x1b[27m";
 void drawcell(Console& con, const Board& b, int x, int y, std::int32_t colourscheme, bool marked)
 {
     setattr(con, cellattribute(b.board[x][y], colourscheme));
-    cursorto(con, x + 3, y + 2);
+    cursortocell(con, x, y);
     if (marked) writetext(con, reverseon);
     char glyph = static_cast<char>(cellglyph(b.board[x][y]));
     writetext(con, {&glyph, 1});
@@ -57,7 +57,7 @@ void windownotice(Console& con)
     if (!con.term.outputisterminal() || !con.term.windowsize(columns, rows)) return;
     if (columns >= screencolumns && rows >= screenrows) return;
     cursorto(con, 1, 1);
-    setattr(con, 15);
+    setattr(con, valueattr);
     writetext(con, windownoticetext(columns, rows));
     // The rest of the line would show a piece of the column letters.
     writetext(con, "\x1b[K");
