@@ -59,6 +59,11 @@ constexpr cellword floorclass(cellword c) { return c & floormask; }
 using Grid = std::array<std::array<cellword, maxside>, maxside>;
 using ByteGrid = std::array<std::array<std::uint8_t, maxside>, maxside>;
 
+// A cell kept in a table: column and row, both from 0.
+struct Place {
+    std::uint8_t x, y;
+};
+
 struct Board {
     std::array<unsigned char, levelsize> level{};  // the raw level text
     // The size as measured; larger than maxside for a grid that does not fit.
@@ -72,7 +77,12 @@ struct Board {
     std::int32_t areaheight = 0;
     Grid board{};
     ByteGrid gategroup{};  // gate-group number of every gate cell at load
-    ByteGrid piecemask{};  // cells of the piece being moved (scratch)
+    // The cells of the piece being moved (scratch of the move engine): 1 in
+    // the mask, and the same cells listed, so that a pass over the piece
+    // visits its own cells alone. Outside the list the mask is 0.
+    ByteGrid piecemask{};
+    std::array<Place, maxside * maxside> piececells{};
+    std::int32_t piececount = 0;
     std::uint8_t cursorx = 0;
     std::uint8_t cursory = 0;
 };
@@ -116,6 +126,19 @@ inline cellword tileat(const Board& b, int x, int y)
 // Nothing happens outside the measured area.
 void leavecell(Board& b, int x, int y);
 
+// Calls step(x, y) for every cell of the piece being moved, in the order
+// the move engine listed them, until a step answers true; true when one did.
+template <class Step>
+bool anypiececell(const Board& b, Step&& step)
+{
+    const std::int32_t n = b.piececount;
+    for (std::int32_t i = 0; i < n; ++i) {
+        const Place c = b.piececells[static_cast<std::size_t>(i)];
+        if (step(c.x, c.y)) return true;
+    }
+    return false;
+}
+
 // Visits every cell joined to (x, y) by orthogonal steps within the measured
 // area through cells that `join` takes in. join(cx, cy) answers whether the
 // cell belongs and marks it as taken, so that no cell is taken twice; a cell
@@ -127,9 +150,6 @@ void floodfill(const Board& b, int x, int y, Join&& join)
 {
     const Area a = areaof(b);
     if (!a.inside(x, y)) return;
-    struct Place {
-        std::uint8_t x, y;
-    };
     std::array<Place, maxside * maxside> stack;
     std::size_t top = 0;
     auto visit = [&](int cx, int cy) {

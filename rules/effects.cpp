@@ -68,24 +68,21 @@ void markgates(Board& b)
 // it stands on floor class f. An empty mask is no piece and stands nowhere.
 bool whollyon(const Board& b, cellword f)
 {
-    const Area a = areaof(b);
     bool any = false;
-    for (int x = 0; x < a.w; ++x)
-        for (int y = 0; y < a.h; ++y) {
-            if (b.piecemask[x][y] == 0) continue;
-            if (floorclass(b.board[x][y]) != f) return false;
-            any = true;
-        }
-    return any;
+    bool off = anypiececell(b, [&](int x, int y) {
+        any = true;
+        return floorclass(b.board[x][y]) != f;
+    });
+    return any && !off;
 }
 
 // Removes the piece in piecemask, leaving empty floor of each cell's class.
 void removepiece(Board& b)
 {
-    const Area a = areaof(b);
-    for (int x = 0; x < a.w; ++x)
-        for (int y = 0; y < a.h; ++y)
-            if (b.piecemask[x][y] != 0) b.board[x][y] = floorclass(b.board[x][y]) | emptytile;
+    anypiececell(b, [&](int x, int y) {
+        b.board[x][y] = floorclass(b.board[x][y]) | emptytile;
+        return false;
+    });
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // One push of one piece by one cell. The piece is gathered anew from the
-// board on every call into piecemask; the blocking scan, the anchor and the
+// board on every call, into the mask and the list of its cells (the mask
+// answers "is this cell the piece's", the list lets every pass over the
+// piece visit its cells alone); the blocking scan, the anchor and the
 // slider rule decide whether it may go; the shift moves it, and the tile
 // effects run at its new place and say whether the piece drops by itself.
 //
@@ -12,7 +14,6 @@
 // on the ring neither runs into a tile nor leaves a copy of itself behind.
 #include "rules/move.hpp"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -30,10 +31,21 @@ bool isdirection(int dx, int dy)
 
 bool isblobtile(cellword t) { return t == blobtile || t == blobtile2; }
 
-void clearmask(Board& b)
+// Empties the piece: only its listed cells are 1 in the mask.
+void clearpiece(Board& b)
 {
-    const Area a = areaof(b);
-    for (int x = 0; x < a.w; ++x) std::fill_n(b.piecemask[x].begin(), a.h, std::uint8_t{0});
+    anypiececell(b, [&](int x, int y) {
+        b.piecemask[x][y] = 0;
+        return false;
+    });
+    b.piececount = 0;
+}
+
+// Adds (x, y), not yet in the piece, to it.
+void addcell(Board& b, int x, int y)
+{
+    b.piecemask[x][y] = 1;
+    b.piececells[static_cast<std::size_t>(b.piececount++)] = {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)};
 }
 
 bool inmask(const Board& b, const Area& a, int x, int y) { return a.inside(x, y) && b.piecemask[x][y] != 0; }
@@ -44,21 +56,22 @@ cellword tilein(const Board& b, const Area& a, int x, int y)
 }
 
 // A letter piece is every cell of the inner area with its tile code, whether
-// the cells touch or not. The caller has cleared the mask.
+// the cells touch or not. The caller has emptied the piece.
 void gatherletter(Board& b, cellword t)
 {
     const Area a = areaof(b);
     for (int x = 1; x < a.w - 1; ++x)
-        for (int y = 1; y < a.h - 1; ++y) b.piecemask[x][y] = tilecode(b.board[x][y]) == t;
+        for (int y = 1; y < a.h - 1; ++y)
+            if (tilecode(b.board[x][y]) == t) addcell(b, x, y);
 }
 
-// Adds to piecemask every "%" and "/" cell connected to (x, y) through such
-// cells; stops at cells already marked.
+// Adds to the piece every "%" and "/" cell connected to (x, y) through such
+// cells; stops at cells already in it.
 void floodblob(Board& b, int x, int y)
 {
     floodfill(b, x, y, [&](int cx, int cy) {
         if (!isblobtile(tilecode(b.board[cx][cy])) || b.piecemask[cx][cy] != 0) return false;
-        b.piecemask[cx][cy] = 1;
+        addcell(b, cx, cy);
         return true;
     });
 }
@@ -80,73 +93,66 @@ bool touches(const Board& b, const Area& a, int x, int y, cellword o)
            tilein(b, a, x, y + 1) == o;
 }
 
-// True when a leading cell of the piece, one whose target holds no cell of
-// the piece, may not go on: the target is not empty, is barrier floor, or
-// (for a blob) touches a cell of the opposing kind.
-bool blockedpiece(const Board& b, int dx, int dy, cellword opposing)
+// What the scan of the piece's cells before a move found.
+enum class Scan {
+    free,
+    blocked,
+    leavefault,  // free, but a cell the piece would leave holds no tile
+};
+
+// The blocking rules: a leading cell of the piece, one whose target holds no
+// cell of the piece, may not go on when the target is not empty, is barrier
+// floor, or (for a blob) touches a cell of the opposing kind. Any blocked
+// leading cell refuses the move, so the order of the cells does not matter.
+//
+// The same scan makes the shift's consistency checks, so that the shift
+// never stops half-way: a cell the piece leaves (one that no piece cell
+// follows into) must hold a tile, and a cell it enters must be empty, which
+// the blocking rules already demand. On a board the rules made the piece's
+// cells hold its own tile, so neither check ever fails.
+Scan scanpiece(const Board& b, int dx, int dy, cellword opposing)
 {
-    // Any blocked leading cell refuses the move, so the cells may be visited
-    // in the order they lie in memory.
     const Area a = areaof(b);
-    for (int x = 0; x < a.w; ++x)
-        for (int y = 0; y < a.h; ++y) {
-            if (b.piecemask[x][y] == 0) continue;
-            int tx = x + dx;
-            int ty = y + dy;
-            if (inmask(b, a, tx, ty)) continue;
-            if (tilein(b, a, tx, ty) != emptytile) return true;
-            if (floorclass(b.board[tx][ty]) == barrierfloor) return true;
-            if (opposing != 0 && touches(b, a, tx, ty, opposing)) return true;
-        }
-    return false;
+    bool fault = false;
+    bool blocked = anypiececell(b, [&](int x, int y) {
+        if (!inmask(b, a, x - dx, y - dy) && tilecode(b.board[x][y]) == emptytile) fault = true;
+        int tx = x + dx;
+        int ty = y + dy;
+        if (inmask(b, a, tx, ty)) return false;
+        return tilein(b, a, tx, ty) != emptytile || floorclass(b.board[tx][ty]) == barrierfloor ||
+               (opposing != 0 && touches(b, a, tx, ty, opposing));
+    });
+    return blocked ? Scan::blocked : fault ? Scan::leavefault : Scan::free;
 }
 
-// The top-left-most cell of the piece; the caller knows the mask is not empty.
+// The top-left-most cell of the piece, the first of a row-by-row scan; the
+// caller knows the piece is not empty.
 Cell findanchor(const Board& b)
 {
-    const Area a = areaof(b);
-    for (int y = 0; y < a.h; ++y)
-        for (int x = 0; x < a.w; ++x)
-            if (b.piecemask[x][y] != 0) return {x, y};
-    return {0, 0};
+    Cell anchor{maxside, maxside};
+    anypiececell(b, [&](int x, int y) {
+        if (y < anchor.y || (y == anchor.y && x < anchor.x)) anchor = {x, y};
+        return false;
+    });
+    return anchor;
 }
 
-// The shift by (dx, dy), in two passes over the piece's cells. A cell is
-// entered when a piece cell moves into it and no piece cell was there, and
-// left when it holds a piece cell and no piece cell follows into it. Every
-// cell that a check reads is written only by the step that checked it, so
-// checking all of them first finds the same first failure as checking each
-// on the way, and a failure leaves the board untouched. On a board the rules
-// made neither check fails: the blocking scan found every entered cell
-// empty and inside the measured area, and the piece's cells hold its tile.
-MoveResult checkshift(const Board& b, int dx, int dy)
-{
-    const Area a = areaof(b);
-    for (int x = 0; x < a.w; ++x)
-        for (int y = 0; y < a.h; ++y) {
-            if (b.piecemask[x][y] == 0) continue;
-            int tx = x + dx;
-            int ty = y + dy;
-            if (a.inside(tx, ty) && b.piecemask[tx][ty] == 0 && tilecode(b.board[tx][ty]) != emptytile)
-                return MoveResult::enterfault;
-            if (!inmask(b, a, x - dx, y - dy) && tilecode(b.board[x][y]) == emptytile) return MoveResult::leavefault;
-        }
-    return MoveResult::moved;
-}
-
-// The decisions depend on piecemask alone, which the shift does not change,
-// so the order of the visits does not matter.
+// Moves every cell of the piece by (dx, dy): a cell is entered when a piece
+// cell moves into it and no piece cell was there, and left when it holds a
+// piece cell and no piece cell follows into it. The decisions depend on
+// piecemask alone, which the shift does not change, so the order of the
+// visits does not matter; the scan before it has made sure that every cell
+// entered lies inside the measured area.
 void shift(Board& b, int dx, int dy, cellword p)
 {
     const Area a = areaof(b);
-    for (int x = 0; x < a.w; ++x)
-        for (int y = 0; y < a.h; ++y) {
-            if (b.piecemask[x][y] == 0) continue;
-            int tx = x + dx;
-            int ty = y + dy;
-            if (a.inside(tx, ty) && b.piecemask[tx][ty] == 0) b.board[tx][ty] = floorclass(b.board[tx][ty]) | p;
-            if (!inmask(b, a, x - dx, y - dy)) leavecell(b, x, y);
-        }
+    anypiececell(b, [&](int x, int y) {
+        int tx = x + dx;
+        int ty = y + dy;
+        if (a.inside(tx, ty) && b.piecemask[tx][ty] == 0) b.board[tx][ty] = floorclass(b.board[tx][ty]) | p;
+        if (!inmask(b, a, x - dx, y - dy)) leavecell(b, x, y);
+        return false;
+    });
 }
 
 MoveResult fromeffect(Effect e)
@@ -188,12 +194,12 @@ MoveKind movekind(cellword t)
 
 void gatherpiece(Board& b, int x, int y)
 {
-    clearmask(b);
+    clearpiece(b);
     if (!insidearea(b, x, y)) return;
     cellword t = tilecode(b.board[x][y]);
     switch (movekind(t)) {
     case MoveKind::none: break;
-    case MoveKind::onecell: b.piecemask[x][y] = 1; break;
+    case MoveKind::onecell: addcell(b, x, y); break;
     case MoveKind::blob: floodblob(b, x, y); break;
     case MoveKind::letter: gatherletter(b, t); break;
     }
@@ -215,22 +221,23 @@ MoveResult movepiece(Board& b, int x, int y, int dx, int dy, int perform)
         // its floor, and it leaves the cursor where it is.
         if (tileat(b, x + dx, y + dy) != emptytile) return MoveResult::blocked;
         if (!performing) return MoveResult::moved;
-        clearmask(b);
-        b.piecemask[x][y] = 1;
+        clearpiece(b);
+        addcell(b, x, y);
         break;
     case MoveKind::blob:
-        clearmask(b);
+        clearpiece(b);
         floodblob(b, x, y);
         break;
     case MoveKind::letter:
-        clearmask(b);
+        clearpiece(b);
         gatherletter(b, t);
         break;
     }
     // A letter cell on the outermost ring belongs to no piece: nothing moves.
     if (b.piecemask[x][y] == 0) return MoveResult::blocked;
 
-    if (blockedpiece(b, dx, dy, opposingblob(t))) return MoveResult::blocked;
+    Scan scan = scanpiece(b, dx, dy, opposingblob(t));
+    if (scan == Scan::blocked) return MoveResult::blocked;
 
     Cell anchor = findanchor(b);
     b.cursorx = static_cast<std::uint8_t>(anchor.x);
@@ -245,8 +252,7 @@ MoveResult movepiece(Board& b, int x, int y, int dx, int dy, int perform)
     }
     if (!performing) return MoveResult::moved;
 
-    MoveResult checked = checkshift(b, dx, dy);
-    if (checked != MoveResult::moved) return checked;
+    if (scan == Scan::leavefault) return MoveResult::leavefault;
     shift(b, dx, dy, p);
 
     // The piece at its new place, found again from the cell the cursor was
@@ -255,15 +261,15 @@ MoveResult movepiece(Board& b, int x, int y, int dx, int dy, int perform)
     int ny = y + dy;
     switch (kind) {
     case MoveKind::onecell:
-        b.piecemask[x][y] = 0;
-        b.piecemask[nx][ny] = 1;
+        clearpiece(b);
+        addcell(b, nx, ny);
         break;
     case MoveKind::blob:
-        clearmask(b);
+        clearpiece(b);
         floodblob(b, nx, ny);
         break;
     default:
-        clearmask(b);
+        clearpiece(b);
         gatherletter(b, tilecode(b.board[nx][ny]));
         break;
     }

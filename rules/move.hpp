@@ -18,7 +18,11 @@ enum class MoveResult {
     moved,    // the piece went one cell (a test: it may go)
     dropped,  // it went, and the tiles changed the board by themselves: it is put down at once
     won,      // it went, and the "@" piece left on goal floor: put down at once, and won
-    enterfault,  // the two consistency failures; the board is as it was
+    // The two consistency failures of the shift, which a board the rules
+    // made never gives; the board is as it was. The blocking rules refuse
+    // every move that would enter a cell that is not empty, so of the two
+    // only the leaving check is left to the shift.
+    enterfault,
     leavefault,
 };
 
@@ -62,8 +66,9 @@ inline constexpr Direction moveleft{-1, 0};
 // The order in which picking up asks the directions.
 inline constexpr std::array<Direction, 4> pickorder{moveup, moveright, movedown, moveleft};
 
-// Fills piecemask with the cells of the piece under (x, y), gathered as a
-// move of it would gather them: nothing for empty floor and the fixed tiles.
+// Makes the piece being moved (piecemask and its list) the piece under
+// (x, y), gathered as a move of it would gather it: no cell for empty floor
+// and the fixed tiles.
 void gatherpiece(Board& b, int x, int y);
 
 // Tests (perform 0) or performs (perform 1) the one-cell move of the piece

@@ -32,10 +32,12 @@ void jumpto(Explorer& e, std::int32_t n)
     redrawall(e);
 }
 
+bool wonslot(const Explorer& e, std::int32_t n) { return slotused(e.store, n) && recbyte(e.store, n, wonoffset) == 1; }
+
 bool anywon(const Explorer& e)
 {
     for (std::int32_t n = 0; n < slotcount; ++n)
-        if (slotused(e.store, n) && recbyte(e.store, n, wonoffset) == 1) return true;
+        if (wonslot(e, n)) return true;
     return false;
 }
 
@@ -103,32 +105,31 @@ void randomposition(Explorer& e)
     jumpto(e, n);
 }
 
-void randomexploredmove(Explorer& e)
+// Follows a link of curpos drawn at random among those that `take` takes;
+// the bell when it takes none.
+template <class Take>
+void randomlinkwhere(Explorer& e, Take take)
 {
-    int last = 0;
-    if (usedlinks(e, e.curpos, last) == 0) {
-        bell(e.con);
-        return;
-    }
-    int k;
-    do k = randomlink(e);
-    while (linktargetof(e, e.curpos, k) == 0);
-    jumpto(e, linktargetof(e, e.curpos, k));
-}
-
-void randomwinningmove(Explorer& e)
-{
-    auto winning = [&](int k) { return linktargetof(e, e.curpos, k) != 0 && e.linkwins[k] != nowin; };
     bool any = false;
-    for (int k = 0; k < linkslots; ++k) any = any || winning(k);
+    for (int k = 0; k < linkslots; ++k) any = any || take(k);
     if (!any) {
         bell(e.con);
         return;
     }
     int k;
     do k = randomlink(e);
-    while (!winning(k));
+    while (!take(k));
     jumpto(e, linktargetof(e, e.curpos, k));
+}
+
+void randomexploredmove(Explorer& e)
+{
+    randomlinkwhere(e, [&](int k) { return linktargetof(e, e.curpos, k) != 0; });
+}
+
+void randomwinningmove(Explorer& e)
+{
+    randomlinkwhere(e, [&](int k) { return linktargetof(e, e.curpos, k) != 0 && e.linkwins[k] != nowin; });
 }
 
 void randomwonposition(Explorer& e)
@@ -139,7 +140,7 @@ void randomwonposition(Explorer& e)
     }
     std::int32_t n;
     do n = randomslot(e);
-    while (!slotused(e.store, n) || recbyte(e.store, n, wonoffset) != 1);
+    while (!wonslot(e, n));
     jumpto(e, n);
 }
 
@@ -151,7 +152,7 @@ void nextwonposition(Explorer& e)
     }
     std::int32_t n = e.curpos;
     do n = (n + 1) % slotcount;
-    while (!slotused(e.store, n) || recbyte(e.store, n, wonoffset) != 1);
+    while (!wonslot(e, n));
     jumpto(e, n);
 }
 

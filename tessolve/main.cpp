@@ -157,6 +157,17 @@ struct ProgressLine {
     }
 };
 
+// What ended a search that found no solution.
+const char* unsolvedtext(const SearchResult& r)
+{
+    if (r.outcome == SearchOutcome::nosolution) return "No solution";
+    switch (r.limit) {
+    case LimitKind::memory: return "Memory limit reached";
+    case LimitKind::movestates: return "A single move reaches too many boards";
+    default: return "Position limit reached";
+    }
+}
+
 std::string movesrange(int first, int last)
 {
     return first == last ? "move " + std::to_string(first) : "moves " + std::to_string(first) + " to " + std::to_string(last);
@@ -247,20 +258,9 @@ int main(int argc, char** argv)
         std::fprintf(text, "Positions explored: %lld\n", positions);
         break;
     case SearchOutcome::nosolution:
-        std::fprintf(text, "No solution: %s.\n", positionsexplored(positions).c_str());
-        status = exitnosolution;
-        break;
     case SearchOutcome::limit:
-        switch (result.limit) {
-        case LimitKind::memory:
-            std::fprintf(text, "Memory limit reached: %s.\n", positionsexplored(positions).c_str());
-            break;
-        case LimitKind::movestates:
-            std::fprintf(text, "A single move reaches too many boards: %s.\n", positionsexplored(positions).c_str());
-            break;
-        default: std::fprintf(text, "Position limit reached: %s.\n", positionsexplored(positions).c_str()); break;
-        }
-        status = exitfailure;
+        std::fprintf(text, "%s: %s.\n", unsolvedtext(result), positionsexplored(positions).c_str());
+        status = result.outcome == SearchOutcome::nosolution ? exitnosolution : exitfailure;
         break;
     }
     std::fprintf(text, "Time: %.2f s\n", seconds);

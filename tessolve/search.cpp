@@ -60,6 +60,16 @@ bool packlookup(Tables& t)
     return packboard(t.codec, t.work, t.packed.data(), false) == PackResult::packed;
 }
 
+// Back to position 0 alone: the seen table emptied, nothing counted.
+void startsearch(Tables& t)
+{
+    t.work = t.start;
+    clearseen(t.seen, t.codec.packedbytes);
+    t.moves.pushes = 0;
+    t.expanded = 0;
+    t.limit = LimitKind::none;
+}
+
 // The moves from position 0 to the position with index `last`, each found
 // again as the first move to the next board of the path, and then the first
 // winning move from there.
@@ -96,23 +106,15 @@ void setupsolver(Solver& s, const Board& start)
 {
     Tables& t = *s.tables;
     t.start = start;
-    t.work = start;
     setupcodec(t.codec, start);
-    clearseen(t.seen, t.codec.packedbytes);
-    t.moves.pushes = 0;
-    t.expanded = 0;
-    t.limit = LimitKind::none;
+    startsearch(t);
 }
 
 SearchResult solve(Solver& s, const SearchOptions& options)
 {
     Tables& t = *s.tables;
     SearchResult result;
-    t.work = t.start;
-    clearseen(t.seen, t.codec.packedbytes);
-    t.moves.pushes = 0;
-    t.expanded = 0;
-    t.limit = LimitKind::none;
+    startsearch(t);
     t.maxpositions = std::clamp<std::int64_t>(options.maxpositions, 1, seencapacity);
     packlearning(t);
     addseen(t.seen, t.packed.data(), nopos);
