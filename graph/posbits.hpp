@@ -41,7 +41,7 @@ struct PosBitsOf {
             std::uint8_t m = bytes[i];
             if (m == 0xFF) continue;
             int b = 0;
-            while (m & (0x80 >> b)) ++b;
+            while (m & place(b)) ++b;
             return static_cast<int>(i) * 8 + b;
         }
         return -1;
@@ -54,7 +54,7 @@ struct PosBitsOf {
             std::uint8_t m = bytes[i];
             if (m == 0) continue;
             int b = 7;
-            while (!(m & (0x80 >> b))) --b;
+            while (!(m & place(b))) --b;
             return static_cast<int>(i) * 8 + b;
         }
         return -1;
@@ -63,7 +63,8 @@ struct PosBitsOf {
 private:
     static bool valid(int n) { return n >= 0 && n < slotcount; }
     static std::size_t index(int n) { return static_cast<std::size_t>(n) / 8; }
-    static std::uint8_t bit(int n) { return static_cast<std::uint8_t>(0x80 >> (n % 8)); }
+    static std::uint8_t place(int b) { return static_cast<std::uint8_t>(0x80 >> b); }  // bit b of a byte, from the top
+    static std::uint8_t bit(int n) { return place(n % 8); }
 };
 
 // A set that owns its bits; a value-initialised one is empty.

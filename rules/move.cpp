@@ -60,9 +60,14 @@ cellword tilein(const Board& b, const Area& a, int x, int y)
 void gatherletter(Board& b, cellword t)
 {
     const Area a = areaof(b);
+    std::int32_t n = b.piececount;  // counted here: a store into the mask could otherwise be taken to change it
     for (int x = 1; x < a.w - 1; ++x)
         for (int y = 1; y < a.h - 1; ++y)
-            if (tilecode(b.board[x][y]) == t) addcell(b, x, y);
+            if (tilecode(b.board[x][y]) == t) {
+                b.piecemask[x][y] = 1;
+                b.piececells[static_cast<std::size_t>(n++)] = {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)};
+            }
+    b.piececount = n;
 }
 
 // Adds to the piece every "%" and "/" cell connected to (x, y) through such
