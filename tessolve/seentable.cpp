@@ -103,7 +103,7 @@ void setupcodec(BoardCodec& c, const Board& start)
                 c.cells.push_back({static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)});
     c.idof.assign(65536, 0);
     c.values.clear();
-    for (CellPlace p : c.cells) {
+    for (Place p : c.cells) {
         cellword v = start.board[p.x][p.y];
         if (v <= 0xFFFF && c.idof[v] == 0) {
             c.values.push_back(static_cast<std::uint16_t>(v));

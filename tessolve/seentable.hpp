@@ -33,16 +33,11 @@ constexpr std::int64_t seenblockpositions = 4096;
 
 constexpr std::uint32_t nopos = 0xFFFFFFFF;  // the parent of the start
 
-struct CellPlace {
-    std::uint8_t x;
-    std::uint8_t y;
-};
-
 // Which cells a packed board holds, and the palette their values index.
 struct BoardCodec {
     std::int32_t boardwidth = 0;
     std::int32_t boardheight = 0;
-    std::vector<CellPlace> cells;     // every cell that is not a wall at the start, column by column
+    std::vector<Place> cells;         // every cell that is not a wall at the start, column by column
     int bits = 2;                     // bits per cell: 2, 4, 8 or 16
     std::size_t packedbytes = 0;      // bytes of one packed board
     std::vector<std::uint16_t> idof;  // cellword -> palette index + 1, 0 for none yet (65536 entries)
