@@ -27,8 +27,8 @@ void boardfromposition(Level& lv, const tess::Board& b)
     lv.x = b.boardwidth;
     lv.y = b.boardheight;
     // Column and line 49 are the last the viewer's board holds.
-    const int w = std::clamp(b.boardwidth, 0, boardcells - 1);
-    const int h = std::clamp(b.boardheight, 0, boardcells - 1);
+    const int w = std::min(b.areawidth, boardcells - 1);
+    const int h = std::min(b.areaheight, boardcells - 1);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const tess::cellword c = b.board[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];

@@ -106,8 +106,7 @@ TEST(StoredBoard, CellsInTheViewersWords)
 TEST(StoredBoard, FillsTheViewersBoardFromColumnAndLineOne)
 {
     auto b = std::make_unique<tess::Board>();
-    b->boardwidth = 3;
-    b->boardheight = 2;
+    tess::setboardsize(*b, 3, 2);
     b->board[0][0] = 0x0026;
     b->board[1][0] = 0x2041;
     b->board[2][0] = 0x0020;
