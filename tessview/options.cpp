@@ -17,9 +17,10 @@ const std::string_view usage =
     "  --solution      step through that solution from the start: Right or Space\n"
     "                  the next step, Left the previous, Home the start, End the\n"
     "                  won position, P plays it, Escape or Q ends\n"
-    "  --steps moves   a step is one whole move (the default)\n"
-    "  --delay MS      the pause after each step when it plays (default 600\n"
-    "                  milliseconds)\n"
+    "  --steps pushes  a step is one push of a piece (the default)\n"
+    "  --steps moves   a step is one whole move\n"
+    "  --delay MS      the pause after each step when it plays (default 250\n"
+    "                  milliseconds a push, 600 a move)\n"
     "  --png FILE      draw the picture into the PNG file FILE instead of a window\n"
     "  --gif FILE      write the way from the start to the position (--solution,\n"
     "                  --won or --position) into FILE as an animated GIF\n"
@@ -92,12 +93,10 @@ Command parsecommand(std::span<const std::string> args)
         } else if (option == "--steps") {
             stepping = true;
             const std::string& steps = args[++a];
-            if (steps == "pushes" && pushsteps)
+            if (steps == "pushes")
                 o.steps = Steps::pushes;
             else if (steps == "moves")
                 o.steps = Steps::moves;
-            else if (steps == "pushes")
-                c.error = "--steps pushes is not available in this build: a step is one whole move";
             else
                 c.error = "--steps needs pushes or moves";
         } else if (option == "--delay") {

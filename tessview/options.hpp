@@ -22,8 +22,8 @@ enum class Show {
     solution,  // the walk from the start to that position
 };
 
-// A step is one push where the pushes of a move can be found again.
-constexpr Steps defaultsteps = pushsteps ? Steps::pushes : Steps::moves;
+// A step is one push, so that the pieces are seen sliding cell by cell.
+constexpr Steps defaultsteps = Steps::pushes;
 
 struct ShowOptions {
     Show show = Show::level;

@@ -1,6 +1,10 @@
 // Building the pictures of a walk through the stored positions.
 #include "tessview/walk.hpp"
 
+#include <memory>
+
+#include "rules/move.hpp"
+#include "rules/movesearch.hpp"
 #include "tessview/positions.hpp"
 
 namespace viewer {
@@ -16,16 +20,41 @@ Frame positionframe(const tess::PosStore& s, tess::Board& b, std::int32_t n, std
     return takeframe(lv, move);
 }
 
+// What finding the pushes of a move again works with: the move search and
+// the board the move is to reach.
+struct PushSearch {
+    tess::MoveSearch search;
+    tess::Board target;
+};
+
 // The pictures after each push of the move from stored position `from` to
-// `to` but the last, whose picture is that of `to`. False when the move
-// cannot be found again between the two boards; it is then one step. The
-// move search goes here: from the board of `from` it finds the move whose
-// drop gives the board of `to` (pick-up cell and pushes), which is played
-// push by push on b, a frame taken after each push.
-bool addpushframes(Walk& /*w*/, const tess::PosStore& /*s*/, tess::Board& /*b*/, std::int32_t /*from*/,
-                   std::int32_t /*to*/, std::int32_t /*move*/)
+// `to` but the last, whose picture is that of `to`: the move is found again
+// with the move search, from its start board to the board it reaches, and
+// played push by push. False when no move leads from the one board to the
+// other (only a file that does not fit the level holds such a pair); the
+// move is then one step.
+bool addpushframes(Walk& w, PushSearch& p, const tess::PosStore& s, tess::Board& b, std::int32_t from,
+                   std::int32_t to, std::int32_t move)
 {
-    return pushsteps;
+    tess::loadboard(s, b, from);
+    tess::loadboard(s, p.target, to);
+    const bool won = tess::recbyte(s, to, tess::wonoffset) == 1;
+    const std::optional<tess::MoveRoute> route = tess::findmove(p.search, b, from == 0, p.target, won);
+    if (!route) return false;
+    b.cursorx = route->pickx;
+    b.cursory = route->picky;
+    if (!tess::pickup(b)) return false;
+    const std::size_t before = w.frames.size();
+    Level lv;
+    for (std::size_t k = 0; k + 1 < route->pushes.size(); ++k) {
+        if (!tess::piecemoved(tess::push(b, route->pushes[k].dx, route->pushes[k].dy))) {
+            w.frames.resize(before);
+            return false;
+        }
+        boardfromposition(lv, b);
+        w.frames.push_back(takeframe(lv, move));
+    }
+    return true;
 }
 
 }  // namespace
@@ -61,9 +90,14 @@ void buildwalk(Walk& w, const tess::PosStore& s, tess::Board& b, const std::vect
 {
     w.frames.clear();
     w.moves = path.empty() ? 0 : static_cast<std::int32_t>(path.size() - 1);
+    std::unique_ptr<PushSearch> pushes;
+    if (steps == Steps::pushes) {
+        pushes = std::make_unique<PushSearch>();
+        pushes->target = b;  // the level's size and gate groups
+    }
     for (std::size_t k = 0; k < path.size(); ++k) {
         const auto move = static_cast<std::int32_t>(k);
-        if (k > 0 && steps == Steps::pushes) addpushframes(w, s, b, path[k - 1], path[k], move);
+        if (k > 0 && pushes) addpushframes(w, *pushes, s, b, path[k - 1], path[k], move);
         w.frames.push_back(positionframe(s, b, path[k], move));
     }
 }

@@ -18,11 +18,6 @@ namespace viewer {
 
 enum class Steps { pushes, moves };
 
-// The pushes of a move are found again with the move search that the solver
-// uses, which this build does not hold yet: a step is one whole move, and a
-// walk asked for push by push (buildwalk) shows each move as one step.
-constexpr bool pushsteps = false;
-
 // The pause after each step when none is asked for.
 constexpr std::int32_t pushdelayms = 250;
 constexpr std::int32_t movedelayms = 600;

@@ -19,6 +19,7 @@
 #include "files/answerfile.hpp"
 #include "files/levelfile.hpp"
 #include "rules/level.hpp"
+#include "rules/movesearch.hpp"
 #include "tests/tessview/viewertest.hpp"
 #include "tessview/panel.hpp"
 #include "tessview/positions.hpp"
@@ -61,8 +62,14 @@ std::vector<int> picture(const TempDir& dir, std::vector<std::string> args)
     return readpicture(dir.path() / "shown.png");
 }
 
-// The positions of the shortest solution in NAME.AWR, from 0 to the win.
-std::vector<std::int32_t> solutionpath(const TempDir& dir, const std::string& name)
+// The shortest solution in NAME.AWR: its positions from 0 to the win, and
+// the pushes of each of its moves, found again with the move search.
+struct Solution {
+    std::vector<std::int32_t> path;
+    std::vector<std::size_t> pushes;  // of the move to path[k], k from 1
+};
+
+Solution solutionof(const TempDir& dir, const std::string& name)
 {
     auto b = std::make_unique<tess::Board>();
     auto s = std::make_unique<tess::PosStore>();
@@ -70,7 +77,18 @@ std::vector<std::int32_t> solutionpath(const TempDir& dir, const std::string& na
     EXPECT_TRUE(tess::readlevelfile(*b, path + ".TXT"));
     tess::measurelevel(*b);
     EXPECT_EQ(tess::loadanswers(*s, *b, path), tess::AnswerLoad::loaded);
-    return pathto(*s, bestwon(*s));
+    Solution solution{pathto(*s, bestwon(*s)), {0}};
+    auto search = std::make_unique<tess::MoveSearch>();
+    auto to = std::make_unique<tess::Board>(*b);
+    for (std::size_t k = 1; k < solution.path.size(); ++k) {
+        tess::loadboard(*s, *b, solution.path[k - 1]);
+        tess::loadboard(*s, *to, solution.path[k]);
+        const bool won = tess::recbyte(*s, solution.path[k], tess::wonoffset) == 1;
+        const auto route = tess::findmove(*search, *b, solution.path[k - 1] == 0, *to, won);
+        EXPECT_TRUE(route.has_value()) << "move " << k;
+        solution.pushes.push_back(route ? route->pushes.size() : 0);
+    }
+    return solution;
 }
 
 // The bottom bars as the panel draws them with this status.
@@ -185,58 +203,67 @@ void expectexactpalette(const Decoded& d)
     }
 }
 
-TEST(SolutionGif, BundledLevelFromTheStartToTheWin)
+// The bundled level of the README's animation, one push a step: the frames
+// of move k say "Move k of 31", there is one for each push, and the last of
+// them is the stored position the move reaches.
+TEST(SolutionGif, BundledLevelPushByPushFromTheStartToTheWin)
 {
     TempDir dir;
     solved(dir, "18box");
     const RunResult made = run(dir.path(), testing::tessviewpath(), {"--solution", "--gif", "18box.gif", "18box", "18", "BOX"});
     ASSERT_EQ(made.status, 0) << made.out;
     EXPECT_EQ(made.out, "");
-    const std::size_t moves = solutionpath(dir, "18box").size() - 1;
-    EXPECT_EQ(moves, 31u);
+    const Solution solution = solutionof(dir, "18box");
+    ASSERT_EQ(solution.path.size(), 32u);
+    std::vector<std::size_t> moveof{0};  // the move each frame belongs to
+    for (std::size_t k = 1; k < solution.pushes.size(); ++k) moveof.resize(moveof.size() + solution.pushes[k], k);
 
+    EXPECT_EQ(dir.read("18box.gif").substr(0, 6), "GIF89a");
     const Decoded d = readgif(dir.path() / "18box.gif");
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(d.width, screenwidth);
     EXPECT_EQ(d.height, screenheight);
     expectexactpalette(d);
     EXPECT_TRUE(d.loopsforever);
-    ASSERT_EQ(d.frames.size(), moves + 1);
+    ASSERT_EQ(d.frames.size(), moveof.size());
 
     const GifFrame& first = d.frames.front();
     EXPECT_EQ(std::make_tuple(first.left, first.top, first.width, first.height),
               std::make_tuple(0, 0, screenwidth, screenheight));
     const std::vector<int> level = picture(dir, {"18box", "18", "BOX"});
     EXPECT_TRUE(above(first.canvas) == above(level));
-    EXPECT_TRUE(below(first.canvas) == bars("18", "BOX", "Move 0 of 31"));
     const std::vector<int> won = picture(dir, {"--won", "18box", "18", "BOX"});
     EXPECT_TRUE(above(d.frames.back().canvas) == above(won));
-    EXPECT_TRUE(below(d.frames.back().canvas) == bars("18", "BOX", "Move 31 of 31"));
 
     for (std::size_t i = 0; i < d.frames.size(); ++i) {
         SCOPED_TRACE("frame " + std::to_string(i));
         const GifFrame& f = d.frames[i];
         EXPECT_FALSE(f.localcolours);
         EXPECT_EQ(f.disposal, DISPOSE_DO_NOT);
-        EXPECT_EQ(f.delay, i + 1 == d.frames.size() ? 200 : 60);
+        EXPECT_EQ(f.delay, i + 1 == d.frames.size() ? 200 : 25);
+        EXPECT_TRUE(below(f.canvas) == bars("18", "BOX", "Move " + std::to_string(moveof[i]) + " of 31"));
         if (i > 0) {
             EXPECT_TRUE(tight(d.frames[i - 1].canvas, f));
+            EXPECT_FALSE(above(f.canvas) == above(d.frames[i - 1].canvas));
+        }
+        if (i + 1 == d.frames.size() || moveof[i + 1] != moveof[i]) {
+            const std::string position = std::to_string(solution.path[moveof[i]]);
+            EXPECT_TRUE(above(f.canvas) == above(picture(dir, {"--position", position, "18box", "18", "BOX"})));
         }
     }
     ::testing::Test::RecordProperty("bytes", std::to_string(std::filesystem::file_size(dir.path() / "18box.gif")));
 }
 
-// Every frame of a shorter solution is the stored position it reaches,
-// with "Move k of M" in the right status bar.
-TEST(SolutionGif, EveryFrameIsTheStoredPositionOfItsMove)
+// One move a step: every frame is the stored position its move reaches.
+TEST(SolutionGif, MoveByMoveEveryFrameIsAStoredPosition)
 {
     TempDir dir;
     solved(dir, "05gates");
-    const std::vector<std::int32_t> path = solutionpath(dir, "05gates");
+    const std::vector<std::int32_t> path = solutionof(dir, "05gates").path;
     ASSERT_EQ(path.size(), 4u);
     const std::string moves = std::to_string(path.size() - 1);
-    const RunResult made =
-        run(dir.path(), testing::tessviewpath(), {"--solution", "--delay", "130", "--gif", "g.gif", "05gates", "5"});
+    const RunResult made = run(dir.path(), testing::tessviewpath(),
+                               {"--solution", "--steps", "moves", "--delay", "130", "--gif", "g.gif", "05gates", "5"});
     ASSERT_EQ(made.status, 0) << made.out;
     const Decoded d = readgif(dir.path() / "g.gif");
     ASSERT_EQ(d.frames.size(), path.size());
@@ -247,16 +274,67 @@ TEST(SolutionGif, EveryFrameIsTheStoredPositionOfItsMove)
         EXPECT_TRUE(below(d.frames[k].canvas) == bars("5", "NAMELESS", "Move " + std::to_string(k) + " of " + moves));
         EXPECT_EQ(d.frames[k].delay, k + 1 == path.size() ? 200 : 13);
     }
+    const RunResult defaultdelay =
+        run(dir.path(), testing::tessviewpath(), {"--solution", "--steps", "moves", "--gif", "g.gif", "05gates", "5"});
+    ASSERT_EQ(defaultdelay.status, 0) << defaultdelay.out;
+    EXPECT_EQ(readgif(dir.path() / "g.gif").frames.front().delay, 60);
 
     // The way to a stored position that is not won, as far as it goes.
-    const RunResult way =
-        run(dir.path(), testing::tessviewpath(), {"--position", std::to_string(path[2]), "--gif", "w.gif", "05gates", "5"});
+    const RunResult way = run(dir.path(), testing::tessviewpath(),
+                              {"--position", std::to_string(path[2]), "--steps", "moves", "--gif", "w.gif", "05gates", "5"});
     ASSERT_EQ(way.status, 0) << way.out;
     const Decoded w = readgif(dir.path() / "w.gif");
     ASSERT_EQ(w.frames.size(), 3u);
     for (std::size_t k = 0; k < 3; ++k) EXPECT_TRUE(above(w.frames[k].canvas) == above(d.frames[k].canvas)) << k;
     EXPECT_TRUE(below(w.frames[2].canvas) == bars("5", "NAMELESS", "Move 2 of 2"));
     EXPECT_EQ(w.frames[2].delay, 200);
+}
+
+// Small levels solved by the solver, each frame of the animation drawn as
+// the level text it amounts to: the piece seen cell by cell, round a
+// corner, and a gate that opens at the drop of the move that marked it.
+TEST(SolutionGif, PushesShowThePieceCellByCell)
+{
+    struct Frame {
+        int move;
+        std::string looks;  // the rows of the level text the frame amounts to
+    };
+    struct Case {
+        const char* what;
+        std::string level;
+        std::vector<Frame> frames;
+    };
+    const std::vector<Case> cases{
+        {"one move of three pushes", "######|#@  .#|######",
+         {{0, "######|#@  .#|######"}, {1, "######|# @ .#|######"}, {1, "######|#  @.#|######"},
+          {1, "######|#   .#|######"}}},
+        {"round a corner", "######|#@  ##|### .#|######",
+         {{0, "######|#@  ##|### .#|######"}, {1, "######|# @ ##|### .#|######"},
+          {1, "######|#  @##|### .#|######"}, {1, "######|#   ##|###@.#|######"},
+          {1, "######|#   ##|### .#|######"}}},
+        {"the gate opens with the move that marks it", "######|#@ =.#|######",
+         {{0, "######|#@ =.#|######"}, {1, "######|# @ .#|######"}, {2, "######|#  @.#|######"},
+          {2, "######|#   .#|######"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        dir.write("SMALL.TXT", testing::leveltext(c.level));
+        const RunResult solve = run(dir.path(), testing::tessolvepath(), {"SMALL"});
+        ASSERT_EQ(solve.status, 0) << solve.out;
+        const RunResult made = run(dir.path(), testing::tessviewpath(), {"--solution", "--gif", "s.gif", "SMALL"});
+        ASSERT_EQ(made.status, 0) << made.out;
+        const Decoded d = readgif(dir.path() / "s.gif");
+        ASSERT_EQ(d.frames.size(), c.frames.size());
+        const std::string moves = std::to_string(c.frames.back().move);
+        for (std::size_t i = 0; i < c.frames.size(); ++i) {
+            SCOPED_TRACE("frame " + std::to_string(i));
+            dir.write("LOOKS.TXT", testing::leveltext(c.frames[i].looks));
+            EXPECT_TRUE(above(d.frames[i].canvas) == above(picture(dir, {"LOOKS"})));
+            EXPECT_TRUE(below(d.frames[i].canvas) ==
+                        bars("1", "NAMELESS", "Move " + std::to_string(c.frames[i].move) + " of " + moves));
+        }
+    }
 }
 
 TEST(SolutionGif, AGifThatCannotBeWrittenLeavesNothing)

@@ -360,7 +360,6 @@ TEST(StoredProgram, OptionsThatDoNotGoTogetherAreRefused)
         {{"--png", "l.png", "--gif", "l.gif", "--won", "L"}, "--png and --gif cannot go together"},
         {{"--solution", "--png", "l.png", "L"}, "--solution shows a series of pictures: write them with --gif"},
         {{"--steps", "all", "--solution", "L"}, "--steps needs pushes or moves"},
-        {{"--steps", "pushes", "--solution", "L"}, "--steps pushes is not available in this build"},
         {{"--delay", "0", "--solution", "L"}, "--delay needs milliseconds from 1 to 655350"},
         {{"--delay", "655351", "--solution", "L"}, "--delay needs milliseconds from 1 to 655350"},
         {{"--steps", "moves", "--won", "L"}, "--steps and --delay go with --solution or --gif"},
