@@ -219,25 +219,14 @@ MoveResult movepiece(Board& b, int x, int y, int dx, int dy, int perform)
 
     cellword t = tilecode(b.board[x][y]);
     MoveKind kind = movekind(t);
-    switch (kind) {
-    case MoveKind::none: return MoveResult::blocked;
-    case MoveKind::onecell:
+    if (kind == MoveKind::none) return MoveResult::blocked;
+    if (kind == MoveKind::onecell) {
         // The test of a one-cell piece looks at its target alone: not at
         // its floor, and it leaves the cursor where it is.
         if (tileat(b, x + dx, y + dy) != emptytile) return MoveResult::blocked;
         if (!performing) return MoveResult::moved;
-        clearpiece(b);
-        addcell(b, x, y);
-        break;
-    case MoveKind::blob:
-        clearpiece(b);
-        floodblob(b, x, y);
-        break;
-    case MoveKind::letter:
-        clearpiece(b);
-        gatherletter(b, t);
-        break;
     }
+    gatherpiece(b, x, y);
     // A letter cell on the outermost ring belongs to no piece: nothing moves.
     if (b.piecemask[x][y] == 0) return MoveResult::blocked;
 
@@ -264,20 +253,7 @@ MoveResult movepiece(Board& b, int x, int y, int dx, int dy, int perform)
     // on: a blob takes in any blob it now touches.
     int nx = x + dx;
     int ny = y + dy;
-    switch (kind) {
-    case MoveKind::onecell:
-        clearpiece(b);
-        addcell(b, nx, ny);
-        break;
-    case MoveKind::blob:
-        clearpiece(b);
-        floodblob(b, nx, ny);
-        break;
-    default:
-        clearpiece(b);
-        gatherletter(b, tilecode(b.board[nx][ny]));
-        break;
-    }
+    gatherpiece(b, nx, ny);
     return fromeffect(tileeffects(b, t, nx, ny));
 }
 
