@@ -57,10 +57,11 @@ void BM_DropAndRedrawOnAFullStore(benchmark::State& state)
     auto board = std::make_unique<tess::Board>();
     auto store = std::make_unique<tess::PosStore>();
     auto walks = std::make_unique<tess::Walks>();
+    auto windepths = std::make_unique<tess::WinDepths>();
     fillstore(*store, *board);
     CountingTerminal term;
     tess::Console con{term};
-    tess::Explorer e{con, *board, *store, *walks, "bench"};
+    tess::Explorer e{con, *board, *store, *walks, *windepths, "bench"};
     for (auto _ : state) {
         // The piece put back where position 1 took it from: the drop finds
         // position 0 and shows it with its 20 moves.

@@ -30,6 +30,7 @@ namespace {
 bool readimage(int fd, PosStore& s, std::size_t& got)
 {
     s.area.fill(0);
+    ++s.edits;
     got = 0;
     while (got < areasize) {
         ssize_t r = ::read(fd, s.area.data() + got, std::min(answerpiece, areasize - got));

@@ -32,6 +32,11 @@ struct PosBitsOf {
         if (valid(n)) bytes[index(n)] |= bit(n);
     }
 
+    void erase(int n)
+    {
+        if (valid(n)) bytes[index(n)] &= static_cast<std::uint8_t>(~bit(n));
+    }
+
     void clear() { std::fill(bytes.begin(), bytes.end(), std::uint8_t{0}); }
 
     // The lowest posnum not in the set, or -1 when every one is.

@@ -87,6 +87,7 @@ void setgeometry(PosStore& s, int w, int h)
 void setrecword(PosStore& s, int n, int o, int v)
 {
     if (!inrecord(s, n, o, 2) || o + 2 > cellsoffset) return;
+    ++s.edits;
     std::size_t p = recstart(s, n) + static_cast<std::size_t>(o);
     s.area[p] = static_cast<std::uint8_t>(v & 0xFF);
     s.area[p + 1] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
@@ -95,12 +96,14 @@ void setrecword(PosStore& s, int n, int o, int v)
 void setrecbyte(PosStore& s, int n, int o, int v)
 {
     if (!inrecord(s, n, o, 1) || o + 1 > cellsoffset) return;
+    ++s.edits;
     s.area[recstart(s, n) + static_cast<std::size_t>(o)] = static_cast<std::uint8_t>(v & 0xFF);
 }
 
 void storeboard(PosStore& s, const Board& b, int n)
 {
     if (!recordfits(s, n)) return;
+    ++s.edits;
     unlist(s, n);
     std::uint8_t* rec = s.area.data() + recstart(s, n);
     std::fill_n(rec, cellsoffset, std::uint8_t{0});
@@ -145,6 +148,7 @@ int findboard(const PosStore& s, const Board& b)
 
 void rebuildindex(PosStore& s)
 {
+    ++s.edits;
     s.index.head.fill(0);
     s.index.next.fill(0);
     s.index.listed.fill(0);

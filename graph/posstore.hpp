@@ -73,6 +73,9 @@ struct PosStore {
     std::int32_t recbytes = 0;
     std::uint8_t storefull = 0;
     BoardIndex index{};
+    // Bumped by every write to the area through the functions below (and by
+    // a load), so that what is derived from the records can tell it is stale.
+    std::uint64_t edits = 0;
 };
 
 // The slotmap: the first slotmapbytes bytes of the area, one bit per slot in use.

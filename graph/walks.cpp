@@ -84,7 +84,7 @@ std::uint16_t windepth(const PosStore& s, Walks& w, int n)
     }
 }
 
-void findlinkwins(const PosStore& s, Walks& w, int n, LinkWins& wins)
+void walklinkwins(const PosStore& s, Walks& w, int n, LinkWins& wins)
 {
     for (int k = 0; k < linkslots; ++k) {
         int t = recword(s, n, targetoffset(k));
@@ -92,6 +92,109 @@ void findlinkwins(const PosStore& s, Walks& w, int n, LinkWins& wins)
         if (t == 0) continue;
         w.visited.clear();
         wins[static_cast<std::size_t>(k)] = windepth(s, w, t);
+    }
+}
+
+namespace {
+
+bool won(const PosStore& s, int n) { return recbyte(s, n, wonoffset) == 1; }
+
+// Forgets every answer when the store has been written since they were found.
+void keepcurrent(const PosStore& s, WinDepths& d)
+{
+    if (d.store == &s && d.edits == s.edits) return;
+    d.store = &s;
+    d.edits = s.edits;
+    d.known.clear();
+}
+
+// A won position is its own component: its answer is its own count.
+void settlewon(const PosStore& s, WinDepths& d, int n)
+{
+    d.known.insert(n);
+    d.value[static_cast<std::size_t>(n)] = static_cast<std::uint16_t>(moves(s, n));
+}
+
+// The pass from root, which is neither known nor won. Every position it
+// enters is known at its end. A position is open from its entry until its
+// component closes; an open position met again belongs to the component of
+// the position that meets it, so only its order is taken there, and the
+// component's answer is gathered over all its members when it closes.
+void settle(const PosStore& s, WinDepths& d, int root)
+{
+    std::int32_t entered = 0;
+    std::size_t top = 0;
+    std::size_t open = 0;
+    auto enter = [&](int n) {
+        auto i = static_cast<std::size_t>(n);
+        d.open.insert(n);
+        d.order[i] = d.low[i] = entered++;
+        d.value[i] = nowin;
+        d.members[open++] = static_cast<std::uint16_t>(n);
+        d.stack[top++] = {static_cast<std::uint16_t>(n), 0, 0};
+    };
+    enter(root);
+    while (top > 0) {
+        WalkFrame& f = d.stack[top - 1];
+        auto v = static_cast<std::size_t>(f.pos);
+        if (f.nextlink < linkslots) {
+            int t = recword(s, f.pos, targetoffset(f.nextlink++));
+            if (t == 0) continue;
+            auto ti = static_cast<std::size_t>(t);
+            if (d.open.contains(t)) {
+                d.low[v] = std::min(d.low[v], d.order[ti]);
+                continue;
+            }
+            if (!d.known.contains(t)) {
+                if (!won(s, t)) {
+                    enter(t);
+                    continue;
+                }
+                settlewon(s, d, t);
+            }
+            d.value[v] = std::min(d.value[v], d.value[ti]);
+            continue;
+        }
+        if (d.low[v] == d.order[v]) {
+            // v heads a component: its members are v and everything opened after it.
+            std::size_t first = open;
+            std::uint16_t best = nowin;
+            do best = std::min(best, d.value[d.members[--first]]);
+            while (d.members[first] != f.pos);
+            for (std::size_t m = first; m < open; ++m) {
+                d.value[d.members[m]] = best;
+                d.open.erase(d.members[m]);
+                d.known.insert(d.members[m]);
+            }
+            open = first;
+        }
+        if (--top == 0) break;
+        auto u = static_cast<std::size_t>(d.stack[top - 1].pos);
+        d.low[u] = std::min(d.low[u], d.low[v]);
+        d.value[u] = std::min(d.value[u], d.value[v]);
+    }
+}
+
+}  // namespace
+
+std::uint16_t windepthof(const PosStore& s, WinDepths& d, int n)
+{
+    if (!validpos(n)) return nowin;
+    keepcurrent(s, d);
+    if (!d.known.contains(n)) {
+        if (won(s, n))
+            settlewon(s, d, n);
+        else
+            settle(s, d, n);
+    }
+    return d.value[static_cast<std::size_t>(n)];
+}
+
+void findlinkwins(const PosStore& s, WinDepths& d, int n, LinkWins& wins)
+{
+    for (int k = 0; k < linkslots; ++k) {
+        int t = recword(s, n, targetoffset(k));
+        wins[static_cast<std::size_t>(k)] = t == 0 ? nowin : windepthof(s, d, t);
     }
 }
 

@@ -303,7 +303,7 @@ void loadposition(Explorer& e)
     checkfull(e.store);
     e.picked = 0;
     loadboard(e.store, e.board, e.curpos);
-    findlinkwins(e.store, e.walks, e.curpos, e.linkwins);
+    findlinkwins(e.store, e.windepths, e.curpos, e.linkwins);
 }
 
 void redrawall(Explorer& e)

@@ -27,6 +27,7 @@ struct Explorer {
     Board& board;
     PosStore& store;
     Walks& walks;
+    WinDepths& windepths;  // the panel's wins, kept while the store is unchanged
     std::string levelname;  // the answer file is levelname + ".AWR"
     std::int32_t curpos = 0;
     std::uint8_t picked = 0;
@@ -45,7 +46,7 @@ struct Explorer {
 
 // Makes curpos the position on the screen: the store's fullness checked,
 // its board loaded (which takes back a pending move) and its winning links
-// found.
+// found (looked up when the store is unchanged since they were last found).
 void loadposition(Explorer& e);
 
 // The screen drawn whole from what is in memory, a pending move included:

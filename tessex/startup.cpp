@@ -78,6 +78,7 @@ void runexplorer(Terminal& term, const std::optional<std::string>& name)
     auto board = std::make_unique<Board>();
     auto store = std::make_unique<PosStore>();
     auto walks = std::make_unique<Walks>();
+    auto windepths = std::make_unique<WinDepths>();
 
     setattr(con, plainattr);
     writetext(con, titletext);
@@ -107,7 +108,7 @@ void runexplorer(Terminal& term, const std::optional<std::string>& name)
     if (!levelfits(*board)) bailout(con, toolargemessage);
     if (loadanswers(*store, *board, names.answerstem) == AnswerLoad::damaged) bailout(con, damagedmessage);
 
-    Explorer e{con, *board, *store, *walks, names.answerstem};
+    Explorer e{con, *board, *store, *walks, *windepths, names.answerstem};
     e.board.cursorx = 0;
     e.board.cursory = 0;
     e.curpos = 0;

@@ -4,6 +4,7 @@
 // entries from 0 on, 0 being an empty entry.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -156,17 +157,165 @@ TEST(Windepth, OrderOfLinksDoesNotChangeTheAnswer)
 // Each link is walked afresh: the win that the first link's walk entered is
 // found again through the third; an empty entry and a link to no win give
 // nowin.
-TEST(Findlinkwins, GivesEveryLinkItsOwnWalk)
+TEST(Walklinkwins, GivesEveryLinkItsOwnWalk)
 {
     auto s = buildgraph({{0, 0, 0, {1, 0, 2, 3}}, {1, 0, 0, {4}}, {1, 0, 0, {4}}, {1, 0, 0, {}}, {2, 1, 1, {}}});
     auto w = std::make_unique<Walks>();
     LinkWins wins;
-    findlinkwins(*s, *w, 0, wins);
+    walklinkwins(*s, *w, 0, wins);
     LinkWins expected;
     expected.fill(nowin);
     expected[0] = 2;
     expected[2] = 2;
     EXPECT_EQ(wins, expected);
+    auto d = std::make_unique<WinDepths>();
+    findlinkwins(*s, *d, 0, wins);
+    EXPECT_EQ(wins, expected);
+}
+
+// The literal walk is the measure of the one pass: every position of the
+// store asked through one WinDepths, in the order given, so that later
+// questions meet the components that earlier ones closed, and the table of
+// every position as the panel asks for it.
+void expectwalkanswers(const PosStore& s, const std::vector<int>& asked)
+{
+    auto w = std::make_unique<Walks>();
+    auto d = std::make_unique<WinDepths>();
+    for (int n : asked) {
+        w->visited.clear();
+        ASSERT_EQ(windepthof(s, *d, n), windepth(s, *w, n)) << "position " << n;
+    }
+    auto fresh = std::make_unique<WinDepths>();
+    LinkWins walked, passed;
+    for (int n : asked) {
+        walklinkwins(s, *w, n, walked);
+        findlinkwins(s, *fresh, n, passed);
+        ASSERT_EQ(passed, walked) << "links of " << n;
+    }
+}
+
+std::vector<int> upto(int count)
+{
+    std::vector<int> v(static_cast<std::size_t>(count));
+    for (int n = 0; n < count; ++n) v[static_cast<std::size_t>(n)] = n;
+    return v;
+}
+
+TEST(Windepthof, AnswersAsTheWalkOnDrawnGraphs)
+{
+    const std::vector<WinCase> cases = {
+        {"a won target answers its own count, its links not followed",
+         {{0, 0, 0, {1}}, {7, 0, 1, {2}}, {3, 1, 0, {3}}, {2, 2, 1, {}}},
+         1, 7},
+        {"a win reached only through another win is not counted",
+         {{0, 0, 0, {1, 2}}, {9, 0, 0, {2}}, {12, 0, 1, {3}}, {3, 2, 1, {}}},
+         1, 12},
+        {"a loop through position 0 is not followed back into it",
+         {{0, 0, 0, {1}}, {1, 0, 0, {0, 2}}, {2, 1, 0, {}}, {1, 0, 1, {}}},
+         1, nowin},
+        {"a position that links to itself",
+         {{0, 0, 0, {1}}, {1, 0, 0, {1, 2}}, {4, 1, 1, {}}},
+         1, 4},
+        {"a loop whose members reach different wins shares the lowest",
+         {{0, 0, 0, {1}}, {1, 0, 0, {2, 4}}, {2, 1, 0, {3, 5}}, {3, 2, 0, {1}}, {20, 1, 1, {}}, {6, 2, 1, {}}},
+         3, 6},
+        {"a loop leading into a second loop with the win",
+         {{0, 0, 0, {1}}, {1, 0, 0, {2}}, {2, 1, 0, {1, 3}}, {3, 2, 0, {4}}, {4, 3, 0, {3, 5}}, {8, 4, 1, {}}},
+         1, 8},
+        {"a loop entered from a member that closes later",
+         // 1 -> 2 -> 3 -> 2 and 3 -> 1: all three one component, the win
+         // below 2 only.
+         {{0, 0, 0, {1}}, {1, 0, 0, {2}}, {2, 1, 0, {3, 4}}, {3, 2, 0, {2, 1}}, {11, 2, 1, {}}},
+         3, 11},
+    };
+    for (const WinCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = buildgraph(c.graph);
+        auto d = std::make_unique<WinDepths>();
+        EXPECT_EQ(windepthof(*s, *d, c.start), c.expected);
+        std::vector<int> asked = upto(static_cast<int>(c.graph.size()));
+        expectwalkanswers(*s, asked);
+        expectwalkanswers(*s, {asked.rbegin(), asked.rend()});
+    }
+}
+
+// count positions, each with up to maxlinks links to random positions (0
+// among them, an empty entry), one in wonevery won, move counts at random.
+std::vector<Node> randomgraph(std::mt19937& random, int count, int maxlinks, int wonevery)
+{
+    std::vector<Node> g(static_cast<std::size_t>(count));
+    auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (Node& node : g) {
+        node.moves = below(200);
+        node.won = below(wonevery) == 0 ? 1 : 0;
+        int links = below(maxlinks + 1);
+        for (int k = 0; k < links; ++k) node.links.push_back(below(count));
+    }
+    return g;
+}
+
+struct RandomCase {
+    std::string name;
+    int count, maxlinks, wonevery;
+};
+
+TEST(Windepthof, AnswersAsTheWalkOnRandomGraphs)
+{
+    const std::vector<RandomCase> cases = {
+        {"sparse, few wins: long chains and small loops", 300, 2, 40},
+        {"dense, few wins: one large component", 200, 20, 50},
+        {"many wins: wins behind wins", 200, 4, 3},
+        {"no win at all", 100, 3, 1000000},
+    };
+    std::mt19937 random(7);
+    for (const RandomCase& c : cases)
+        for (int round = 0; round < 5; ++round) {
+            SCOPED_TRACE(c.name + ", round " + std::to_string(round));
+            auto s = buildgraph(randomgraph(random, c.count, c.maxlinks, c.wonevery));
+            std::vector<int> asked = upto(c.count);
+            std::shuffle(asked.begin(), asked.end(), random);
+            expectwalkanswers(*s, asked);
+        }
+}
+
+// A whole 1 x 1 store of random links: every walk may cover most of it, so
+// a sample of positions is asked.
+TEST(Windepthof, AnswersAsTheWalkOnAFullStore)
+{
+    constexpr int count = 38'998;
+    std::mt19937 random(11);
+    auto s = buildgraph(randomgraph(random, count, 3, 500));
+    std::vector<int> asked;
+    for (int i = 0; i < 60; ++i) asked.push_back(static_cast<int>(random() % count));
+    expectwalkanswers(*s, asked);
+}
+
+// Every write to the store that can change an answer is seen: a changed
+// count, a new link, a new position and a store loaded afresh.
+TEST(Windepthof, FollowsTheStoreWhenItChanges)
+{
+    auto s = buildgraph({{0, 0, 0, {1}}, {1, 0, 0, {2}}, {2, 1, 1, {}}, {9, 0, 1, {}}});
+    auto d = std::make_unique<WinDepths>();
+    EXPECT_EQ(windepthof(*s, *d, 1), 2);
+    setrecword(*s, 2, movesoffset, 5);
+    EXPECT_EQ(windepthof(*s, *d, 1), 5);
+    addlink(*s, 1, 1, 3, {{0, 0}, {0, 0}});
+    EXPECT_EQ(windepthof(*s, *d, 1), 5);
+    setrecword(*s, 3, movesoffset, 4);
+    EXPECT_EQ(windepthof(*s, *d, 1), 4);
+    setrecbyte(*s, 3, wonoffset, 0);
+    setrecword(*s, 2, movesoffset, 8);
+    EXPECT_EQ(windepthof(*s, *d, 1), 8);
+    EXPECT_EQ(windepthof(*s, *d, 3), nowin);
+    auto b = std::make_unique<Board>();
+    b->board[0][0] = 77;
+    int n = newposition(*s, *b, 3, {{0, 0}, {0, 0}}, 1);  // won, 5 moves
+    ASSERT_EQ(n, 4);
+    EXPECT_EQ(windepthof(*s, *d, 1), 5);
+    EXPECT_EQ(windepthof(*s, *d, 3), 5);
+    auto other = buildgraph({{0, 0, 0, {1}}, {1, 0, 1, {}}});
+    EXPECT_EQ(windepthof(*other, *d, 0), 1);
+    EXPECT_EQ(windepthof(*s, *d, 0), 5);
 }
 
 // As many positions as a 1 x 1 level holds, in one chain: a recursive walk
@@ -190,6 +339,8 @@ TEST(Walks, ChainAsLongAsTheStore)
 
     w->visited.clear();
     EXPECT_EQ(windepth(*s, *w, 0), length - 1);
+    auto d = std::make_unique<WinDepths>();
+    EXPECT_EQ(windepthof(*s, *d, 0), length - 1);
 }
 
 }  // namespace
