@@ -5,12 +5,15 @@
 // them; a run that is to write the answer file holds the level's lock, as a
 // tessex session does, so that neither writes over the other's graph.
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,6 +47,9 @@ constexpr const char* usagetext =
     "                     as the answer file has room\n"
     "  --dry-run          write nothing\n"
     "  --max-positions N  explore at most N positions (default 4000000)\n"
+    "  --max-memory SIZE  keep at most SIZE bytes of seen positions; K, M, G\n"
+    "                     or T after the number count in 1024s (default half\n"
+    "                     of the physical memory)\n"
     "  --help             show this text\n"
     "\n"
     "Exit status: 0 solved, 1 no solution, 2 bad level, bad option or limit,\n"
@@ -55,6 +61,7 @@ struct Options {
     bool all = false;
     bool dryrun = false;
     std::int64_t maxpositions = defaultmaxpositions;
+    std::size_t maxmemory = 0;  // 0: half of the physical memory
 };
 
 [[noreturn]] void fail(const std::string& message)
@@ -80,6 +87,40 @@ bool parsecount(const char* text, std::int64_t& value)
     return true;
 }
 
+// A number of bytes with an optional K, M, G or T (any case) for 1024, 1024^2
+// and so on; at least 1 and no more than fits.
+bool parsesize(const char* text, std::size_t& value)
+{
+    if (*text < '0' || *text > '9') return false;
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long v = std::strtoull(text, &end, 10);
+    if (errno != 0 || v < 1) return false;
+    int shift = 0;
+    switch (*end) {
+    case '\0': break;
+    case 'k': case 'K': shift = 10; break;
+    case 'm': case 'M': shift = 20; break;
+    case 'g': case 'G': shift = 30; break;
+    case 't': case 'T': shift = 40; break;
+    default: return false;
+    }
+    if (*end != '\0' && end[1] != '\0') return false;
+    if (v > (std::numeric_limits<std::size_t>::max() >> shift)) return false;
+    value = static_cast<std::size_t>(v) << shift;
+    return true;
+}
+
+// Half of the physical memory, or the search's own bound where the system
+// does not tell.
+std::size_t halfofmemory()
+{
+    long pages = ::sysconf(_SC_PHYS_PAGES);
+    long pagesize = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pagesize <= 0) return defaultmaxmemory;
+    return static_cast<std::size_t>(pages) / 2 * static_cast<std::size_t>(pagesize);
+}
+
 Options parseoptions(int argc, char** argv)
 {
     Options o;
@@ -98,6 +139,10 @@ Options parseoptions(int argc, char** argv)
         } else if (a == "--max-positions") {
             if (i + 1 >= argc || !parsecount(argv[i + 1], o.maxpositions))
                 usageerror("--max-positions needs a whole number from 1 to " + std::to_string(seencapacity));
+            ++i;
+        } else if (a == "--max-memory") {
+            if (i + 1 >= argc || !parsesize(argv[i + 1], o.maxmemory))
+                usageerror("--max-memory needs a size in bytes, such as 500M or 2G");
             ++i;
         } else if (a.size() > 1 && a[0] == '-') {
             usageerror("unknown option " + std::string(a));
@@ -166,6 +211,40 @@ const char* unsolvedtext(const SearchResult& r)
     case LimitKind::movestates: return "A single move reaches too many boards";
     default: return "Position limit reached";
     }
+}
+
+// A size in the largest unit of 1024s that divides it, else in whole MiB.
+std::string sizetext(std::size_t bytes)
+{
+    constexpr const char* units[] = {"GiB", "MiB", "KiB"};
+    for (int k = 0; k < 3; ++k) {
+        std::size_t unit = std::size_t{1} << (30 - 10 * k);
+        if (bytes >= unit && bytes % unit == 0) return std::to_string(bytes / unit) + " " + units[k];
+    }
+    if (bytes >= (std::size_t{1} << 20)) return std::to_string(bytes >> 20) + " MiB";
+    return counted(static_cast<long long>(bytes), "byte", "bytes");
+}
+
+// The line after a limit: how far the search got complete, how many
+// positions it saw, and which limit stopped it.
+std::string limitnote(const SearchResult& r, const Options& o, std::size_t maxmemory)
+{
+    std::string seen = counted(r.positions, "position", "positions") + " seen";
+    std::string note = r.depth > 0 ? "No solution of up to " + counted(r.depth, "move", "moves") +
+                                         ": the search was complete to that depth, with " + seen
+                                   : "The search was not complete to any depth, with " + seen;
+    switch (r.limit) {
+    case LimitKind::memory:
+        note += "; it stopped at the memory limit of " + sizetext(maxmemory) +
+                (o.maxmemory != 0 ? " (--max-memory)." : " (half of the physical memory; --max-memory sets it).");
+        break;
+    case LimitKind::movestates: note += "; it stopped at a move that passes too many boards."; break;
+    default:
+        note += "; it stopped at the limit of " + counted(o.maxpositions, "position", "positions") +
+                " (--max-positions).";
+        break;
+    }
+    return note;
 }
 
 std::string movesrange(int first, int last)
@@ -238,6 +317,7 @@ int main(int argc, char** argv)
     ProgressLine progress;
     SearchOptions options;
     options.maxpositions = o.maxpositions;
+    options.maxmemory = o.maxmemory != 0 ? o.maxmemory : halfofmemory();
     if (::isatty(STDERR_FILENO)) options.progress = [&](const SearchProgress& p) { progress.show(p); };
     auto started = std::chrono::steady_clock::now();
     SearchResult result = solve(*solver, options);
@@ -260,6 +340,8 @@ int main(int argc, char** argv)
     case SearchOutcome::nosolution:
     case SearchOutcome::limit:
         std::fprintf(text, "%s: %s.\n", unsolvedtext(result), positionsexplored(positions).c_str());
+        if (result.outcome == SearchOutcome::limit)
+            std::fprintf(text, "%s\n", limitnote(result, o, options.maxmemory).c_str());
         status = result.outcome == SearchOutcome::nosolution ? exitnosolution : exitfailure;
         break;
     }

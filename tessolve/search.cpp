@@ -21,6 +21,7 @@ struct Solver::Tables {
     std::vector<std::uint8_t> packed;  // one packed board
     std::int64_t expanded = 0;
     std::int64_t maxpositions = defaultmaxpositions;
+    std::size_t maxmemory = defaultmaxmemory;
     LimitKind limit = LimitKind::none;
 };
 
@@ -116,6 +117,7 @@ SearchResult solve(Solver& s, const SearchOptions& options)
     SearchResult result;
     startsearch(t);
     t.maxpositions = std::clamp<std::int64_t>(options.maxpositions, 1, seencapacity);
+    t.maxmemory = options.maxmemory;
     packlearning(t);
     addseen(t.seen, t.packed.data(), nopos);
 
@@ -142,7 +144,7 @@ SearchResult solve(Solver& s, const SearchOptions& options)
                     return Flow::stop;
                 }
                 addseen(t.seen, t.packed.data(), parent);
-                if (seenmemory(t.seen) > maxseenbytes) {
+                if (seenmemory(t.seen) > t.maxmemory) {
                     t.limit = LimitKind::memory;
                     return Flow::stop;
                 }

@@ -25,8 +25,8 @@ namespace tess {
 
 constexpr std::int64_t defaultmaxpositions = 4'000'000;
 
-// Beyond this the seen table refuses to grow, whatever the position bound.
-constexpr std::size_t maxseenbytes = std::size_t{3} << 30;
+// The bound on the seen table's bytes where the program gives none.
+constexpr std::size_t defaultmaxmemory = std::size_t{3} << 30;
 
 // One move of a solution, as the command loop makes it and the store
 // records it.
@@ -40,6 +40,7 @@ struct SearchProgress {
 
 struct SearchOptions {
     std::int64_t maxpositions = defaultmaxpositions;
+    std::size_t maxmemory = defaultmaxmemory;  // bytes the seen table may hold
     // Called now and then while the search runs; may be empty.
     std::function<void(const SearchProgress&)> progress;
 };
@@ -58,7 +59,9 @@ struct SearchResult {
     std::vector<SolutionMove> moves;
     std::int64_t positions = 0;  // distinct positions seen, the start included
     std::int64_t expanded = 0;   // positions whose moves were generated (the last maybe in part)
-    int depth = 0;               // moves from the start of the last positions expanded
+    int depth = 0;               // moves from the start of the last positions expanded; every
+                                 // position of fewer moves was expanded whole, so no solution
+                                 // is shorter than depth + 1 unless one was found
     std::int64_t pushes = 0;     // pushes tried
     int bitspercell = 0;         // the width of a kept cell in the seen table at the end
     std::size_t seenbytes = 0;   // what the seen table holds at the end

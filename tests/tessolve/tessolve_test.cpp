@@ -380,6 +380,14 @@ const RefusalCase refusalcases[] = {
      "tessolve: --max-positions needs a whole number", 2},
     {"a bound of nought", {"--max-positions", "0", "lvl"}, leveltext("#####|#@ .#|#####"),
      "tessolve: --max-positions needs a whole number", 2},
+    {"a memory size of nought", {"--max-memory", "0", "lvl"}, leveltext("#####|#@ .#|#####"),
+     "tessolve: --max-memory needs a size in bytes", 2},
+    {"a memory size in an unknown unit", {"--max-memory", "2X", "lvl"}, leveltext("#####|#@ .#|#####"),
+     "tessolve: --max-memory needs a size in bytes", 2},
+    {"a memory size that fits no number", {"--max-memory", "99999999999999T", "lvl"}, leveltext("#####|#@ .#|#####"),
+     "tessolve: --max-memory needs a size in bytes", 2},
+    {"a memory size without its number", {"lvl", "--max-memory"}, leveltext("#####|#@ .#|#####"),
+     "tessolve: --max-memory needs a size in bytes", 2},
 };
 INSTANTIATE_TEST_SUITE_P(Runs, Refusal, ::testing::ValuesIn(refusalcases),
                          [](const auto& info) { return casename(info.param.what); });
@@ -411,12 +419,61 @@ TEST(Outcome, TheFirstLineAndTheStatus)
     }
 }
 
+// A limit says how deep the search was complete, how much it saw and what
+// stopped it, and writes nothing.
+TEST(Outcome, ALimitSaysHowFarTheSearchGot)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    // 11 positions are seen before the first move's positions are all expanded.
+    const std::string level = leveltext("######|#@A  #|#B  .#|######");
+    const Case cases[] = {
+        {{"--max-positions", "4", "lvl"},
+         "Position limit reached: 4 positions explored.\n"
+         "The search was not complete to any depth, with 4 positions seen; it stopped at the limit of 4 positions "
+         "(--max-positions).\n"},
+        {{"--max-positions", "11", "lvl"},
+         "Position limit reached: 11 positions explored.\n"
+         "No solution of up to 1 move: the search was complete to that depth, with 11 positions seen; it stopped at "
+         "the limit of 11 positions (--max-positions).\n"},
+        {{"--max-memory", "1k", "lvl"},
+         "Memory limit reached: 2 positions explored.\n"
+         "The search was not complete to any depth, with 2 positions seen; it stopped at the memory limit of 1 KiB "
+         "(--max-memory).\n"},
+        {{"--max-memory", "20000", "lvl"},
+         "Memory limit reached: 2 positions explored.\n"
+         "The search was not complete to any depth, with 2 positions seen; it stopped at the memory limit of 20000 "
+         "bytes (--max-memory).\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        TempDir dir;
+        dir.write("lvl.TXT", level);
+        RunResult r = runtessolve(dir, c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out.substr(0, r.out.find("Time:")), c.out);
+        EXPECT_FALSE(dir.exists("lvl.AWR"));
+    }
+}
+
+// A roomy bound stops nothing.
+TEST(Outcome, AMemoryBoundThatIsNotReached)
+{
+    TempDir dir;
+    dir.write("lvl.TXT", leveltext("######|#@A  #|#B  .#|######"));
+    RunResult r = runtessolve(dir, {"--max-memory", "1G", "lvl"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), "Solution: 2 moves\n");
+}
+
 TEST(Outcome, HelpDescribesTheOptions)
 {
     TempDir dir;
     RunResult r = runtessolve(dir, {"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char* option : {"--keys", "--all", "--dry-run", "--max-positions"})
+    for (const char* option : {"--keys", "--all", "--dry-run", "--max-positions", "--max-memory"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
