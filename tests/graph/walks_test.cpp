@@ -107,6 +107,35 @@ struct WinCase {
     int expected;
 };
 
+// The literal walk is the measure of the one pass: every position of the
+// store asked through one WinDepths, in the order given, so that later
+// questions meet the components that earlier ones closed, and the table of
+// every position as the panel asks for it.
+void expectwalkanswers(const PosStore& s, const std::vector<int>& asked)
+{
+    auto w = std::make_unique<Walks>();
+    auto d = std::make_unique<WinDepths>();
+    for (int n : asked) {
+        w->visited.clear();
+        ASSERT_EQ(windepthof(s, *d, n), windepth(s, *w, n)) << "position " << n;
+    }
+    auto fresh = std::make_unique<WinDepths>();
+    LinkWins walked, passed;
+    for (int n : asked) {
+        walklinkwins(s, *w, n, walked);
+        findlinkwins(s, *fresh, n, passed);
+        ASSERT_EQ(passed, walked) << "links of " << n;
+    }
+}
+
+std::vector<int> upto(int count)
+{
+    std::vector<int> v(static_cast<std::size_t>(count));
+    for (int n = 0; n < count; ++n) v[static_cast<std::size_t>(n)] = n;
+    return v;
+}
+
+// Each case also holds the one pass to the walk on every node of the graph.
 TEST(Windepth, FindsTheLowestReachableWin)
 {
     const std::vector<WinCase> cases = {
@@ -134,12 +163,40 @@ TEST(Windepth, FindsTheLowestReachableWin)
         {"a deeper win below a shallow one on another branch",
          {{0, 0, 0, {1, 2}}, {1, 0, 0, {3}}, {1, 0, 0, {4}}, {30, 1, 1, {}}, {2, 2, 0, {5}}, {3, 4, 1, {}}},
          0, 3},
+        {"a won target answers its own count, its links not followed",
+         {{0, 0, 0, {1}}, {7, 0, 1, {2}}, {3, 1, 0, {3}}, {2, 2, 1, {}}},
+         1, 7},
+        {"a win reached only through another win is not counted",
+         {{0, 0, 0, {1, 2}}, {9, 0, 0, {2}}, {12, 0, 1, {3}}, {3, 2, 1, {}}},
+         1, 12},
+        {"a loop through position 0 is not followed back into it",
+         {{0, 0, 0, {1}}, {1, 0, 0, {0, 2}}, {2, 1, 0, {}}, {1, 0, 1, {}}},
+         1, nowin},
+        {"a position that links to itself",
+         {{0, 0, 0, {1}}, {1, 0, 0, {1, 2}}, {4, 1, 1, {}}},
+         1, 4},
+        {"a loop whose members reach different wins shares the lowest",
+         {{0, 0, 0, {1}}, {1, 0, 0, {2, 4}}, {2, 1, 0, {3, 5}}, {3, 2, 0, {1}}, {20, 1, 1, {}}, {6, 2, 1, {}}},
+         3, 6},
+        {"a loop leading into a second loop with the win",
+         {{0, 0, 0, {1}}, {1, 0, 0, {2}}, {2, 1, 0, {1, 3}}, {3, 2, 0, {4}}, {4, 3, 0, {3, 5}}, {8, 4, 1, {}}},
+         1, 8},
+        {"a loop entered from a member that closes later",
+         // 1 -> 2 -> 3 -> 2 and 3 -> 1: all three one component, the win
+         // below 2 only.
+         {{0, 0, 0, {1}}, {1, 0, 0, {2}}, {2, 1, 0, {3, 4}}, {3, 2, 0, {2, 1}}, {11, 2, 1, {}}},
+         3, 11},
     };
     for (const WinCase& c : cases) {
         SCOPED_TRACE(c.name);
         auto s = buildgraph(c.graph);
         auto w = std::make_unique<Walks>();
         EXPECT_EQ(windepth(*s, *w, c.start), c.expected);
+        auto d = std::make_unique<WinDepths>();
+        EXPECT_EQ(windepthof(*s, *d, c.start), c.expected);
+        std::vector<int> asked = upto(static_cast<int>(c.graph.size()));
+        expectwalkanswers(*s, asked);
+        expectwalkanswers(*s, {asked.rbegin(), asked.rend()});
     }
 }
 
@@ -171,72 +228,6 @@ TEST(Walklinkwins, GivesEveryLinkItsOwnWalk)
     auto d = std::make_unique<WinDepths>();
     findlinkwins(*s, *d, 0, wins);
     EXPECT_EQ(wins, expected);
-}
-
-// The literal walk is the measure of the one pass: every position of the
-// store asked through one WinDepths, in the order given, so that later
-// questions meet the components that earlier ones closed, and the table of
-// every position as the panel asks for it.
-void expectwalkanswers(const PosStore& s, const std::vector<int>& asked)
-{
-    auto w = std::make_unique<Walks>();
-    auto d = std::make_unique<WinDepths>();
-    for (int n : asked) {
-        w->visited.clear();
-        ASSERT_EQ(windepthof(s, *d, n), windepth(s, *w, n)) << "position " << n;
-    }
-    auto fresh = std::make_unique<WinDepths>();
-    LinkWins walked, passed;
-    for (int n : asked) {
-        walklinkwins(s, *w, n, walked);
-        findlinkwins(s, *fresh, n, passed);
-        ASSERT_EQ(passed, walked) << "links of " << n;
-    }
-}
-
-std::vector<int> upto(int count)
-{
-    std::vector<int> v(static_cast<std::size_t>(count));
-    for (int n = 0; n < count; ++n) v[static_cast<std::size_t>(n)] = n;
-    return v;
-}
-
-TEST(Windepthof, AnswersAsTheWalkOnDrawnGraphs)
-{
-    const std::vector<WinCase> cases = {
-        {"a won target answers its own count, its links not followed",
-         {{0, 0, 0, {1}}, {7, 0, 1, {2}}, {3, 1, 0, {3}}, {2, 2, 1, {}}},
-         1, 7},
-        {"a win reached only through another win is not counted",
-         {{0, 0, 0, {1, 2}}, {9, 0, 0, {2}}, {12, 0, 1, {3}}, {3, 2, 1, {}}},
-         1, 12},
-        {"a loop through position 0 is not followed back into it",
-         {{0, 0, 0, {1}}, {1, 0, 0, {0, 2}}, {2, 1, 0, {}}, {1, 0, 1, {}}},
-         1, nowin},
-        {"a position that links to itself",
-         {{0, 0, 0, {1}}, {1, 0, 0, {1, 2}}, {4, 1, 1, {}}},
-         1, 4},
-        {"a loop whose members reach different wins shares the lowest",
-         {{0, 0, 0, {1}}, {1, 0, 0, {2, 4}}, {2, 1, 0, {3, 5}}, {3, 2, 0, {1}}, {20, 1, 1, {}}, {6, 2, 1, {}}},
-         3, 6},
-        {"a loop leading into a second loop with the win",
-         {{0, 0, 0, {1}}, {1, 0, 0, {2}}, {2, 1, 0, {1, 3}}, {3, 2, 0, {4}}, {4, 3, 0, {3, 5}}, {8, 4, 1, {}}},
-         1, 8},
-        {"a loop entered from a member that closes later",
-         // 1 -> 2 -> 3 -> 2 and 3 -> 1: all three one component, the win
-         // below 2 only.
-         {{0, 0, 0, {1}}, {1, 0, 0, {2}}, {2, 1, 0, {3, 4}}, {3, 2, 0, {2, 1}}, {11, 2, 1, {}}},
-         3, 11},
-    };
-    for (const WinCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto s = buildgraph(c.graph);
-        auto d = std::make_unique<WinDepths>();
-        EXPECT_EQ(windepthof(*s, *d, c.start), c.expected);
-        std::vector<int> asked = upto(static_cast<int>(c.graph.size()));
-        expectwalkanswers(*s, asked);
-        expectwalkanswers(*s, {asked.rbegin(), asked.rend()});
-    }
 }
 
 // count positions, each with up to maxlinks links to random positions (0
