@@ -1,7 +1,9 @@
 // The solver's speed and memory: a whole search of each bundled level, with
 // the positions explored per second and the bytes of the seen table per
-// seen position; and a bounded search of a roomy 22 x 22 level, with the
-// pushes tried per second.
+// seen position; a bounded search of a roomy 22 x 22 level, with the
+// pushes tried per second; and how the cost grows with the positions seen
+// in a 30 x 30 room of five one-cell pieces that has no goal
+// (bench/levels/room30).
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -28,11 +30,13 @@ std::unique_ptr<Board> startboard(const std::string& text)
     return b;
 }
 
-std::string bundled(const std::string& name)
+std::string readlevel(const std::string& path)
 {
-    std::ifstream in(std::string(TESS_LEVELS_DIR) + "/" + name + ".TXT", std::ios::binary);
+    std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }
+
+std::string bundled(const std::string& name) { return readlevel(std::string(TESS_LEVELS_DIR) + "/" + name + ".TXT"); }
 
 void report(benchmark::State& state, const tess::SearchResult& r, std::int64_t positions, std::int64_t pushes)
 {
@@ -110,6 +114,28 @@ void roomy22(benchmark::State& state)
     report(state, r, positions, pushes);
 }
 
+// The room searched up to state.range(0) positions: positions per second
+// and bytes per seen position at that size.
+void room30(benchmark::State& state)
+{
+    auto start = startboard(readlevel(std::string(TESS_BENCH_LEVELS_DIR) + "/room30.TXT"));
+    if (start->boardwidth != 30 || start->boardheight != 30) state.SkipWithError("not 30 x 30");
+    auto s = std::make_unique<tess::Solver>();
+    tess::setupsolver(*s, *start);
+    tess::SearchOptions o;
+    o.maxpositions = state.range(0);
+    tess::SearchResult r;
+    std::int64_t positions = 0;
+    std::int64_t pushes = 0;
+    for (auto _ : state) {
+        r = tess::solve(*s, o);
+        positions += r.positions;
+        pushes += r.pushes;
+    }
+    if (r.positions != o.maxpositions) state.SkipWithError("the room ran out of positions");
+    report(state, r, positions, pushes);
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(solvelevel, level02doorway, std::string("02doorway"))->Unit(benchmark::kMillisecond);
@@ -120,3 +146,5 @@ BENCHMARK_CAPTURE(solvelevel, level18box, std::string("18box"))->Unit(benchmark:
 BENCHMARK_CAPTURE(solvelevel, level20logjam, std::string("20logjam"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(solvelevel, level21goo, std::string("21goo"))->Unit(benchmark::kMillisecond);
 BENCHMARK(roomy22)->Unit(benchmark::kMillisecond);
+BENCHMARK(room30)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(room30)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
