@@ -50,21 +50,28 @@ void report(benchmark::State& state, const tess::SearchResult& r, std::int64_t p
     state.counters["bits/cell"] = r.bitspercell;
 }
 
-void solvelevel(benchmark::State& state, const std::string& name)
+// The search from start as often as the benchmark asks, its figures
+// reported; the last search's result.
+tess::SearchResult searcheach(benchmark::State& state, const Board& start, const tess::SearchOptions& o)
 {
-    auto start = startboard(bundled(name));
     auto s = std::make_unique<tess::Solver>();
-    tess::setupsolver(*s, *start);
+    tess::setupsolver(*s, start);
     tess::SearchResult r;
     std::int64_t positions = 0;
     std::int64_t pushes = 0;
     for (auto _ : state) {
-        r = tess::solve(*s, {});
+        r = tess::solve(*s, o);
         positions += r.positions;
         pushes += r.pushes;
     }
-    if (r.outcome != tess::SearchOutcome::solved) state.SkipWithError("not solved");
     report(state, r, positions, pushes);
+    return r;
+}
+
+void solvelevel(benchmark::State& state, const std::string& name)
+{
+    if (searcheach(state, *startboard(bundled(name)), {}).outcome != tess::SearchOutcome::solved)
+        state.SkipWithError("not solved");
 }
 
 // Nine rooms of a 22 x 22 level joined by gates and open doorways, with
@@ -99,19 +106,9 @@ void roomy22(benchmark::State& state)
 {
     auto start = startboard(roomylevel);
     if (start->boardwidth != 22 || start->boardheight != 22) state.SkipWithError("not 22 x 22");
-    auto s = std::make_unique<tess::Solver>();
-    tess::setupsolver(*s, *start);
     tess::SearchOptions o;
     o.maxpositions = 50'000;
-    tess::SearchResult r;
-    std::int64_t positions = 0;
-    std::int64_t pushes = 0;
-    for (auto _ : state) {
-        r = tess::solve(*s, o);
-        positions += r.positions;
-        pushes += r.pushes;
-    }
-    report(state, r, positions, pushes);
+    searcheach(state, *start, o);
 }
 
 // The room searched up to state.range(0) positions: positions per second
@@ -120,20 +117,9 @@ void room30(benchmark::State& state)
 {
     auto start = startboard(readlevel(std::string(TESS_BENCH_LEVELS_DIR) + "/room30.TXT"));
     if (start->boardwidth != 30 || start->boardheight != 30) state.SkipWithError("not 30 x 30");
-    auto s = std::make_unique<tess::Solver>();
-    tess::setupsolver(*s, *start);
     tess::SearchOptions o;
     o.maxpositions = state.range(0);
-    tess::SearchResult r;
-    std::int64_t positions = 0;
-    std::int64_t pushes = 0;
-    for (auto _ : state) {
-        r = tess::solve(*s, o);
-        positions += r.positions;
-        pushes += r.pushes;
-    }
-    if (r.positions != o.maxpositions) state.SkipWithError("the room ran out of positions");
-    report(state, r, positions, pushes);
+    if (searcheach(state, *start, o).positions != o.maxpositions) state.SkipWithError("the room ran out of positions");
 }
 
 }  // namespace
