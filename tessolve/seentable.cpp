@@ -90,6 +90,110 @@ void unpackwith(const BoardCodec& c, const std::uint8_t* in, Board& b)
     for (std::size_t i = 0; i < c.cells.size(); ++i) b.board[c.cells[i].x][c.cells[i].y] = c.values[getindex(in, i, bits)];
 }
 
+// Any width of bits at any bit offset, low bits first.
+void putbits(std::uint8_t* p, std::size_t at, int width, std::uint32_t v)
+{
+    for (int k = 0; k < width; ++k, ++at)
+        if ((v >> k) & 1u) p[at / 8] = static_cast<std::uint8_t>(p[at / 8] | (1u << (at % 8)));
+}
+
+std::uint32_t getbits(const std::uint8_t* p, std::size_t at, int width)
+{
+    std::uint32_t v = 0;
+    for (int k = 0; k < width; ++k, ++at) v |= static_cast<std::uint32_t>((p[at / 8] >> (at % 8)) & 1u) << k;
+    return v;
+}
+
+std::size_t entrybits(const BoardCodec& c) { return static_cast<std::size_t>(c.numberbits + c.bits); }
+
+// The list of changes: entry e holds a cell number and a palette index; a
+// cell number of cells.size() marks the end.
+void putchange(const BoardCodec& c, std::uint8_t* out, std::size_t e, std::size_t cell, std::uint32_t id)
+{
+    std::size_t at = e * entrybits(c);
+    putbits(out, at, c.numberbits, static_cast<std::uint32_t>(cell));
+    putbits(out, at + static_cast<std::size_t>(c.numberbits), c.bits, id);
+}
+
+void endchanges(const BoardCodec& c, std::uint8_t* out, std::size_t from)
+{
+    for (std::size_t e = from; e < c.changes; ++e) putchange(c, out, e, c.cells.size(), 0);
+}
+
+PackResult packchanges(BoardCodec& c, const Board& b, std::uint8_t* out, bool learn)
+{
+    std::memset(out, 0, c.packedbytes);
+    const std::uint32_t limit = c.bits == 16 ? 65536u : (1u << c.bits);
+    bool widen = false;
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < c.cells.size(); ++i) {
+        cellword v = b.board[c.cells[i].x][c.cells[i].y];
+        if (v > 0xFFFF) return PackResult::unknown;
+        std::uint32_t id = c.idof[v];
+        if (id == 0) {
+            if (!learn) return PackResult::unknown;
+            c.values.push_back(static_cast<std::uint16_t>(v));
+            id = static_cast<std::uint32_t>(c.values.size());
+            c.idof[v] = static_cast<std::uint16_t>(id);
+        }
+        if (id - 1 == c.startids[i]) continue;
+        if (id - 1 >= limit) widen = true;
+        if (n < c.changes && !widen) putchange(c, out, n, i, id - 1);
+        ++n;
+    }
+    if (n > c.changes) {
+        // No seen board has so many changes; only a board to learn makes
+        // the list longer.
+        if (!learn) return PackResult::unknown;
+        c.mostchanges = std::max(c.mostchanges, n);
+        widen = true;
+    }
+    if (widen) return PackResult::widen;
+    endchanges(c, out, n);
+    return PackResult::packed;
+}
+
+// The palette index of every kept cell of a packed board, and back.
+void readids(const BoardCodec& c, const std::uint8_t* in, std::vector<std::uint16_t>& ids)
+{
+    if (c.changes == 0) {
+        for (std::size_t i = 0; i < c.cells.size(); ++i) ids[i] = static_cast<std::uint16_t>(getindex(in, i, c.bits));
+        return;
+    }
+    ids = c.startids;
+    for (std::size_t e = 0; e < c.changes; ++e) {
+        std::size_t at = e * entrybits(c);
+        std::size_t cell = getbits(in, at, c.numberbits);
+        if (cell >= c.cells.size()) break;
+        ids[cell] = static_cast<std::uint16_t>(getbits(in, at + static_cast<std::size_t>(c.numberbits), c.bits));
+    }
+}
+
+void writeids(const BoardCodec& c, const std::vector<std::uint16_t>& ids, std::uint8_t* out)
+{
+    std::memset(out, 0, c.packedbytes);
+    if (c.changes == 0) {
+        for (std::size_t i = 0; i < c.cells.size(); ++i) putindex(out, i, c.bits, ids[i]);
+        return;
+    }
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < c.cells.size(); ++i)
+        if (ids[i] != c.startids[i]) putchange(c, out, n++, i, ids[i]);
+    endchanges(c, out, n);
+}
+
+// The smaller of the two layouts for the bits of an index and the most
+// changes met, with some room for more; one index per cell stays for good.
+void chooselayout(BoardCodec& c)
+{
+    std::size_t dense = packedsize(c.cells.size(), c.bits);
+    std::size_t changes = c.mostchanges + c.mostchanges / 4 + 2;
+    std::size_t listed = (changes * entrybits(c) + 7) / 8;
+    c.dense = c.dense || dense <= listed;
+    c.changes = c.dense ? 0 : changes;
+    c.packedbytes = c.dense ? dense : listed;
+}
+
 }  // namespace
 
 void setupcodec(BoardCodec& c, const Board& start)
@@ -111,11 +215,24 @@ void setupcodec(BoardCodec& c, const Board& start)
         }
     }
     c.bits = bitsfor(c.values.size());
-    c.packedbytes = packedsize(c.cells.size(), c.bits);
+    // A start cell beyond the palette (no rule makes one) has no index to
+    // compare with: such a board keeps one index per cell.
+    c.dense = false;
+    c.startids.clear();
+    for (Place p : c.cells) {
+        cellword v = start.board[p.x][p.y];
+        c.dense = c.dense || v > 0xFFFF;
+        c.startids.push_back(static_cast<std::uint16_t>(v <= 0xFFFF ? c.idof[v] - 1 : 0));
+    }
+    c.numberbits = 1;
+    while ((std::size_t{1} << c.numberbits) <= c.cells.size()) ++c.numberbits;
+    c.mostchanges = 0;
+    chooselayout(c);
 }
 
 PackResult packboard(BoardCodec& c, const Board& b, std::uint8_t* out, bool learn)
 {
+    if (c.changes > 0) return packchanges(c, b, out, learn);
     switch (c.bits) {
     case 2: return packwith<2>(c, b, out, learn);
     case 4: return packwith<4>(c, b, out, learn);
@@ -126,6 +243,16 @@ PackResult packboard(BoardCodec& c, const Board& b, std::uint8_t* out, bool lear
 
 void unpackboard(const BoardCodec& c, const std::uint8_t* in, Board& b)
 {
+    if (c.changes > 0) {
+        for (std::size_t i = 0; i < c.cells.size(); ++i) b.board[c.cells[i].x][c.cells[i].y] = c.values[c.startids[i]];
+        for (std::size_t e = 0; e < c.changes; ++e) {
+            std::size_t at = e * entrybits(c);
+            std::size_t cell = getbits(in, at, c.numberbits);
+            if (cell >= c.cells.size()) break;
+            b.board[c.cells[cell].x][c.cells[cell].y] = c.values[getbits(in, at + static_cast<std::size_t>(c.numberbits), c.bits)];
+        }
+        return;
+    }
     switch (c.bits) {
     case 2: unpackwith<2>(c, in, b); break;
     case 4: unpackwith<4>(c, in, b); break;
@@ -183,10 +310,9 @@ SeenInsert addseen(SeenTable& t, const std::uint8_t* packed, std::uint32_t paren
 
 void widenseen(SeenTable& t, BoardCodec& c)
 {
-    int oldbits = c.bits;
+    const BoardCodec old = c;  // the layout the table holds
     c.bits = bitsfor(c.values.size());
-    if (c.bits == oldbits && oldbits < 16) c.bits = oldbits * 2;
-    c.packedbytes = packedsize(c.cells.size(), c.bits);
+    chooselayout(c);
 
     SeenTable wide;
     wide.stride = 4 + c.packedbytes;
@@ -194,11 +320,13 @@ void widenseen(SeenTable& t, BoardCodec& c)
     std::size_t blocks = t.blocks.size();
     for (std::size_t k = 0; k < blocks; ++k)
         wide.blocks.push_back(std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(seenblockpositions) * wide.stride));
+    std::vector<std::uint16_t> ids(c.cells.size());
     for (std::int64_t i = 0; i < t.count; ++i) {
         const std::uint8_t* from = seenentry(t, i);
         std::uint8_t* to = seenentry(wide, i);
         std::memcpy(to, from, 4);
-        for (std::size_t j = 0; j < c.cells.size(); ++j) putindex(to + 4, j, c.bits, getindex(from + 4, j, oldbits));
+        readids(old, from + 4, ids);
+        writeids(c, ids, to + 4);
     }
     rehash(wide, t.slots.size());
     t = std::move(wide);

@@ -5,6 +5,12 @@
 // into anything else), so only the other cells are kept, each as its index
 // in a palette of the cellwords met so far. The palette index starts narrow
 // and the table is packed again, wider, when a new cellword does not fit.
+// Where few cells differ from the start (a roomy level of small pieces) a
+// board is kept instead as the list of its cells that differ, each as its
+// number among the kept cells and its palette index, ascending, the unused
+// entries of the list marked as ended; the list is made longer, or given
+// up for good for one index per cell, when a board has more changes than
+// it holds.
 //
 // Each seen position keeps the index of the position it was first reached
 // from; positions are numbered in the order they were seen, which is the
@@ -38,7 +44,12 @@ struct BoardCodec {
     std::int32_t boardwidth = 0;
     std::int32_t boardheight = 0;
     std::vector<Place> cells;         // every cell that is not a wall at the start, column by column
-    int bits = 2;                     // bits per cell: 2, 4, 8 or 16
+    int bits = 2;                     // bits of a palette index: 2, 4, 8 or 16
+    std::size_t changes = 0;          // entries of the list of changes; 0: one index per cell
+    int numberbits = 1;               // bits of a cell number in the list, the end mark included
+    std::size_t mostchanges = 0;      // the most changes a board to pack had so far
+    bool dense = false;               // one index per cell for good
+    std::vector<std::uint16_t> startids;  // each kept cell's palette index at the start
     std::size_t packedbytes = 0;      // bytes of one packed board
     std::vector<std::uint16_t> idof;  // cellword -> palette index + 1, 0 for none yet (65536 entries)
     std::vector<std::uint16_t> values;  // palette index -> cellword
@@ -49,7 +60,7 @@ void setupcodec(BoardCodec& c, const Board& start);
 
 enum class PackResult {
     packed,
-    widen,    // a cellword's palette index does not fit the bits: pack wider and try again
+    widen,    // a palette index does not fit the bits, or the changes the list: pack wider and try again
     unknown,  // (lookup only) a cellword never seen: no seen board can be equal
 };
 
@@ -94,7 +105,8 @@ struct SeenInsert {
 // count below seencapacity.
 SeenInsert addseen(SeenTable& t, const std::uint8_t* packed, std::uint32_t parent);
 
-// Packs every seen board again with one more step of bits per cell, after
+// Packs every seen board again in a wider layout (more bits per index, a
+// longer list of changes or one index per cell), after
 // packboard asked for it; the indices and parents stay as they are.
 void widenseen(SeenTable& t, BoardCodec& c);
 

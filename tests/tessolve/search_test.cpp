@@ -113,6 +113,32 @@ TEST(Search, ExploresEveryPositionOfALevelWithoutAWin)
     EXPECT_TRUE(r.moves.empty());
 }
 
+// Rooms without a goal, their one-cell pieces free to go anywhere: every
+// placement is one position, the @ told apart from the others, which are
+// lettered by where they stand. Few cells change in a large room, so the
+// seen table keeps a board as its changed cells; in the crowded room a
+// board outgrows that and the table turns to one index per cell mid-search.
+TEST(Search, CountsEveryPlacementOfOneCellPiecesInARoom)
+{
+    struct Case {
+        const char* what;
+        const char* rows;
+        std::int64_t positions;
+    };
+    const Case cases[] = {
+        {"@ and one piece in 6 x 6: 36 x 35", "########|#@A    #|#      #|#      #|#      #|#      #|#      #|########",
+         1260},
+        {"@ and two pieces in 4 x 4: 16 x (15 choose 2)", "######|#@AB #|#    #|#    #|#    #|######", 1680},
+        {"@ and four pieces in 3 x 3: 9 x (8 choose 4)", "#####|#@AB#|#CD #|#   #|#####", 630},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SearchResult r = solverows(c.rows);
+        EXPECT_EQ(r.outcome, SearchOutcome::nosolution);
+        EXPECT_EQ(r.positions, c.positions);
+    }
+}
+
 TEST(Search, StopsAtThePositionBound)
 {
     auto s = std::make_unique<Solver>();
