@@ -58,6 +58,20 @@ void rehash(SeenTable& t, std::size_t size)
     for (std::int64_t i = 0; i < t.count; ++i) placeslot(t.slots, hashbytes(seenboard(t, i), length), i);
 }
 
+// The palette index + 1 of a cell value, the value learnt as a new one when
+// `learn` allows; 0 for a value no seen board holds.
+std::uint32_t paletteid(BoardCodec& c, cellword v, bool learn)
+{
+    if (v > 0xFFFF) return 0;  // no rule makes such a cell; no board holds it
+    std::uint32_t id = c.idof[v];
+    if (id == 0 && learn) {
+        c.values.push_back(static_cast<std::uint16_t>(v));
+        id = static_cast<std::uint32_t>(c.values.size());
+        c.idof[v] = static_cast<std::uint16_t>(id);
+    }
+    return id;
+}
+
 // The packing for one width, so that the shifts are constants.
 template <int bits>
 PackResult packwith(BoardCodec& c, const Board& b, std::uint8_t* out, bool learn)
@@ -66,15 +80,8 @@ PackResult packwith(BoardCodec& c, const Board& b, std::uint8_t* out, bool learn
     constexpr std::uint32_t limit = bits == 16 ? 65536u : (1u << bits);
     bool widen = false;
     for (std::size_t i = 0; i < c.cells.size(); ++i) {
-        cellword v = b.board[c.cells[i].x][c.cells[i].y];
-        if (v > 0xFFFF) return PackResult::unknown;  // no rule makes such a cell; no board holds it
-        std::uint32_t id = c.idof[v];
-        if (id == 0) {
-            if (!learn) return PackResult::unknown;
-            c.values.push_back(static_cast<std::uint16_t>(v));
-            id = static_cast<std::uint32_t>(c.values.size());
-            c.idof[v] = static_cast<std::uint16_t>(id);
-        }
+        std::uint32_t id = paletteid(c, b.board[c.cells[i].x][c.cells[i].y], learn);
+        if (id == 0) return PackResult::unknown;
         if (id - 1 >= limit) {
             widen = true;
             continue;
@@ -127,15 +134,8 @@ PackResult packchanges(BoardCodec& c, const Board& b, std::uint8_t* out, bool le
     bool widen = false;
     std::size_t n = 0;
     for (std::size_t i = 0; i < c.cells.size(); ++i) {
-        cellword v = b.board[c.cells[i].x][c.cells[i].y];
-        if (v > 0xFFFF) return PackResult::unknown;
-        std::uint32_t id = c.idof[v];
-        if (id == 0) {
-            if (!learn) return PackResult::unknown;
-            c.values.push_back(static_cast<std::uint16_t>(v));
-            id = static_cast<std::uint32_t>(c.values.size());
-            c.idof[v] = static_cast<std::uint16_t>(id);
-        }
+        std::uint32_t id = paletteid(c, b.board[c.cells[i].x][c.cells[i].y], learn);
+        if (id == 0) return PackResult::unknown;
         if (id - 1 == c.startids[i]) continue;
         if (id - 1 >= limit) widen = true;
         if (n < c.changes && !widen) putchange(c, out, n, i, id - 1);
@@ -153,6 +153,18 @@ PackResult packchanges(BoardCodec& c, const Board& b, std::uint8_t* out, bool le
     return PackResult::packed;
 }
 
+// Visits the entries of a list of changes up to its end: f(cell, id).
+template <class F>
+void eachchange(const BoardCodec& c, const std::uint8_t* in, F f)
+{
+    for (std::size_t e = 0; e < c.changes; ++e) {
+        std::size_t at = e * entrybits(c);
+        std::size_t cell = getbits(in, at, c.numberbits);
+        if (cell >= c.cells.size()) return;
+        f(cell, getbits(in, at + static_cast<std::size_t>(c.numberbits), c.bits));
+    }
+}
+
 // The palette index of every kept cell of a packed board, and back.
 void readids(const BoardCodec& c, const std::uint8_t* in, std::vector<std::uint16_t>& ids)
 {
@@ -161,12 +173,7 @@ void readids(const BoardCodec& c, const std::uint8_t* in, std::vector<std::uint1
         return;
     }
     ids = c.startids;
-    for (std::size_t e = 0; e < c.changes; ++e) {
-        std::size_t at = e * entrybits(c);
-        std::size_t cell = getbits(in, at, c.numberbits);
-        if (cell >= c.cells.size()) break;
-        ids[cell] = static_cast<std::uint16_t>(getbits(in, at + static_cast<std::size_t>(c.numberbits), c.bits));
-    }
+    eachchange(c, in, [&](std::size_t cell, std::uint32_t id) { ids[cell] = static_cast<std::uint16_t>(id); });
 }
 
 void writeids(const BoardCodec& c, const std::vector<std::uint16_t>& ids, std::uint8_t* out)
@@ -245,12 +252,7 @@ void unpackboard(const BoardCodec& c, const std::uint8_t* in, Board& b)
 {
     if (c.changes > 0) {
         for (std::size_t i = 0; i < c.cells.size(); ++i) b.board[c.cells[i].x][c.cells[i].y] = c.values[c.startids[i]];
-        for (std::size_t e = 0; e < c.changes; ++e) {
-            std::size_t at = e * entrybits(c);
-            std::size_t cell = getbits(in, at, c.numberbits);
-            if (cell >= c.cells.size()) break;
-            b.board[c.cells[cell].x][c.cells[cell].y] = c.values[getbits(in, at + static_cast<std::size_t>(c.numberbits), c.bits)];
-        }
+        eachchange(c, in, [&](std::size_t cell, std::uint32_t id) { b.board[c.cells[cell].x][c.cells[cell].y] = c.values[id]; });
         return;
     }
     switch (c.bits) {
