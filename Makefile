@@ -1,11 +1,27 @@
 # The two commands of the README:
 #   make run    builds tessex and starts it on the bundled sample levels
-#   make test   builds everything, normally and under the sanitizers, and
-#               runs every test
+#   make test   builds everything, normally and under the sanitizers, with
+#               warnings as errors, and runs every test
+# and the others:
+#   make install PREFIX=P   the programs, levels and manual pages under P
+#                           (default /usr/local), from a Release build
+#   make package            the Debian package build-release/tessik_*.deb
+#   make build-clang        every target in Release with clang++
+#   make fuzz               each fuzz target for FUZZ_SECONDS (default 60)
+#   make fuzz-check         the fuzz targets under libFuzzer over their corpora
+#   make bench              the benchmarks
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
+FUZZ_SECONDS ?= 60
+# Warnings as errors: make test turns them on (and so does CI); otherwise a
+# build tree keeps what it was configured with, off in a fresh one.
+WERROR ?=
+werror = $(if $(WERROR),-DTESS_WERROR=$(WERROR))
+test: WERROR = ON
 
-.PHONY: all run test check-deps build build-asan bench clean
+.PHONY: all run test check-deps build build-asan build-release build-clang build-fuzz \
+        install package fuzz fuzz-check bench clean
 
 all: build
 
@@ -13,12 +29,27 @@ check-deps:
 	@sh tools/checkdeps
 
 build: check-deps
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(werror) $(CMAKE_FLAGS)
 	cmake --build build -j $(JOBS)
 
 build-asan: check-deps
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTESS_SANITIZE=ON $(CMAKE_FLAGS)
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTESS_SANITIZE=ON $(werror) $(CMAKE_FLAGS)
 	cmake --build build-asan -j $(JOBS)
+
+# The programs and their pages alone, as they are installed and packaged.
+build-release: check-deps
+	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTESS_BENCH=OFF $(werror) $(CMAKE_FLAGS)
+	cmake --build build-release -j $(JOBS)
+
+build-clang: check-deps
+	cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	    $(werror) $(CMAKE_FLAGS)
+	cmake --build build-clang -j $(JOBS)
+
+build-fuzz: check-deps
+	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	    -DTESS_FUZZ=ON $(werror) $(CMAKE_FLAGS)
+	cmake --build build-fuzz -j $(JOBS)
 
 # The levels are copied into build/play, so that the answer files of a
 # session land there and not in the source tree.
@@ -32,8 +63,21 @@ test: build build-asan
 	cd build && ctest --output-on-failure -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
+install: build-release
+	cmake --install build-release --prefix "$(PREFIX)" --strip
+
+package: build-release
+	cd build-release && cpack -G DEB
+	@ls build-release/tessik_*.deb
+
+fuzz: build-fuzz
+	FUZZ_SECONDS=$(FUZZ_SECONDS) sh fuzz/run.sh build-fuzz
+
+fuzz-check: build-fuzz
+	cd build-fuzz && ctest --output-on-failure -j $(JOBS)
+
 bench: build
 	@for b in build/bench/*_bench; do [ -x "$$b" ] && "$$b"; done
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-release build-clang build-fuzz

@@ -51,6 +51,7 @@ constexpr const char* usagetext =
     "                     or T after the number count in 1024s (default half\n"
     "                     of the physical memory)\n"
     "  --help             show this text\n"
+    "  --version          show the version\n"
     "\n"
     "Exit status: 0 solved, 1 no solution, 2 bad level, bad option or limit,\n"
     "or the level open in tessex (then nothing is written).\n";
@@ -129,6 +130,9 @@ Options parseoptions(int argc, char** argv)
         std::string_view a = argv[i];
         if (a == "--help") {
             std::fputs(usagetext, stdout);
+            std::exit(exitsolved);
+        } else if (a == "--version") {
+            std::fputs("tessolve " TESS_VERSION "\n", stdout);
             std::exit(exitsolved);
         } else if (a == "--keys") {
             o.keys = true;

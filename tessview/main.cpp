@@ -26,6 +26,10 @@ int main(int argc, char** argv)
         std::cout << viewer::usage;
         return 0;
     }
+    if (command.version) {
+        std::cout << "tessview " TESS_VERSION "\n";
+        return 0;
+    }
     if (!command.error.empty()) {
         std::cerr << "tessview: " << command.error << "\n" << viewer::usage;
         return 1;

@@ -25,6 +25,7 @@ const std::string_view usage =
     "  --gif FILE      write the way from the start to the position (--solution,\n"
     "                  --won or --position) into FILE as an animated GIF\n"
     "  --help          show this text\n"
+    "  --version       show the version\n"
     "  --              end of the options\n";
 
 namespace {
@@ -77,6 +78,9 @@ Command parsecommand(std::span<const std::string> args)
         }
         if (option == "--help") {
             c.help = true;
+            return c;
+        } else if (option == "--version") {
+            c.version = true;
             return c;
         } else if (option == "--png") {
             o.png = args[++a];

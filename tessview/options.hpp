@@ -42,6 +42,7 @@ struct Command {
     ShowOptions options;
     std::vector<std::string> params;  // the parameters after the options
     bool help = false;
+    bool version = false;
     std::string error;  // a refused command line, for standard error before the usage
 };
 

@@ -477,5 +477,13 @@ TEST(Outcome, HelpDescribesTheOptions)
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
+TEST(Outcome, VersionNamesTheProgramAndTheProjectVersion)
+{
+    RunDir dir;
+    SolveRun r = runtessolve(dir, {"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "tessolve " TESS_VERSION "\n");
+}
+
 }  // namespace
 }  // namespace tess::testing

@@ -389,6 +389,10 @@ TEST(Program, Options)
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: tessview [OPTIONS] [NAME [NUMBER [TITLE]]]\n", 0), 0u) << help.out;
 
+    auto version = runprogram(tessview({"--version"}), options);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "tessview " TESS_VERSION "\n");
+
     auto unknown = runprogram(tessview({"--colour", "L"}), options);
     EXPECT_EQ(unknown.status, 1);
     EXPECT_NE(unknown.err.find("unknown option --colour"), std::string::npos);

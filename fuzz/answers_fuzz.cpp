@@ -1,0 +1,134 @@
+// The answer-file reader: any bytes as NAME.AWR, read from the disk,
+// validated and loaded as the explorer loads it, then walked as the explorer
+// walks it. The first two bytes of an input give the level's size (0 to 50
+// columns, 0 to 50 rows), which fixes the record layout; the rest is the
+// file. Beyond the sanitizers: a loaded file passes validanswers; every
+// stored board is found again, at its own slot or a lower one with the same
+// cells; windepth answers the moves of a won position or nowin; and the
+// walks that shorten paths leave a graph that still passes validanswers.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "files/answerfile.hpp"
+#include "fuzz/expect.hpp"
+#include "graph/answers.hpp"
+#include "graph/posstore.hpp"
+#include "graph/walks.hpp"
+#include "rules/level.hpp"
+
+using namespace tess;
+using tess::fuzz::expect;
+
+namespace {
+
+// Slots whose boards and walks are checked, at most: enough to reach the
+// odd records of a file, few enough to keep an input fast.
+constexpr int checkedslots = 32;
+
+// A directory of this process for the file, removed at exit.
+std::string workdir;
+
+void removeworkdir()
+{
+    ::unlink((workdir + "/f.AWR").c_str());
+    ::rmdir(workdir.c_str());
+}
+
+const std::string& answerbase()
+{
+    static const std::string base = [] {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/tessfuzz-XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        expect(::mkdtemp(name.data()) != nullptr, "a work directory can be made");
+        workdir = name.data();
+        std::atexit(removeworkdir);
+        return workdir + "/f";
+    }();
+    return base;
+}
+
+bool writeanswerfile(const std::string& path, std::span<const std::uint8_t> image)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return false;
+    bool ok = std::fwrite(image.data(), 1, image.size(), f) == image.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+// A level of w blank columns and h rows: only its size matters to the file.
+void blanklevel(Board& b, int w, int h)
+{
+    std::string text;
+    for (int y = 0; y < h; ++y) text += std::string(static_cast<std::size_t>(w), ' ') + "\r\n";
+    text += "!\r\n";
+    setleveltext(b, std::span<const unsigned char>(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+    measurelevel(b);
+}
+
+bool samecells(const Board& a, const Board& b)
+{
+    for (int x = 0; x < a.boardwidth; ++x)
+        for (int y = 0; y < a.boardheight; ++y)
+            if (a.board[x][y] != b.board[x][y]) return false;
+    return true;
+}
+
+bool wonwithmoves(const PosStore& s, int moves)
+{
+    for (int n = 0; n < slotcount; ++n)
+        if (slotused(s, n) && recbyte(s, n, wonoffset) == 1 && recword(s, n, movesoffset) == moves) return true;
+    return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 2) return 0;
+    static auto store = std::make_unique<PosStore>();
+    static auto b = std::make_unique<Board>();
+    static auto found = std::make_unique<Board>();
+    const std::string& base = answerbase();
+
+    *b = Board{};
+    blanklevel(*b, data[0] % (maxside + 1), data[1] % (maxside + 1));
+    std::span<const std::uint8_t> image(data + 2, size - 2);
+    if (!writeanswerfile(answername(base), image)) return 0;
+    if (loadanswers(*store, *b, base) != AnswerLoad::loaded) return 0;
+    expect(validanswers(*store, image.size()), "a loaded file passes the checks");
+
+    PosStore& s = *store;
+    int checked = 0;
+    for (int n = 0; n < slotcount && checked < checkedslots; ++n) {
+        if (!slotused(s, n)) continue;
+        ++checked;
+        loadboard(s, *b, n);
+        int f = findboard(s, *b);
+        expect(f >= 0 && f <= n, "a stored board is found at its slot or a lower one");
+        *found = *b;
+        loadboard(s, *found, f);
+        expect(samecells(*b, *found), "the slot found holds the same cells");
+
+        clearvisited(s);
+        std::uint16_t depth = windepth(s, n);
+        expect(depth == nowin || wonwithmoves(s, depth), "windepth gives the moves of a won position");
+
+        improvepath(s, recword(s, n, parentoffset), n);
+        for (int k = 0; k < linkslots; ++k) {
+            int t = recword(s, n, targetoffset(k));
+            if (t != 0) improvepath(s, n, t);
+        }
+    }
+    expect(validanswers(s, answerlength(s)), "the walks leave a graph that passes the checks");
+    return 0;
+}

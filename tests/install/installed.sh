@@ -1,0 +1,62 @@
+#!/bin/sh
+# Installs a build tree into a fresh prefix and uses it as a user would:
+#   sh installed.sh BUILD SOURCE VERSION PROGRAM...
+# Every program is in bin and says its version; every program has a page in
+# share/man/man6 that man shows; the bundled levels are in
+# share/tessik/levels as they are in the tree; tessex plays the solution of
+# a copy of an installed level through a pipe and saves its graph; tessolve
+# solves a copy of another; tessview draws a third into a PNG file.
+set -eu
+build=$1
+source=$2
+version=$3
+shift 3
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix="$work/prefix"
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; fail "cmake --install"; }
+
+for program in "$@"; do
+    [ -x "$prefix/bin/$program" ] || fail "$program is not in bin"
+    said=$("$prefix/bin/$program" --version) || fail "$program --version ends with status $?"
+    [ "$said" = "$program $version" ] || fail "$program --version says '$said'"
+    page="$prefix/share/man/man6/$program.6.gz"
+    [ -f "$page" ] || fail "no page $page"
+    MANWIDTH=80 man -l "$page" >"$work/page.txt" 2>"$work/page.err" || fail "man -l $page"
+    [ ! -s "$work/page.err" ] || { cat "$work/page.err"; fail "man -l $page complains"; }
+    grep -q "^NAME" "$work/page.txt" || fail "$program.6 has no NAME section"
+    grep -q "^ *$program [^ ]* " "$work/page.txt" || fail "$program.6 does not name $program"
+done
+
+levels="$prefix/share/tessik/levels"
+count=0
+for level in "$source"/levels/*.TXT; do
+    cmp -s "$level" "$levels/$(basename "$level")" || fail "$(basename "$level") is not installed as it is"
+    count=$((count + 1))
+done
+[ "$(find "$levels" -type f | wc -l)" -eq "$count" ] || fail "share/tessik/levels holds other files"
+
+play="$work/play"
+mkdir "$play"
+cp "$levels/01first.TXT" "$levels/02doorway.TXT" "$levels/15jam.TXT" "$play/"
+chmod u+w "$play"/*.TXT
+cd "$play"
+
+"$prefix/bin/tessolve" --keys 01first >keys 2>/dev/null || fail "tessolve --keys 01first"
+{ echo 01first; cat keys; } | "$prefix/bin/tessex" >tessex.out || fail "tessex ends with status $?"
+grep -q "YOU HAVE WON!" tessex.out || fail "tessex did not reach the won position"
+[ -s 01first.AWR ] || fail "tessex saved no answer file"
+
+"$prefix/bin/tessolve" 02doorway >tessolve.out || fail "tessolve ends with status $?"
+grep -q "^Solution: 2 moves$" tessolve.out || { cat tessolve.out; fail "tessolve found no 2-move solution"; }
+[ -s 02doorway.AWR ] || fail "tessolve saved no answer file"
+
+"$prefix/bin/tessview" --png 15jam.png 15jam 15 JAM >/dev/null || fail "tessview --png ends with status $?"
+[ "$(head -c 8 15jam.png | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "tessview wrote no PNG file"
+echo "installed and run from $prefix"
