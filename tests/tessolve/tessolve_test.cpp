@@ -479,8 +479,8 @@ TEST(Outcome, HelpDescribesTheOptions)
 
 TEST(Outcome, VersionNamesTheProgramAndTheProjectVersion)
 {
-    RunDir dir;
-    SolveRun r = runtessolve(dir, {"--version"});
+    TempDir dir;
+    RunResult r = runtessolve(dir, {"--version"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "tessolve " TESS_VERSION "\n");
 }
