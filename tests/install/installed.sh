@@ -5,7 +5,8 @@
 # share/man/man6 that man shows; the bundled levels are in
 # share/tessik/levels as they are in the tree; tessex plays the solution of
 # a copy of an installed level through a pipe and saves its graph; tessolve
-# solves a copy of another; tessview draws a third into a PNG file.
+# solves a copy of another, and tessgraph, where it is installed, counts
+# what that answer file holds; tessview draws a third into a PNG file.
 set -eu
 build=$1
 source=$2
@@ -56,6 +57,10 @@ grep -q "YOU HAVE WON!" tessex.out || fail "tessex did not reach the won positio
 "$prefix/bin/tessolve" 02doorway >tessolve.out || fail "tessolve ends with status $?"
 grep -q "^Solution: 2 moves$" tessolve.out || { cat tessolve.out; fail "tessolve found no 2-move solution"; }
 [ -s 02doorway.AWR ] || fail "tessolve saved no answer file"
+if [ -x "$prefix/bin/tessgraph" ]; then
+    "$prefix/bin/tessgraph" 02doorway >tessgraph.out || fail "tessgraph ends with status $?"
+    grep -q "^Won positions: *1$" tessgraph.out || { cat tessgraph.out; fail "tessgraph found no won position"; }
+fi
 
 "$prefix/bin/tessview" --png 15jam.png 15jam 15 JAM >/dev/null || fail "tessview --png ends with status $?"
 [ "$(head -c 8 15jam.png | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "tessview wrote no PNG file"
