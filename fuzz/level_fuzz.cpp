@@ -1,5 +1,5 @@
-// The explorer's and the solver's level reader: any bytes as level text,
-// measured and decoded. Beyond the sanitizers (with checked std::array
+// The level reader of tessex, tessolve and tessgraph: any bytes as a level
+// file, taken as level text, measured and decoded. Beyond the sanitizers (with checked std::array
 // indexing, since a stray index inside the Board is invisible to them), the
 // decoding must write nothing outside the measured area and must number
 // every gate cell, and only gate cells, into a gate group.
@@ -9,6 +9,7 @@
 #include <span>
 
 #include "fuzz/expect.hpp"
+#include "fuzz/leveltext.hpp"
 #include "rules/level.hpp"
 
 using tess::fuzz::expect;
@@ -17,7 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static auto b = std::make_unique<tess::Board>();
     *b = tess::Board{};
-    tess::setleveltext(*b, std::span<const unsigned char>(data, size));
+    tess::fuzz::LevelText text;
+    std::size_t n = tess::fuzz::leveltextoffile({data, size}, text);
+    tess::setleveltext(*b, {text.data(), n});
     tess::measurelevel(*b);
     expect(b->boardwidth >= 0 && b->boardheight >= 0, "the measured size is not negative");
     expect(tess::levelfits(*b) == (b->boardwidth <= tess::maxside && b->boardheight <= tess::maxside),

@@ -1,5 +1,6 @@
-// The viewer's own level reader: any bytes as level text, measured and
-// decoded into the viewer's board, then the size check. Beyond the
+// The viewer's own level loading: any bytes as a level file, taken as level
+// text by the shared reader's rule, measured and decoded into the viewer's
+// board, then the size check. Beyond the
 // sanitizers the loader must answer with one of its two messages or none.
 #include <cstddef>
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <string_view>
 
 #include "fuzz/expect.hpp"
+#include "fuzz/leveltext.hpp"
 #include "tessview/loading.hpp"
 
 using tess::fuzz::expect;
@@ -15,7 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static auto lv = std::make_unique<viewer::Level>();
     *lv = viewer::Level{};
-    viewer::setleveltext(*lv, std::string_view(reinterpret_cast<const char*>(data), size));
+    tess::fuzz::LevelText text;
+    std::size_t n = tess::fuzz::leveltextoffile({data, size}, text);
+    viewer::setleveltext(*lv, std::string_view(reinterpret_cast<const char*>(text.data()), n));
     viewer::determinexy(*lv);
     expect(lv->x >= 0 && lv->y >= 0, "the measured size is not negative");
     std::string_view failure = viewer::copyleveltoboard(*lv);
