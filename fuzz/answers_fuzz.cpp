@@ -98,6 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static auto store = std::make_unique<PosStore>();
     static auto b = std::make_unique<Board>();
     static auto found = std::make_unique<Board>();
+    static auto walks = std::make_unique<Walks>();
     const std::string& base = answerbase();
 
     *b = Board{};
@@ -119,14 +120,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         loadboard(s, *found, f);
         expect(samecells(*b, *found), "the slot found holds the same cells");
 
-        clearvisited(s);
-        std::uint16_t depth = windepth(s, n);
+        walks->visited.clear();
+        std::uint16_t depth = windepth(s, *walks, n);
         expect(depth == nowin || wonwithmoves(s, depth), "windepth gives the moves of a won position");
 
-        improvepath(s, recword(s, n, parentoffset), n);
+        improvepath(s, *walks, recword(s, n, parentoffset), n);
         for (int k = 0; k < linkslots; ++k) {
             int t = recword(s, n, targetoffset(k));
-            if (t != 0) improvepath(s, n, t);
+            if (t != 0) improvepath(s, *walks, n, t);
         }
     }
     expect(validanswers(s, answerlength(s)), "the walks leave a graph that passes the checks");
