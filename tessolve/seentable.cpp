@@ -5,6 +5,7 @@
 #include "tessolve/seentable.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace tess {
@@ -49,6 +50,15 @@ void placeslot(std::vector<std::uint32_t>& slots, std::uint64_t h, std::int64_t 
     std::size_t i = static_cast<std::size_t>(h) & mask;
     while (slots[i] != 0) i = (i + 1) & mask;
     slots[i] = (tagof(h) << seenindexbits) | static_cast<std::uint32_t>(index + 1);
+}
+
+// The hash slots for `count` positions: grown, doubling, at three quarters
+// full, so that probe chains stay short.
+std::size_t slotsfor(const SeenTable& t, std::int64_t count)
+{
+    std::size_t slots = t.slots.size();
+    while (static_cast<std::size_t>(count) * 4 > slots * 3) slots *= 2;
+    return slots;
 }
 
 void rehash(SeenTable& t, std::size_t size)
@@ -297,8 +307,7 @@ SeenInsert addseen(SeenTable& t, const std::uint8_t* packed, std::uint32_t paren
 {
     std::int64_t found = findseen(t, packed);
     if (found >= 0) return {found, false};
-    // Grown at three quarters full, so that probe chains stay short.
-    if (static_cast<std::size_t>(t.count + 1) * 4 > t.slots.size() * 3) rehash(t, t.slots.size() * 2);
+    if (std::size_t slots = slotsfor(t, t.count + 1); slots != t.slots.size()) rehash(t, slots);
     std::int64_t index = t.count;
     if (index % seenblockpositions == 0)
         t.blocks.push_back(std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(seenblockpositions) * t.stride));
@@ -334,10 +343,37 @@ void widenseen(SeenTable& t, BoardCodec& c)
     t = std::move(wide);
 }
 
-std::size_t seenmemory(const SeenTable& t)
+std::size_t seenmemory(const SeenTable& t) { return seenmemoryat(t, t.count); }
+
+std::size_t seenmemoryat(const SeenTable& t, std::int64_t count)
 {
-    return t.blocks.size() * static_cast<std::size_t>(seenblockpositions) * t.stride +
-           t.slots.size() * sizeof(std::uint32_t);
+    std::size_t blocks = static_cast<std::size_t>((count + seenblockpositions - 1) / seenblockpositions);
+    return blocks * static_cast<std::size_t>(seenblockpositions) * t.stride + slotsfor(t, count) * sizeof(std::uint32_t);
+}
+
+void growseen(SeenTable& t, std::int64_t count)
+{
+    std::size_t slots = slotsfor(t, count);
+    if (slots != t.slots.size()) rehash(t, slots);
+    while (static_cast<std::int64_t>(t.blocks.size()) * seenblockpositions < count)
+        t.blocks.push_back(std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(seenblockpositions) * t.stride));
+    t.count = count;
+}
+
+void putseen(SeenTable& t, std::int64_t index, const std::uint8_t* packed, std::uint32_t parent)
+{
+    std::uint8_t* e = seenentry(t, index);
+    std::memcpy(e, &parent, 4);
+    std::memcpy(e + 4, packed, t.stride - 4);
+    std::uint64_t h = hashbytes(packed, t.stride - 4);
+    const std::uint32_t slot = (tagof(h) << seenindexbits) | static_cast<std::uint32_t>(index + 1);
+    std::size_t mask = t.slots.size() - 1;
+    for (std::size_t i = static_cast<std::size_t>(h) & mask;; i = (i + 1) & mask) {
+        std::atomic_ref<std::uint32_t> s(t.slots[i]);
+        std::uint32_t empty = 0;
+        if (s.load(std::memory_order_relaxed) == 0 && s.compare_exchange_strong(empty, slot, std::memory_order_relaxed))
+            return;
+    }
 }
 
 }  // namespace tess

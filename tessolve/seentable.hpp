@@ -113,6 +113,19 @@ void widenseen(SeenTable& t, BoardCodec& c);
 // Bytes held for the seen positions: blocks and hash slots.
 std::size_t seenmemory(const SeenTable& t);
 
+// The bytes the table would hold with `count` positions in its present
+// layout: what as many calls of addseen grow it to. seenmemory(t) is
+// seenmemoryat(t, t.count).
+std::size_t seenmemoryat(const SeenTable& t, std::int64_t count);
+
+// Several threads adding positions at once: growseen makes room for `count`
+// positions (at least t.count, below seencapacity), as that many calls of
+// addseen would, and counts them; then each new entry is written by one
+// putseen, at the same time as the others, and before any findseen. The
+// boards written must be distinct and new to the table.
+void growseen(SeenTable& t, std::int64_t count);
+void putseen(SeenTable& t, std::int64_t index, const std::uint8_t* packed, std::uint32_t parent);
+
 }  // namespace tess
 
 #endif
