@@ -1,18 +1,22 @@
 // The solver's speed and memory: a whole search of each bundled level, with
 // the positions explored per second and the bytes of the seen table per
 // seen position; a bounded search of a roomy 22 x 22 level, with the
-// pushes tried per second; and how the cost grows with the positions seen
-// in a 30 x 30 room of five one-cell pieces that has no goal
-// (bench/levels/room30).
+// pushes tried per second; the same searches on 1, 2, 4 and 8 threads and
+// on every core, each with its speed against one thread's in the same run;
+// and how the cost grows with the positions seen in a 30 x 30 room of five
+// one-cell pieces that has no goal (bench/levels/room30).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <fstream>
+#include <map>
 #include <iterator>
 #include <memory>
 #include <string>
 
 #include "rules/level.hpp"
 #include "rules/relabel.hpp"
+#include "tessolve/crew.hpp"
 #include "tessolve/search.hpp"
 
 namespace {
@@ -70,8 +74,72 @@ tess::SearchResult searcheach(benchmark::State& state, const Board& start, const
 
 void solvelevel(benchmark::State& state, const std::string& name)
 {
-    if (searcheach(state, *startboard(bundled(name)), {}).outcome != tess::SearchOutcome::solved)
+    tess::SearchOptions o;
+    o.threads = 1;
+    if (searcheach(state, *startboard(bundled(name)), o).outcome != tess::SearchOutcome::solved)
         state.SkipWithError("not solved");
+}
+
+// The room searched up to so many positions.
+std::unique_ptr<Board> roomboard()
+{
+    auto start = startboard(readlevel(std::string(TESS_BENCH_LEVELS_DIR) + "/room30.TXT"));
+    if (start->boardwidth != 30 || start->boardheight != 30) return nullptr;
+    return start;
+}
+
+// Positions per second on one thread of each search below, kept for the
+// ratio of the runs on more threads, which come after it.
+std::map<std::string, double> onethread;
+
+// A search on state.range(0) threads (0: every core), with its positions
+// per second against one thread's as "x1 thread". Measured in real time,
+// as the threads share the work.
+void onthreads(benchmark::State& state, const std::string& what, const Board* start, std::int64_t maxpositions)
+{
+    if (start == nullptr) {
+        state.SkipWithError("no such level");
+        return;
+    }
+    tess::SearchOptions o;
+    o.maxpositions = maxpositions;
+    o.threads = state.range(0) > 0 ? static_cast<int>(state.range(0)) : tess::corecount();
+    auto s = std::make_unique<tess::Solver>();
+    tess::setupsolver(*s, *start);
+    tess::SearchResult r;
+    std::int64_t positions = 0;
+    std::int64_t pushes = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        auto began = std::chrono::steady_clock::now();
+        r = tess::solve(*s, o);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        positions += r.positions;
+        pushes += r.pushes;
+    }
+    report(state, r, positions, pushes);
+    const double rate = static_cast<double>(positions) / seconds;
+    if (o.threads == 1) onethread[what] = rate;
+    state.counters["threads"] = o.threads;
+    if (auto one = onethread.find(what); one != onethread.end()) state.counters["x1 thread"] = rate / one->second;
+}
+
+void threads21goo(benchmark::State& state)
+{
+    static const auto start = startboard(bundled("21goo"));
+    onthreads(state, "21goo", start.get(), tess::defaultmaxpositions);
+}
+
+void threads19tangle(benchmark::State& state)
+{
+    static const auto start = startboard(bundled("19tangle"));
+    onthreads(state, "19tangle", start.get(), tess::defaultmaxpositions);
+}
+
+void threadsroom30(benchmark::State& state)
+{
+    static const auto start = roomboard();
+    onthreads(state, "room30", start.get(), 1'000'000);
 }
 
 // Nine rooms of a 22 x 22 level joined by gates and open doorways, with
@@ -108,17 +176,22 @@ void roomy22(benchmark::State& state)
     if (start->boardwidth != 22 || start->boardheight != 22) state.SkipWithError("not 22 x 22");
     tess::SearchOptions o;
     o.maxpositions = 50'000;
+    o.threads = 1;
     searcheach(state, *start, o);
 }
 
-// The room searched up to state.range(0) positions: positions per second
-// and bytes per seen position at that size.
+// The room searched up to state.range(0) positions on every core:
+// positions per second and bytes per seen position at that size.
 void room30(benchmark::State& state)
 {
-    auto start = startboard(readlevel(std::string(TESS_BENCH_LEVELS_DIR) + "/room30.TXT"));
-    if (start->boardwidth != 30 || start->boardheight != 30) state.SkipWithError("not 30 x 30");
+    static const auto start = roomboard();
+    if (start == nullptr) {
+        state.SkipWithError("not 30 x 30");
+        return;
+    }
     tess::SearchOptions o;
     o.maxpositions = state.range(0);
+    o.threads = tess::corecount();
     if (searcheach(state, *start, o).positions != o.maxpositions) state.SkipWithError("the room ran out of positions");
 }
 
@@ -132,5 +205,10 @@ BENCHMARK_CAPTURE(solvelevel, level18box, std::string("18box"))->Unit(benchmark:
 BENCHMARK_CAPTURE(solvelevel, level20logjam, std::string("20logjam"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(solvelevel, level21goo, std::string("21goo"))->Unit(benchmark::kMillisecond);
 BENCHMARK(roomy22)->Unit(benchmark::kMillisecond);
-BENCHMARK(room30)->Arg(100'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(room30)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+// One thread first: the others' ratios are to its figure.
+BENCHMARK(threads21goo)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(threads19tangle)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(threadsroom30)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(room30)->Arg(100'000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(room30)->Arg(1'000'000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(room30)->Arg(10'000'000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

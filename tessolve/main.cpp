@@ -22,6 +22,7 @@
 #include "files/levelfile.hpp"
 #include "graph/answers.hpp"
 #include "rules/level.hpp"
+#include "tessolve/crew.hpp"
 #include "tessolve/search.hpp"
 #include "tessolve/seentable.hpp"
 #include "tessolve/solution.hpp"
@@ -50,6 +51,8 @@ constexpr const char* usagetext =
     "  --max-memory SIZE  keep at most SIZE bytes of seen positions; K, M, G\n"
     "                     or T after the number count in 1024s (default half\n"
     "                     of the physical memory)\n"
+    "  --threads N        expand positions on N threads at once (default: one\n"
+    "                     for each core); the solution is the same for any N\n"
     "  --help             show this text\n"
     "  --version          show the version\n"
     "\n"
@@ -63,6 +66,7 @@ struct Options {
     bool dryrun = false;
     std::int64_t maxpositions = defaultmaxpositions;
     std::size_t maxmemory = 0;  // 0: half of the physical memory
+    int threads = 0;            // 0: one for each core
 };
 
 [[noreturn]] void fail(const std::string& message)
@@ -147,6 +151,12 @@ Options parseoptions(int argc, char** argv)
         } else if (a == "--max-memory") {
             if (i + 1 >= argc || !parsesize(argv[i + 1], o.maxmemory))
                 usageerror("--max-memory needs a size in bytes, such as 500M or 2G");
+            ++i;
+        } else if (a == "--threads") {
+            std::int64_t n = 0;
+            if (i + 1 >= argc || !parsecount(argv[i + 1], n) || n > maxthreads)
+                usageerror("--threads needs a whole number from 1 to " + std::to_string(maxthreads));
+            o.threads = static_cast<int>(n);
             ++i;
         } else if (a.size() > 1 && a[0] == '-') {
             usageerror("unknown option " + std::string(a));
@@ -322,6 +332,7 @@ int main(int argc, char** argv)
     SearchOptions options;
     options.maxpositions = o.maxpositions;
     options.maxmemory = o.maxmemory != 0 ? o.maxmemory : halfofmemory();
+    options.threads = o.threads != 0 ? std::min(o.threads, maxthreads) : std::min(corecount(), maxthreads);
     if (::isatty(STDERR_FILENO)) options.progress = [&](const SearchProgress& p) { progress.show(p); };
     auto started = std::chrono::steady_clock::now();
     SearchResult result = solve(*solver, options);

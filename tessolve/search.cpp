@@ -2,15 +2,65 @@
 // from the rules' move enumeration; the search keeps every distinct board it
 // meets in its seen table, with the index of the position it was first
 // reached from.
+//
+// With more than one thread the positions still to expand are taken in
+// batches, and a batch in three steps. First the threads expand its
+// positions at once, chunk by chunk, each keeping the moves whose boards
+// the table does not hold yet (and the winning move). Then, among the moves
+// of the batch to one board, the earliest in the order one thread would
+// make them (the order of the positions, then of their moves) is found.
+// Last, one thread walks the batch's moves in that order as one thread
+// would have met them, numbering the new positions and stopping where one
+// thread stops (a win, a limit), and the threads write the new positions
+// into the table. A position whose boards the table cannot pack yet (a cell
+// value or a number of changes never met) is expanded by one thread alone,
+// which learns them, after the positions before it.
 #include "tessolve/search.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <limits>
 
 #include "graph/record.hpp"
+#include "tessolve/crew.hpp"
 #include "tessolve/seentable.hpp"
 
 namespace tess {
+
+namespace {
+
+// A move of a batch: its board was not in the table when the batch began,
+// or the move wins.
+struct Found {
+    std::uint64_t hash = 0;
+    std::int64_t index = -1;      // the new position it makes, or -1
+    std::uint32_t position = 0;   // the position it was made from, from the batch's first
+    bool won = false;
+    bool old = false;             // its board was in the table before the batch
+    bool first = false;           // the earliest move of the batch to its board
+    bool raw = false;             // its board did not pack as the table stands: its cells are kept
+};
+
+// Positions of a batch expanded by one thread, and the moves they made;
+// each chunk and each hand on cache lines of its own, as threads write them.
+struct alignas(64) Chunk {
+    std::int64_t begin = 0;
+    std::int64_t end = 0;
+    std::vector<Found> found;
+    std::vector<std::uint8_t> boards;  // the packed board of each move found, one after the other
+    std::vector<cellword> rawcells;    // the kept cells of each raw move, one board after the other
+    bool plain = false;                // its failed position has a move past the bound: expanded again
+};
+
+// What one thread of the crew works with.
+struct alignas(64) Hand {
+    std::unique_ptr<Board> work = std::make_unique<Board>();
+    MoveSearch moves;
+    std::vector<std::uint8_t> packed;
+};
+
+}  // namespace
 
 struct Solver::Tables {
     Board start;  // position 0 and the gate groups
@@ -23,6 +73,12 @@ struct Solver::Tables {
     std::int64_t maxpositions = defaultmaxpositions;
     std::size_t maxmemory = defaultmaxmemory;
     LimitKind limit = LimitKind::none;
+
+    // The batches of a search with several threads.
+    std::vector<std::unique_ptr<Hand>> hands;
+    std::vector<Chunk> chunks;
+    std::vector<std::uint64_t> batchslots;  // round << 48 | a move's number + 1
+    std::uint64_t round = 0;
 };
 
 Solver::Solver() : tables(std::make_unique<Tables>()) {}
@@ -111,6 +167,380 @@ void setupsolver(Solver& s, const Board& start)
     startsearch(t);
 }
 
+namespace {
+
+// Where the search stands between positions.
+struct Walk {
+    int depth = 0;
+    std::int64_t depthend = 1;  // the first index one move deeper
+    std::int64_t next = 0;      // the next position to expand
+    bool won = false;
+    bool ended = false;  // a win or a limit
+};
+
+// One move of position `parent`, its board on t.work, as the plain search
+// takes it: the board learnt and added where it is new, the search ended
+// at a win or a limit.
+Flow takemove(Tables& t, Walk& w, std::uint32_t parent, bool won)
+{
+    if (!packlearning(t)) return Flow::go;
+    if (findseen(t.seen, t.packed.data()) < 0) {
+        if (t.seen.count >= t.maxpositions) {
+            // A win is still found on the last step: it needs no room.
+            if (won) {
+                w.won = true;
+                return Flow::stop;
+            }
+            t.limit = LimitKind::positions;
+            return Flow::stop;
+        }
+        addseen(t.seen, t.packed.data(), parent);
+        if (seenmemory(t.seen) > t.maxmemory) {
+            t.limit = LimitKind::memory;
+            return Flow::stop;
+        }
+    }
+    // The won flag belongs to the move: a win ends the search even where
+    // another move reached the same board without winning.
+    if (won) {
+        w.won = true;
+        return Flow::stop;
+    }
+    return Flow::go;
+}
+
+// The next position begins: a new depth where it is the first one deeper.
+std::int64_t beginposition(Tables& t, Walk& w)
+{
+    const std::int64_t i = w.next++;
+    if (i == w.depthend) {
+        ++w.depth;
+        w.depthend = t.seen.count;
+    }
+    return i;
+}
+
+void endposition(Tables& t, Walk& w, std::int64_t i)
+{
+    t.expanded = i + 1;
+    w.ended = w.won || t.limit != LimitKind::none;
+}
+
+// Expands one position on the calling thread, the boards learnt as they
+// come: the search in its plain form, and what a batch is measured by.
+void expandone(Tables& t, Walk& w)
+{
+    const std::int64_t i = beginposition(t, w);
+    unpackboard(t.codec, seenboard(t.seen, i), t.work);
+    const auto parent = static_cast<std::uint32_t>(i);
+    generatemoves(t, i == 0, [&](const FoundMove& f, const Board&) { return takemove(t, w, parent, f.won); });
+    endposition(t, w, i);
+}
+
+// A batch holds at most this many chunks for each thread, a chunk at most
+// this many positions, and a batch stops taking chunks once its moves pass
+// this many for each thread.
+constexpr std::int64_t chunksperthread = 256;
+constexpr std::int64_t chunkpositions = 16;
+constexpr std::size_t foundperthread = std::size_t{1} << 16;
+
+constexpr std::uint64_t numbermask = (std::uint64_t{1} << 48) - 1;
+
+void lower(std::atomic<std::int64_t>& a, std::int64_t v)
+{
+    std::int64_t now = a.load();
+    while (v < now && !a.compare_exchange_weak(now, v)) {
+    }
+}
+
+// The batch's moves are numbered chunk << 32 | the move within its chunk,
+// which is the order one thread makes them in.
+std::uint64_t foundnumber(std::size_t chunk, std::size_t j) { return (std::uint64_t{chunk} << 32) | j; }
+
+struct Batch {
+    std::int64_t first = 0;  // the first position
+    std::int64_t chunksize = 1;
+    std::size_t chunkcount = 0;
+    std::atomic<std::int64_t> cut;     // positions from here on are left for later
+    std::atomic<std::int64_t> failed;  // a position the crew could not expand, or past the batch
+    std::atomic<std::size_t> next{0};  // the next chunk to take
+    std::atomic<std::size_t> foundcount{0};
+    std::size_t maxfound = 0;
+    std::size_t packedbytes = 0;
+    std::size_t slotmask = 0;
+};
+
+// The crew expands the chunks: each position's moves to boards the table
+// does not hold, up to its first winning move. A position whose boards do
+// not pack as the table stands, or one of whose moves passes too many
+// boards, ends the batch before it.
+void expandchunks(Tables& t, Batch& b, int member)
+{
+    Hand& h = *t.hands[static_cast<std::size_t>(member)];
+    h.packed.resize(b.packedbytes);
+    for (;;) {
+        std::size_t k = b.next.fetch_add(1);
+        if (k >= b.chunkcount) return;
+        Chunk& c = t.chunks[k];
+        c.found.clear();
+        c.boards.clear();
+        if (c.begin >= b.cut.load()) continue;
+        if (k > 0 && b.foundcount.load() > b.maxfound) {
+            lower(b.cut, c.begin);
+            continue;
+        }
+        c.rawcells.clear();
+        c.plain = false;
+        std::size_t counted = 0;
+        for (std::int64_t p = c.begin; p < c.end && p < b.cut.load(); ++p) {
+            unpackboard(t.codec, seenboard(t.seen, p), *h.work);
+            // After the first board that does not pack, the position's
+            // moves are kept for one thread to take again, learning.
+            bool fails = false;
+            const auto position = static_cast<std::uint32_t>(p - b.first);
+            MovesEnd e = eachmove(h.moves, *h.work, p == 0, [&](const FoundMove& f, const Board&) {
+                // A position after one that failed is of no use any more.
+                if (p > b.cut.load(std::memory_order_relaxed)) return Flow::stop;
+                Found n;
+                n.position = position;
+                n.won = f.won;
+                if (packboard(t.codec, *h.work, h.packed.data(), false) == PackResult::packed) {
+                    n.old = findseen(t.seen, h.packed.data()) >= 0;
+                    if (n.old && !f.won) return Flow::go;
+                    n.hash = hashbytes(h.packed.data(), b.packedbytes);
+                } else {
+                    if (!fails) lower(b.cut, p);
+                    fails = true;
+                    n.raw = true;
+                    for (Place q : t.codec.cells) c.rawcells.push_back(h.work->board[q.x][q.y]);
+                }
+                c.found.push_back(n);
+                c.boards.insert(c.boards.end(), h.packed.begin(), h.packed.end());
+                return f.won ? Flow::stop : Flow::go;
+            });
+            if (e == MovesEnd::toomany) {
+                c.plain = true;
+                lower(b.cut, p);
+                fails = true;
+            }
+            b.foundcount.fetch_add(c.found.size() - counted);
+            counted = c.found.size();
+            if (fails) {
+                lower(b.failed, p);
+                break;
+            }
+        }
+    }
+}
+
+const std::uint8_t* foundboard(const Tables& t, const Batch& b, std::uint64_t number)
+{
+    return t.chunks[number >> 32].boards.data() + (number & 0xFFFFFFFF) * b.packedbytes;
+}
+
+const Found& foundof(const Tables& t, std::uint64_t number) { return t.chunks[number >> 32].found[number & 0xFFFFFFFF]; }
+
+bool sameboard(const Tables& t, const Batch& b, std::uint64_t number, const Found& f, const std::uint8_t* board)
+{
+    return foundof(t, number).hash == f.hash && std::memcmp(foundboard(t, b, number), board, b.packedbytes) == 0;
+}
+
+// Puts each new board of the batch in the batch's own table, where the
+// earliest move to it stays: its number replaces a later one's.
+void markearliest(Tables& t, Batch& b, int)
+{
+    for (;;) {
+        std::size_t k = b.next.fetch_add(1);
+        if (k >= b.chunkcount) return;
+        const Chunk& c = t.chunks[k];
+        for (std::size_t j = 0; j < c.found.size(); ++j) {
+            const Found& f = c.found[j];
+            if (f.old || b.first + f.position >= b.cut.load()) continue;
+            const std::uint64_t want = (t.round << 48) | (foundnumber(k, j) + 1);
+            const std::uint8_t* board = c.boards.data() + j * b.packedbytes;
+            for (std::size_t i = static_cast<std::size_t>(f.hash) & b.slotmask;;) {
+                std::atomic_ref<std::uint64_t> slot(t.batchslots[i]);
+                std::uint64_t v = slot.load(std::memory_order_acquire);
+                if ((v >> 48) != t.round) {
+                    if (slot.compare_exchange_weak(v, want, std::memory_order_acq_rel)) break;
+                    continue;
+                }
+                if (!sameboard(t, b, (v & numbermask) - 1, f, board)) {
+                    i = (i + 1) & b.slotmask;
+                    continue;
+                }
+                if (want >= v || slot.compare_exchange_weak(v, want, std::memory_order_acq_rel)) break;
+            }
+        }
+    }
+}
+
+// Each new board's moves learn whether they are the earliest to it.
+void findearliest(Tables& t, Batch& b, int)
+{
+    for (;;) {
+        std::size_t k = b.next.fetch_add(1);
+        if (k >= b.chunkcount) return;
+        Chunk& c = t.chunks[k];
+        for (std::size_t j = 0; j < c.found.size(); ++j) {
+            Found& f = c.found[j];
+            if (f.old || b.first + f.position >= b.cut.load()) continue;
+            const std::uint64_t mine = foundnumber(k, j) + 1;
+            const std::uint8_t* board = c.boards.data() + j * b.packedbytes;
+            for (std::size_t i = static_cast<std::size_t>(f.hash) & b.slotmask;; i = (i + 1) & b.slotmask) {
+                std::uint64_t v = t.batchslots[i];
+                if ((v & numbermask) == mine) {
+                    f.first = true;
+                    break;
+                }
+                if (sameboard(t, b, (v & numbermask) - 1, f, board)) break;
+            }
+        }
+    }
+}
+
+// Walks the batch's moves in the order one thread makes them: numbers the
+// new positions and stops as one thread stops, at a win or a limit.
+void numberpositions(Tables& t, const Batch& b, Walk& w)
+{
+    std::int64_t count = t.seen.count;
+    const std::int64_t cut = b.cut.load();
+    for (std::size_t k = 0; k < b.chunkcount && !w.ended; ++k) {
+        Chunk& c = t.chunks[k];
+        std::size_t j = 0;
+        for (std::int64_t p = c.begin; p < c.end && p < cut && !w.ended; ++p) {
+            if (p == w.depthend) {
+                ++w.depth;
+                w.depthend = count;
+            }
+            for (; j < c.found.size() && b.first + c.found[j].position == p; ++j) {
+                Found& f = c.found[j];
+                if (!f.old && f.first) {
+                    if (count >= t.maxpositions) {
+                        if (f.won)
+                            w.won = true;
+                        else
+                            t.limit = LimitKind::positions;
+                        break;
+                    }
+                    f.index = count++;
+                    if (seenmemoryat(t.seen, count) > t.maxmemory) {
+                        t.limit = LimitKind::memory;
+                        break;
+                    }
+                }
+                if (f.won) {
+                    w.won = true;
+                    break;
+                }
+            }
+            w.ended = w.won || t.limit != LimitKind::none;
+            w.next = p + 1;
+            t.expanded = p + 1;
+        }
+    }
+    growseen(t.seen, count);
+}
+
+void writepositions(Tables& t, Batch& b, int)
+{
+    for (;;) {
+        std::size_t k = b.next.fetch_add(1);
+        if (k >= b.chunkcount) return;
+        const Chunk& c = t.chunks[k];
+        for (std::size_t j = 0; j < c.found.size(); ++j) {
+            const Found& f = c.found[j];
+            if (f.index >= 0)
+                putseen(t.seen, f.index, c.boards.data() + j * b.packedbytes,
+                        static_cast<std::uint32_t>(b.first + f.position));
+        }
+    }
+}
+
+// The moves that the crew kept of the position it could not expand, taken
+// by one thread in their order as the plain search takes them.
+void takeagain(Tables& t, const Batch& b, Walk& w)
+{
+    const auto k = static_cast<std::size_t>((w.next - b.first) / b.chunksize);
+    const Chunk& c = t.chunks[k];
+    if (c.plain) {
+        expandone(t, w);
+        return;
+    }
+    const std::int64_t i = beginposition(t, w);
+    const auto position = static_cast<std::uint32_t>(i - b.first);
+    const BoardCodec before = t.codec;  // the layout the crew packed with
+    const std::size_t cells = before.cells.size();
+    std::size_t raw = 0;
+    for (std::size_t j = 0; j < c.found.size(); ++j) {
+        const Found& f = c.found[j];
+        if (f.position != position) continue;
+        if (f.raw) {
+            for (std::size_t q = 0; q < cells; ++q)
+                t.work.board[before.cells[q].x][before.cells[q].y] = c.rawcells[raw * cells + q];
+            ++raw;
+        } else {
+            unpackboard(before, c.boards.data() + j * b.packedbytes, t.work);
+        }
+        if (takemove(t, w, static_cast<std::uint32_t>(i), f.won) == Flow::stop) break;
+    }
+    endposition(t, w, i);
+}
+
+// Expands the positions from w.next on, as far as a batch takes them.
+void expandbatch(Tables& t, Crew& crew, Walk& w)
+{
+    const auto threads = static_cast<std::int64_t>(crew.size());
+    const std::int64_t waiting = t.seen.count - w.next;
+    Batch b;
+    b.first = w.next;
+    b.chunksize = std::clamp<std::int64_t>(waiting / (threads * 64), 1, chunkpositions);
+    const std::int64_t chunks = std::min((waiting + b.chunksize - 1) / b.chunksize, threads * chunksperthread);
+    b.chunkcount = static_cast<std::size_t>(chunks);
+    const std::int64_t last = std::min(t.seen.count, b.first + chunks * b.chunksize);
+    b.cut = last;
+    b.failed = std::numeric_limits<std::int64_t>::max();
+    // Near a limit a batch takes no more moves than half the positions
+    // that could still be new, so that little is expanded past the limit.
+    const auto room = static_cast<std::size_t>(std::max<std::int64_t>(t.maxpositions - t.seen.count, 0));
+    const std::size_t used = seenmemory(t.seen);
+    const std::size_t roomymemory = used < t.maxmemory ? (t.maxmemory - used) / t.seen.stride : 0;
+    b.maxfound = std::min({foundperthread * static_cast<std::size_t>(threads), room / 2 + 1, roomymemory / 2 + 1});
+    b.packedbytes = t.codec.packedbytes;
+    if (t.chunks.size() < b.chunkcount) t.chunks.resize(b.chunkcount);
+    for (std::size_t k = 0; k < b.chunkcount; ++k) {
+        t.chunks[k].begin = b.first + static_cast<std::int64_t>(k) * b.chunksize;
+        t.chunks[k].end = std::min(last, t.chunks[k].begin + b.chunksize);
+    }
+    crew.run([&](int member) { expandchunks(t, b, member); });
+
+    std::size_t slots = 1024;
+    while (slots < 2 * b.foundcount.load()) slots *= 2;
+    if (t.batchslots.size() < slots) {
+        t.batchslots.assign(slots, 0);
+        t.round = 0;
+    }
+    if (++t.round == (std::uint64_t{1} << 16)) {
+        std::fill(t.batchslots.begin(), t.batchslots.end(), 0);
+        t.round = 1;
+    }
+    b.slotmask = slots - 1;
+    b.next = 0;
+    crew.run([&](int member) { markearliest(t, b, member); });
+    b.next = 0;
+    crew.run([&](int member) { findearliest(t, b, member); });
+
+    numberpositions(t, b, w);
+    b.next = 0;
+    crew.run([&](int member) { writepositions(t, b, member); });
+
+    // The position the crew could not expand is taken by one thread,
+    // learning what its boards need.
+    if (!w.ended && w.next == b.failed.load()) takeagain(t, b, w);
+}
+
+}  // namespace
+
 SearchResult solve(Solver& s, const SearchOptions& options)
 {
     Tables& t = *s.tables;
@@ -121,58 +551,37 @@ SearchResult solve(Solver& s, const SearchOptions& options)
     packlearning(t);
     addseen(t.seen, t.packed.data(), nopos);
 
-    int depth = 0;
-    std::int64_t depthend = 1;  // the first index one move deeper
-    bool won = false;
-    for (std::int64_t i = 0; i < t.seen.count; ++i) {
-        if (i == depthend) {
-            ++depth;
-            depthend = t.seen.count;
+    Crew crew(std::clamp(options.threads, 1, maxthreads));
+    while (t.hands.size() < static_cast<std::size_t>(crew.size())) t.hands.push_back(std::make_unique<Hand>());
+    // Walls and gate groups are as the start has them; a position's board
+    // writes only the other cells.
+    for (const auto& h : t.hands) *h->work = t.start;
+    Walk w;
+    std::int64_t shown = 0;
+    while (!w.ended && w.next < t.seen.count) {
+        if (crew.size() == 1)
+            expandone(t, w);
+        else
+            expandbatch(t, crew, w);
+        if (options.progress && (crew.size() > 1 || (w.next & 255) == 0) && w.next - shown >= 256) {
+            shown = w.next;
+            options.progress({t.seen.count, w.depth, t.moves.pushes});
         }
-        unpackboard(t.codec, seenboard(t.seen, i), t.work);
-        const std::uint32_t parent = static_cast<std::uint32_t>(i);
-        generatemoves(t, i == 0, [&](const FoundMove& f, const Board&) {
-            if (!packlearning(t)) return Flow::go;
-            if (findseen(t.seen, t.packed.data()) < 0) {
-                if (t.seen.count >= t.maxpositions) {
-                    // A win is still found on the last step: it needs no room.
-                    if (f.won) {
-                        won = true;
-                        return Flow::stop;
-                    }
-                    t.limit = LimitKind::positions;
-                    return Flow::stop;
-                }
-                addseen(t.seen, t.packed.data(), parent);
-                if (seenmemory(t.seen) > t.maxmemory) {
-                    t.limit = LimitKind::memory;
-                    return Flow::stop;
-                }
-            }
-            // The won flag belongs to the move: a win ends the search even
-            // where another move reached the same board without winning.
-            if (f.won) {
-                won = true;
-                return Flow::stop;
-            }
-            return Flow::go;
-        });
-        t.expanded = i + 1;
-        if ((i & 255) == 255 && options.progress) options.progress({t.seen.count, depth, t.moves.pushes});
-        if (won) {
-            result.outcome = SearchOutcome::solved;
-            result.moves = solutionpath(t, i);
-            break;
-        }
-        if (t.limit != LimitKind::none) {
-            result.outcome = SearchOutcome::limit;
-            break;
-        }
+    }
+    for (const auto& h : t.hands) {
+        t.moves.pushes += h->moves.pushes;
+        h->moves.pushes = 0;
+    }
+    if (w.won) {
+        result.outcome = SearchOutcome::solved;
+        result.moves = solutionpath(t, t.expanded - 1);
+    } else if (t.limit != LimitKind::none) {
+        result.outcome = SearchOutcome::limit;
     }
     result.limit = t.limit;
     result.positions = t.seen.count;
     result.expanded = t.expanded;
-    result.depth = depth;
+    result.depth = w.depth;
     result.pushes = t.moves.pushes;
     result.bitspercell = t.codec.bits;
     result.seenbytes = seenmemory(t.seen);

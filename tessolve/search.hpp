@@ -25,6 +25,9 @@ namespace tess {
 
 constexpr std::int64_t defaultmaxpositions = 4'000'000;
 
+// The most threads a search uses.
+constexpr int maxthreads = 256;
+
 // The bound on the seen table's bytes where the program gives none.
 constexpr std::size_t defaultmaxmemory = std::size_t{3} << 30;
 
@@ -41,6 +44,10 @@ struct SearchProgress {
 struct SearchOptions {
     std::int64_t maxpositions = defaultmaxpositions;
     std::size_t maxmemory = defaultmaxmemory;  // bytes the seen table may hold
+    // Threads that expand positions at once. The search's result is the
+    // same for every count: the positions are numbered, and ties decided,
+    // as one thread would.
+    int threads = 1;
     // Called now and then while the search runs; may be empty.
     std::function<void(const SearchProgress&)> progress;
 };

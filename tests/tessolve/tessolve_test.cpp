@@ -341,6 +341,30 @@ TEST(AnswerFile, AllStoresEveryPositionReached)
     EXPECT_EQ(dir.read("lvl.AWR"), image);
 }
 
+// The output without its time, and the answer file, of runs on any number
+// of threads are those of one thread.
+TEST(AnswerFile, IsTheSameForEveryNumberOfThreads)
+{
+    auto run = [](const std::vector<std::string>& args) {
+        TempDir dir;
+        dir.write("12pluses.TXT", bundledlevel("12pluses"));
+        RunResult r = runtessolve(dir, args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return r.out.substr(0, r.out.find("Time:")) + r.out.substr(r.out.find('\n', r.out.find("Time:"))) +
+               dir.read("12pluses.AWR");
+    };
+    for (bool all : {false, true}) {
+        std::vector<std::string> args{"--threads", "1", "12pluses"};
+        if (all) args.insert(args.begin(), "--all");
+        const std::string one = run(args);
+        for (const char* threads : {"2", "7"}) {
+            SCOPED_TRACE(std::string(all ? "--all" : "the solution") + " on " + threads + " threads");
+            args[args.size() - 2] = threads;
+            EXPECT_EQ(run(args), one);
+        }
+    }
+}
+
 // ---- refusals ----
 
 struct RefusalCase {
@@ -388,6 +412,12 @@ const RefusalCase refusalcases[] = {
      "tessolve: --max-memory needs a size in bytes", 2},
     {"a memory size without its number", {"lvl", "--max-memory"}, leveltext("#####|#@ .#|#####"),
      "tessolve: --max-memory needs a size in bytes", 2},
+    {"no threads", {"--threads", "0", "lvl"}, leveltext("#####|#@ .#|#####"),
+     "tessolve: --threads needs a whole number from 1 to 256\n", 2},
+    {"more threads than a search uses", {"--threads", "257", "lvl"}, leveltext("#####|#@ .#|#####"),
+     "tessolve: --threads needs a whole number from 1 to 256\n", 2},
+    {"a thread count that is no number", {"--threads", "all", "lvl"}, leveltext("#####|#@ .#|#####"),
+     "tessolve: --threads needs a whole number from 1 to 256\n", 2},
 };
 INSTANTIATE_TEST_SUITE_P(Runs, Refusal, ::testing::ValuesIn(refusalcases),
                          [](const auto& info) { return casename(info.param.what); });

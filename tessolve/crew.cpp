@@ -1,0 +1,71 @@
+// The crew's members wait for the next round of the job counter, run the
+// job and report back; the last to finish wakes the caller.
+#include "tessolve/crew.hpp"
+
+#include <sched.h>
+
+#include <algorithm>
+
+namespace tess {
+
+Crew::Crew(int size) : size_(std::max(size, 1))
+{
+    threads_.reserve(static_cast<std::size_t>(size_ - 1));
+    for (int i = 1; i < size_; ++i) threads_.emplace_back([this, i] { member(i); });
+}
+
+Crew::~Crew()
+{
+    {
+        std::lock_guard lock(mutex_);
+        ending_ = true;
+    }
+    start_.notify_all();
+    for (std::thread& t : threads_) t.join();
+}
+
+void Crew::runjob(void* job, Call call)
+{
+    if (size_ > 1) {
+        std::lock_guard lock(mutex_);
+        job_ = job;
+        call_ = call;
+        working_ = size_ - 1;
+        ++round_;
+    }
+    start_.notify_all();
+    call(job, 0);
+    if (size_ == 1) return;
+    std::unique_lock lock(mutex_);
+    finished_.wait(lock, [this] { return working_ == 0; });
+}
+
+void Crew::member(int index)
+{
+    std::uint64_t seen = 0;
+    for (;;) {
+        void* job;
+        Call call;
+        {
+            std::unique_lock lock(mutex_);
+            start_.wait(lock, [&] { return ending_ || round_ != seen; });
+            if (ending_) return;
+            seen = round_;
+            job = job_;
+            call = call_;
+        }
+        call(job, index);
+        std::lock_guard lock(mutex_);
+        if (--working_ == 0) finished_.notify_one();
+    }
+}
+
+int corecount()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(CPU_COUNT(&set), 1);
+    return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
+}
+
+}  // namespace tess
