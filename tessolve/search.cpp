@@ -345,58 +345,65 @@ bool sameboard(const Tables& t, const Batch& b, std::uint64_t number, const Foun
     return foundof(t, number).hash == f.hash && std::memcmp(foundboard(t, b, number), board, b.packedbytes) == 0;
 }
 
-// Puts each new board of the batch in the batch's own table, where the
-// earliest move to it stays: its number replaces a later one's.
-void markearliest(Tables& t, Batch& b, int)
-{
-    for (;;) {
-        std::size_t k = b.next.fetch_add(1);
-        if (k >= b.chunkcount) return;
-        const Chunk& c = t.chunks[k];
-        for (std::size_t j = 0; j < c.found.size(); ++j) {
-            const Found& f = c.found[j];
-            if (f.old || b.first + f.position >= b.cut.load()) continue;
-            const std::uint64_t want = (t.round << 48) | (foundnumber(k, j) + 1);
-            const std::uint8_t* board = c.boards.data() + j * b.packedbytes;
-            for (std::size_t i = static_cast<std::size_t>(f.hash) & b.slotmask;;) {
-                std::atomic_ref<std::uint64_t> slot(t.batchslots[i]);
-                std::uint64_t v = slot.load(std::memory_order_acquire);
-                if ((v >> 48) != t.round) {
-                    if (slot.compare_exchange_weak(v, want, std::memory_order_acq_rel)) break;
-                    continue;
-                }
-                if (!sameboard(t, b, (v & numbermask) - 1, f, board)) {
-                    i = (i + 1) & b.slotmask;
-                    continue;
-                }
-                if (want >= v || slot.compare_exchange_weak(v, want, std::memory_order_acq_rel)) break;
-            }
-        }
-    }
-}
-
-// Each new board's moves learn whether they are the earliest to it.
-void findearliest(Tables& t, Batch& b, int)
+// Hands each move of the chunks that a crew member takes, a chunk at a
+// time, to f(chunk, move, its chunk's number).
+template <class F>
+void eachfound(Tables& t, Batch& b, F f)
 {
     for (;;) {
         std::size_t k = b.next.fetch_add(1);
         if (k >= b.chunkcount) return;
         Chunk& c = t.chunks[k];
-        for (std::size_t j = 0; j < c.found.size(); ++j) {
-            Found& f = c.found[j];
-            if (f.old || b.first + f.position >= b.cut.load()) continue;
-            const std::uint64_t mine = foundnumber(k, j) + 1;
-            const std::uint8_t* board = c.boards.data() + j * b.packedbytes;
-            for (std::size_t i = static_cast<std::size_t>(f.hash) & b.slotmask;; i = (i + 1) & b.slotmask) {
-                std::uint64_t v = t.batchslots[i];
-                if ((v & numbermask) == mine) {
-                    f.first = true;
-                    break;
-                }
-                if (sameboard(t, b, (v & numbermask) - 1, f, board)) break;
-            }
-        }
+        for (std::size_t j = 0; j < c.found.size(); ++j) f(c, j, k);
     }
+}
+
+// A move to a board that the table did not hold, from a position before
+// the batch's cut.
+bool newboard(const Batch& b, const Found& f) { return !f.old && b.first + f.position < b.cut.load(); }
+
+// Puts each new board of the batch in the batch's own table, where the
+// earliest move to it stays: its number replaces a later one's.
+void markearliest(Tables& t, Batch& b)
+{
+    eachfound(t, b, [&](const Chunk& c, std::size_t j, std::size_t k) {
+        const Found& f = c.found[j];
+        if (!newboard(b, f)) return;
+        const std::uint64_t want = (t.round << 48) | (foundnumber(k, j) + 1);
+        const std::uint8_t* board = c.boards.data() + j * b.packedbytes;
+        for (std::size_t i = static_cast<std::size_t>(f.hash) & b.slotmask;;) {
+            std::atomic_ref<std::uint64_t> slot(t.batchslots[i]);
+            std::uint64_t v = slot.load(std::memory_order_acquire);
+            if ((v >> 48) != t.round) {
+                if (slot.compare_exchange_weak(v, want, std::memory_order_acq_rel)) return;
+                continue;
+            }
+            if (!sameboard(t, b, (v & numbermask) - 1, f, board)) {
+                i = (i + 1) & b.slotmask;
+                continue;
+            }
+            if (want >= v || slot.compare_exchange_weak(v, want, std::memory_order_acq_rel)) return;
+        }
+    });
+}
+
+// Each new board's moves learn whether they are the earliest to it.
+void findearliest(Tables& t, Batch& b)
+{
+    eachfound(t, b, [&](Chunk& c, std::size_t j, std::size_t k) {
+        Found& f = c.found[j];
+        if (!newboard(b, f)) return;
+        const std::uint64_t mine = foundnumber(k, j) + 1;
+        const std::uint8_t* board = c.boards.data() + j * b.packedbytes;
+        for (std::size_t i = static_cast<std::size_t>(f.hash) & b.slotmask;; i = (i + 1) & b.slotmask) {
+            std::uint64_t v = t.batchslots[i];
+            if ((v & numbermask) == mine) {
+                f.first = true;
+                return;
+            }
+            if (sameboard(t, b, (v & numbermask) - 1, f, board)) return;
+        }
+    });
 }
 
 // Walks the batch's moves in the order one thread makes them: numbers the
@@ -442,19 +449,14 @@ void numberpositions(Tables& t, const Batch& b, Walk& w)
     growseen(t.seen, count);
 }
 
-void writepositions(Tables& t, Batch& b, int)
+void writepositions(Tables& t, Batch& b)
 {
-    for (;;) {
-        std::size_t k = b.next.fetch_add(1);
-        if (k >= b.chunkcount) return;
-        const Chunk& c = t.chunks[k];
-        for (std::size_t j = 0; j < c.found.size(); ++j) {
-            const Found& f = c.found[j];
-            if (f.index >= 0)
-                putseen(t.seen, f.index, c.boards.data() + j * b.packedbytes,
-                        static_cast<std::uint32_t>(b.first + f.position));
-        }
-    }
+    eachfound(t, b, [&](const Chunk& c, std::size_t j, std::size_t) {
+        const Found& f = c.found[j];
+        if (f.index >= 0)
+            putseen(t.seen, f.index, c.boards.data() + j * b.packedbytes,
+                    static_cast<std::uint32_t>(b.first + f.position));
+    });
 }
 
 // The moves that the crew kept of the position it could not expand, taken
@@ -526,13 +528,13 @@ void expandbatch(Tables& t, Crew& crew, Walk& w)
     }
     b.slotmask = slots - 1;
     b.next = 0;
-    crew.run([&](int member) { markearliest(t, b, member); });
+    crew.run([&](int) { markearliest(t, b); });
     b.next = 0;
-    crew.run([&](int member) { findearliest(t, b, member); });
+    crew.run([&](int) { findearliest(t, b); });
 
     numberpositions(t, b, w);
     b.next = 0;
-    crew.run([&](int member) { writepositions(t, b, member); });
+    crew.run([&](int) { writepositions(t, b); });
 
     // The position the crew could not expand is taken by one thread,
     // learning what its boards need.
