@@ -5,13 +5,22 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <system_error>
 
 namespace tess {
 
-Crew::Crew(int size) : size_(std::max(size, 1))
+Crew::Crew(int size) : size_(1)
 {
-    threads_.reserve(static_cast<std::size_t>(size_ - 1));
-    for (int i = 1; i < size_; ++i) threads_.emplace_back([this, i] { member(i); });
+    // Where the system gives fewer threads than asked for, the crew is as
+    // large as it got.
+    for (int i = 1; i < size; ++i) {
+        try {
+            threads_.emplace_back([this, i] { member(i); });
+        } catch (const std::system_error&) {
+            break;
+        }
+        size_ = i + 1;
+    }
 }
 
 Crew::~Crew()

@@ -17,7 +17,8 @@ namespace tess {
 
 class Crew {
 public:
-    // A crew of `size` members, the calling thread included (at least 1).
+    // A crew of `size` members, the calling thread included (at least 1),
+    // or fewer where the system makes no more threads.
     explicit Crew(int size);
     ~Crew();
     Crew(const Crew&) = delete;
