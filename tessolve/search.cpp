@@ -261,10 +261,12 @@ struct Batch {
     std::int64_t first = 0;  // the first position
     std::int64_t chunksize = 1;
     std::size_t chunkcount = 0;
-    std::atomic<std::int64_t> cut;     // positions from here on are left for later
-    std::atomic<std::int64_t> failed;  // a position the crew could not expand, or past the batch
-    std::atomic<std::size_t> next{0};  // the next chunk to take
-    std::atomic<std::size_t> foundcount{0};
+    // Each on a cache line of its own: the cut is read at every move, the
+    // others change at every chunk or position.
+    alignas(64) std::atomic<std::int64_t> cut;     // positions from here on are left for later
+    alignas(64) std::atomic<std::int64_t> failed;  // a position the crew could not expand, or past the batch
+    alignas(64) std::atomic<std::size_t> next{0};  // the next chunk to take
+    alignas(64) std::atomic<std::size_t> foundcount{0};
     std::size_t maxfound = 0;
     std::size_t packedbytes = 0;
     std::size_t slotmask = 0;
