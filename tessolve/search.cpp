@@ -79,6 +79,8 @@ struct Solver::Tables {
     std::vector<Chunk> chunks;
     std::vector<std::uint64_t> batchslots;  // round << 48 | a move's number + 1
     std::uint64_t round = 0;
+    std::vector<cellword> againcells;  // the kept cells of each move of a position taken again
+    std::vector<std::uint8_t> againwon;
 };
 
 Solver::Solver() : tables(std::make_unique<Tables>()) {}
@@ -462,7 +464,9 @@ void writepositions(Tables& t, Batch& b)
 }
 
 // The moves that the crew kept of the position it could not expand, taken
-// by one thread in their order as the plain search takes them.
+// by one thread in their order as the plain search takes them. Learning
+// may pack the table anew, so every move's cells are read out first, while
+// the packed ones still match the layout they were packed in.
 void takeagain(Tables& t, const Batch& b, Walk& w)
 {
     const auto k = static_cast<std::size_t>((w.next - b.first) / b.chunksize);
@@ -471,22 +475,30 @@ void takeagain(Tables& t, const Batch& b, Walk& w)
         expandone(t, w);
         return;
     }
-    const std::int64_t i = beginposition(t, w);
-    const auto position = static_cast<std::uint32_t>(i - b.first);
-    const BoardCodec before = t.codec;  // the layout the crew packed with
-    const std::size_t cells = before.cells.size();
+    const auto position = static_cast<std::uint32_t>(w.next - b.first);
+    const std::size_t cells = t.codec.cells.size();
+    std::vector<cellword>& again = t.againcells;
+    std::vector<std::uint8_t>& won = t.againwon;
+    again.clear();
+    won.clear();
     std::size_t raw = 0;
     for (std::size_t j = 0; j < c.found.size(); ++j) {
         const Found& f = c.found[j];
         if (f.position != position) continue;
         if (f.raw) {
-            for (std::size_t q = 0; q < cells; ++q)
-                t.work.board[before.cells[q].x][before.cells[q].y] = c.rawcells[raw * cells + q];
+            again.insert(again.end(), c.rawcells.begin() + static_cast<std::ptrdiff_t>(raw * cells),
+                         c.rawcells.begin() + static_cast<std::ptrdiff_t>((raw + 1) * cells));
             ++raw;
         } else {
-            unpackboard(before, c.boards.data() + j * b.packedbytes, t.work);
+            unpackboard(t.codec, c.boards.data() + j * b.packedbytes, t.work);
+            for (Place q : t.codec.cells) again.push_back(t.work.board[q.x][q.y]);
         }
-        if (takemove(t, w, static_cast<std::uint32_t>(i), f.won) == Flow::stop) break;
+        won.push_back(f.won ? 1 : 0);
+    }
+    const std::int64_t i = beginposition(t, w);
+    for (std::size_t m = 0; m < won.size(); ++m) {
+        for (std::size_t q = 0; q < cells; ++q) t.work.board[t.codec.cells[q].x][t.codec.cells[q].y] = again[m * cells + q];
+        if (takemove(t, w, static_cast<std::uint32_t>(i), won[m] != 0) == Flow::stop) break;
     }
     endposition(t, w, i);
 }
