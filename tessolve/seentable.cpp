@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 
 namespace tess {
@@ -13,202 +14,408 @@ namespace tess {
 namespace {
 
 constexpr std::uint32_t indexmask = (std::uint32_t{1} << seenindexbits) - 1;
-constexpr std::size_t firstslots = 1 << 12;
+
+// The slots of an empty table; they grow by a quarter at three quarters
+// full, so that probe chains stay short and a fifth or so of them lies
+// unused on average.
+constexpr std::size_t firstslots = 2;
 
 std::uint32_t tagof(std::uint64_t h) { return static_cast<std::uint32_t>(h >> (64 - (32 - seenindexbits))); }
 
-std::size_t packedsize(std::size_t cells, int bits) { return (cells * static_cast<std::size_t>(bits) + 7) / 8; }
-
-int bitsfor(std::size_t palettesize)
+// The first slot to probe: the hash's low 32 bits scaled to the table,
+// which need not be a power of two.
+std::size_t slotof(std::uint64_t h, std::size_t size)
 {
-    int bits = 2;
-    while (bits < 16 && (std::size_t{1} << bits) < palettesize) bits *= 2;
+    return static_cast<std::size_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(h)) * size) >> 32);
+}
+
+std::size_t nextslot(std::size_t i, std::size_t size) { return i + 1 == size ? 0 : i + 1; }
+
+// The bits of an index among n values: 0 for one value.
+int bitsfor(std::size_t n)
+{
+    int bits = 0;
+    while ((std::size_t{1} << bits) < n) ++bits;
     return bits;
 }
 
-std::uint32_t getindex(const std::uint8_t* p, std::size_t i, int bits)
+std::size_t bytesfor(std::size_t bits) { return std::max<std::size_t>(1, (bits + 7) / 8); }
+
+// A run of bits, low bits first, written four bytes at a time; `finish`
+// writes the rest and pads with zero bytes up to `end`, so that equal boards
+// are equal byte for byte. A width is at most 32 bits.
+struct BitWriter {
+    std::uint8_t* p;
+    std::uint64_t pending = 0;
+    int have = 0;
+
+    void put(std::uint32_t v, int width)
+    {
+        pending |= static_cast<std::uint64_t>(v) << have;
+        have += width;
+        if (have >= 32) {
+            for (int k = 0; k < 4; ++k) p[k] = static_cast<std::uint8_t>(pending >> (8 * k));
+            p += 4;
+            pending >>= 32;
+            have -= 32;
+        }
+    }
+
+    void finish(std::uint8_t* end)
+    {
+        for (; have > 0; have -= 8, pending >>= 8) *p++ = static_cast<std::uint8_t>(pending);
+        while (p < end) *p++ = 0;
+    }
+};
+
+struct BitReader {
+    const std::uint8_t* p;
+    std::uint64_t pending = 0;
+    int have = 0;
+
+    std::uint32_t get(int width)
+    {
+        while (have < width) {
+            pending |= static_cast<std::uint64_t>(*p++) << have;
+            have += 8;
+        }
+        std::uint32_t v = static_cast<std::uint32_t>(pending & ((std::uint64_t{1} << width) - 1));
+        pending >>= width;
+        have -= width;
+        return v;
+    }
+};
+
+// The layout of a packed board, as the seen table holds it while the codec
+// changes to a wider one.
+struct ListShape {
+    std::size_t changes;
+    int numberbits;
+    int bits;
+    std::uint32_t endmark;  // the number of kept cells
+};
+
+struct Layout {
+    std::vector<std::uint8_t> cellbits;
+    ListShape list;
+    std::size_t packedbytes;
+};
+
+ListShape listof(const BoardCodec& c)
 {
-    if (bits == 16) return static_cast<std::uint32_t>(p[2 * i] | (p[2 * i + 1] << 8));
-    std::size_t bit = i * static_cast<std::size_t>(bits);
-    return (p[bit / 8] >> (bit % 8)) & ((1u << bits) - 1);
+    return {c.changes, c.numberbits, c.bits, static_cast<std::uint32_t>(c.cells.size())};
 }
 
-void putindex(std::uint8_t* p, std::size_t i, int bits, std::uint32_t v)
+Layout layoutof(const BoardCodec& c) { return {c.cellbits, listof(c), c.packedbytes}; }
+
+// A kept cell away from its usual value: its number and its palette index.
+struct Change {
+    std::uint32_t cell;
+    std::uint32_t index;
+};
+
+void putlist(const ListShape& l, BitWriter& w, const Change* listed, std::size_t n)
 {
-    if (bits == 16) {
-        p[2 * i] = static_cast<std::uint8_t>(v & 0xFF);
-        p[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
-        return;
+    for (std::size_t e = 0; e < n; ++e) {
+        w.put(listed[e].cell, l.numberbits);
+        w.put(listed[e].index, l.bits);
     }
-    std::size_t bit = i * static_cast<std::size_t>(bits);
-    p[bit / 8] = static_cast<std::uint8_t>(p[bit / 8] | (v << (bit % 8)));
+    for (std::size_t e = n; e < l.changes; ++e) {
+        w.put(l.endmark, l.numberbits);
+        w.put(0, l.bits);
+    }
+}
+
+// The cells away from their usual value, ascending.
+void decodeboard(const Layout& l, const std::uint8_t* in, std::vector<Change>& out)
+{
+    out.clear();
+    BitReader r{in};
+    for (std::size_t k = 0; k < l.cellbits.size(); ++k)
+        if (std::uint32_t id = r.get(l.cellbits[k]); id != 0) out.push_back({static_cast<std::uint32_t>(k), id});
+    const std::size_t own = out.size();
+    for (std::size_t e = 0; e < l.list.changes; ++e) {
+        std::uint32_t cell = r.get(l.list.numberbits);
+        if (cell >= l.list.endmark) break;
+        out.push_back({cell, r.get(l.list.bits)});
+    }
+    std::inplace_merge(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(own), out.end(),
+                       [](const Change& a, const Change& b) { return a.cell < b.cell; });
+}
+
+void encodeboard(const Layout& l, const std::vector<Change>& in, std::vector<Change>& listed, std::uint8_t* out)
+{
+    BitWriter w{out};
+    listed.clear();
+    std::size_t j = 0;
+    for (std::size_t k = 0; k < l.cellbits.size(); ++k) {
+        std::uint32_t id = j < in.size() && in[j].cell == k ? in[j++].index : 0;
+        if (id >> l.cellbits[k]) {
+            listed.push_back({static_cast<std::uint32_t>(k), id});
+            id = 0;
+        }
+        w.put(id, l.cellbits[k]);
+    }
+    putlist(l.list, w, listed.data(), listed.size());
+    w.finish(out + l.packedbytes);
+}
+
+// Packing again where every cell keeps or widens its bits: the runs of
+// cells whose width stays are copied as they are, a widened cell's index
+// is written wider. A board with entries in its list takes the long way,
+// since they may now fit their cells.
+struct Repack {
+    struct Run {
+        int bits;      // bits copied as they are, or the old width of one widened cell
+        int widened;   // 0, or the new width of that cell
+    };
+    std::vector<Run> runs;
+    bool quick = false;
+};
+
+Repack planrepack(const Layout& from, const Layout& to)
+{
+    Repack p;
+    if (from.cellbits.size() != to.cellbits.size()) return p;
+    for (std::size_t k = 0; k < from.cellbits.size(); ++k) {
+        const int was = from.cellbits[k];
+        const int now = to.cellbits[k];
+        if (now < was) return p;
+        if (now == was) {
+            if (p.runs.empty() || p.runs.back().widened != 0) p.runs.push_back({0, 0});
+            p.runs.back().bits += was;
+        } else {
+            p.runs.push_back({was, now});
+        }
+    }
+    p.quick = true;
+    return p;
+}
+
+// False where the board must take the long way.
+bool repackquick(const Repack& p, const Layout& from, const Layout& to, const std::uint8_t* in, std::uint8_t* out)
+{
+    BitReader r{in};
+    BitWriter w{out};
+    for (const Repack::Run& run : p.runs) {
+        if (run.widened != 0) {
+            w.put(r.get(run.bits), run.widened);
+            continue;
+        }
+        int n = run.bits;
+        for (; n >= 32; n -= 32) w.put(r.get(32), 32);
+        if (n > 0) w.put(r.get(n), n);
+    }
+    if (from.list.changes > 0 && r.get(from.list.numberbits) < from.list.endmark) return false;
+    putlist(to.list, w, nullptr, 0);
+    w.finish(out + to.packedbytes);
+    return true;
+}
+
+// The value a cell holds most of the time: the start value, but empty floor
+// where something that moves stands at the start, which is gone from there
+// once the search is a few moves deep.
+cellword usualvalue(cellword v)
+{
+    switch (tilecode(v)) {
+    case emptytile:
+    case walltile:
+    case gatetile:
+    case markedgatetile:
+    case fixedankhtile:
+    case sleepertile: return v;
+    default: return floorclass(v) | emptytile;
+    }
+}
+
+// v joins the palette of cell k: its index + 1, or 0 where no more fit.
+[[gnu::noinline]] std::uint32_t learnindex(BoardCodec& c, std::size_t k, cellword v)
+{
+    if (v > 0xFFFF) return 0;
+    std::uint32_t id = c.idof[v];
+    if (id == 0) {
+        if (c.values.size() >= 0xFFFF) return 0;
+        c.values.push_back(static_cast<std::uint16_t>(v));
+        id = static_cast<std::uint32_t>(c.values.size());
+        c.idof[v] = static_cast<std::uint16_t>(id);
+        c.indexof.resize(c.indexof.size() + c.cells.size(), 0);
+    }
+    std::uint16_t& index = c.indexof[(id - 1) * c.cells.size() + k];
+    std::vector<std::uint16_t>& palette = c.palettes[k];
+    if (index == 0 && palette.size() < 0xFFFF) {
+        palette.push_back(static_cast<std::uint16_t>(v));
+        index = static_cast<std::uint16_t>(palette.size());
+    }
+    return index;
+}
+
+// A board that cannot be packed leaves zeros, which unpack to usual values,
+// so that no stray index is ever read back.
+PackResult notpacked(const BoardCodec& c, std::uint8_t* out, PackResult r)
+{
+    std::memset(out, 0, c.packedbytes);
+    return r;
+}
+
+// The smaller of two layouts for the palettes and the most changes met:
+// each cell's index as wide as its palette needs, with the spare entries of
+// the list; or every cell in the list, which has an eighth more entries
+// than the most changes for room to grow.
+void chooselayout(BoardCodec& c)
+{
+    const std::size_t cells = c.cells.size();
+    std::size_t cellsbits = 0;
+    int widest = 1;
+    for (std::size_t k = 0; k < cells; ++k) {
+        c.cellbits[k] = static_cast<std::uint8_t>(bitsfor(c.palettes[k].size()));
+        cellsbits += c.cellbits[k];
+        widest = std::max<int>(widest, c.cellbits[k]);
+    }
+    c.bits = widest;
+    const std::size_t entrybits = static_cast<std::size_t>(c.numberbits + c.bits);
+    const std::size_t listed = std::clamp<std::size_t>(c.mostchanges + c.mostchanges / 8, 1, std::max<std::size_t>(cells, 1));
+    if (listed * entrybits < cellsbits + c.spare * entrybits) {
+        std::fill(c.cellbits.begin(), c.cellbits.end(), 0);
+        c.changes = listed;
+    } else {
+        c.changes = c.spare;
+    }
+    std::size_t bits = c.changes * entrybits;
+    for (std::uint8_t b : c.cellbits) bits += b;
+    c.packedbytes = bytesfor(bits);
+}
+
+std::size_t boardbytes(const SeenTable& t) { return t.stride > t.parentbytes ? t.stride - t.parentbytes : 0; }
+
+// The bytes of a parent's index while the table has `count` positions:
+// as few as hold every index below count with the all-ones value left over,
+// which marks the start's missing parent.
+std::size_t parentbytesfor(const SeenTable& t, std::int64_t count)
+{
+    std::size_t bytes = t.parentbytes;
+    while (bytes < 4 && static_cast<std::uint64_t>(count) >= (std::uint64_t{1} << (8 * bytes))) ++bytes;
+    return bytes;
+}
+
+std::uint32_t allones(std::size_t bytes) { return static_cast<std::uint32_t>((std::uint64_t{1} << (8 * bytes)) - 1); }
+
+std::uint32_t getparent(const std::uint8_t* e, std::size_t bytes)
+{
+    std::uint32_t p = 0;
+    for (std::size_t k = 0; k < bytes; ++k) p |= static_cast<std::uint32_t>(e[k]) << (8 * k);
+    return p == allones(bytes) ? nopos : p;
+}
+
+// The entries that block b holds room for while the table has `count`
+// positions: a whole block below the last, the power of two that holds
+// the rest in the last.
+std::size_t blockroom(std::int64_t count, std::size_t b)
+{
+    std::int64_t rest = count - static_cast<std::int64_t>(b) * seenblockpositions;
+    if (rest <= 0) return 0;
+    if (rest >= seenblockpositions) return static_cast<std::size_t>(seenblockpositions);
+    return std::bit_ceil(static_cast<std::size_t>(rest));
+}
+
+std::size_t nextslots(std::size_t slots) { return slots + (slots + 3) / 4; }
+
+// The hash slots for `count` positions: grown at three quarters full.
+std::size_t slotsfor(const SeenTable& t, std::int64_t count)
+{
+    std::size_t slots = std::max(t.slots.size(), firstslots);
+    while (static_cast<std::size_t>(count) * 4 > slots * 3) slots = nextslots(slots);
+    return slots;
 }
 
 void placeslot(std::vector<std::uint32_t>& slots, std::uint64_t h, std::int64_t index)
 {
-    std::size_t mask = slots.size() - 1;
-    std::size_t i = static_cast<std::size_t>(h) & mask;
-    while (slots[i] != 0) i = (i + 1) & mask;
+    std::size_t i = slotof(h, slots.size());
+    while (slots[i] != 0) i = nextslot(i, slots.size());
     slots[i] = (tagof(h) << seenindexbits) | static_cast<std::uint32_t>(index + 1);
-}
-
-// The hash slots for `count` positions: grown, doubling, at three quarters
-// full, so that probe chains stay short.
-std::size_t slotsfor(const SeenTable& t, std::int64_t count)
-{
-    std::size_t slots = t.slots.size();
-    while (static_cast<std::size_t>(count) * 4 > slots * 3) slots *= 2;
-    return slots;
 }
 
 void rehash(SeenTable& t, std::size_t size)
 {
     t.slots.assign(size, 0);
-    std::size_t length = t.stride - 4;
+    std::size_t length = boardbytes(t);
     for (std::int64_t i = 0; i < t.count; ++i) placeslot(t.slots, hashbytes(seenboard(t, i), length), i);
 }
 
-// The palette index + 1 of a cell value, the value learnt as a new one when
-// `learn` allows; 0 for a value no seen board holds.
-std::uint32_t paletteid(BoardCodec& c, cellword v, bool learn)
+void putparent(std::uint8_t* e, std::size_t bytes, std::uint32_t parent)
 {
-    if (v > 0xFFFF) return 0;  // no rule makes such a cell; no board holds it
-    std::uint32_t id = c.idof[v];
-    if (id == 0 && learn) {
-        c.values.push_back(static_cast<std::uint16_t>(v));
-        id = static_cast<std::uint32_t>(c.values.size());
-        c.idof[v] = static_cast<std::uint16_t>(id);
-    }
-    return id;
+    for (std::size_t k = 0; k < bytes; ++k) e[k] = static_cast<std::uint8_t>(parent >> (8 * k));
 }
 
-// The packing for one width, so that the shifts are constants.
-template <int bits>
-PackResult packwith(BoardCodec& c, const Board& b, std::uint8_t* out, bool learn)
+std::unique_ptr<std::uint8_t[]> newblock(std::size_t entries, std::size_t stride)
 {
-    std::memset(out, 0, c.packedbytes);
-    constexpr std::uint32_t limit = bits == 16 ? 65536u : (1u << bits);
-    bool widen = false;
-    for (std::size_t i = 0; i < c.cells.size(); ++i) {
-        std::uint32_t id = paletteid(c, b.board[c.cells[i].x][c.cells[i].y], learn);
-        if (id == 0) return PackResult::unknown;
-        if (id - 1 >= limit) {
-            widen = true;
-            continue;
+    return std::make_unique<std::uint8_t[]>(entries * stride);
+}
+
+// Every entry written again with `parentbytes` bytes of parent and the
+// board in the layout `to`, from the layout `from`; a block at a time, so
+// that the old and the new table are not held whole at once.
+void restride(SeenTable& t, std::size_t parentbytes, const Layout& from, const Layout& to)
+{
+    const std::size_t oldparent = t.parentbytes;
+    const std::size_t oldstride = t.stride;
+    const std::size_t stride = parentbytes + to.packedbytes;
+    const bool sameboards = from.cellbits == to.cellbits && from.list.changes == to.list.changes &&
+                            from.list.numberbits == to.list.numberbits && from.list.bits == to.list.bits &&
+                            from.packedbytes == to.packedbytes;
+    const Repack plan = planrepack(from, to);
+    std::vector<Change> changes;
+    std::vector<Change> listed;
+    for (std::size_t b = 0; b < t.blocks.size(); ++b) {
+        const std::size_t room = blockroom(t.count, b);
+        auto block = newblock(room, stride);
+        const std::size_t used = std::min<std::size_t>(room, static_cast<std::size_t>(t.count) - b * seenblockpositions);
+        for (std::size_t i = 0; i < used; ++i) {
+            const std::uint8_t* was = t.blocks[b].get() + i * oldstride;
+            std::uint8_t* now = block.get() + i * stride;
+            putparent(now, parentbytes, getparent(was, oldparent));
+            if (sameboards) {
+                std::memcpy(now + parentbytes, was + oldparent, to.packedbytes);
+            } else if (!plan.quick || !repackquick(plan, from, to, was + oldparent, now + parentbytes)) {
+                decodeboard(from, was + oldparent, changes);
+                encodeboard(to, changes, listed, now + parentbytes);
+            }
         }
-        putindex(out, i, bits, id - 1);
+        t.blocks[b] = std::move(block);
     }
-    return widen ? PackResult::widen : PackResult::packed;
+    t.parentbytes = parentbytes;
+    t.stride = stride;
 }
 
-template <int bits>
-void unpackwith(const BoardCodec& c, const std::uint8_t* in, Board& b)
+// Makes room for `count` positions as that many additions would: wider
+// parents where the narrower no longer hold every index, the hash slots,
+// the blocks. t.count stays.
+void makeroom(SeenTable& t, std::int64_t count)
 {
-    for (std::size_t i = 0; i < c.cells.size(); ++i) b.board[c.cells[i].x][c.cells[i].y] = c.values[getindex(in, i, bits)];
-}
-
-// Any width of bits at any bit offset, low bits first.
-void putbits(std::uint8_t* p, std::size_t at, int width, std::uint32_t v)
-{
-    for (int k = 0; k < width; ++k, ++at)
-        if ((v >> k) & 1u) p[at / 8] = static_cast<std::uint8_t>(p[at / 8] | (1u << (at % 8)));
-}
-
-std::uint32_t getbits(const std::uint8_t* p, std::size_t at, int width)
-{
-    std::uint32_t v = 0;
-    for (int k = 0; k < width; ++k, ++at) v |= static_cast<std::uint32_t>((p[at / 8] >> (at % 8)) & 1u) << k;
-    return v;
-}
-
-std::size_t entrybits(const BoardCodec& c) { return static_cast<std::size_t>(c.numberbits + c.bits); }
-
-// The list of changes: entry e holds a cell number and a palette index; a
-// cell number of cells.size() marks the end.
-void putchange(const BoardCodec& c, std::uint8_t* out, std::size_t e, std::size_t cell, std::uint32_t id)
-{
-    std::size_t at = e * entrybits(c);
-    putbits(out, at, c.numberbits, static_cast<std::uint32_t>(cell));
-    putbits(out, at + static_cast<std::size_t>(c.numberbits), c.bits, id);
-}
-
-void endchanges(const BoardCodec& c, std::uint8_t* out, std::size_t from)
-{
-    for (std::size_t e = from; e < c.changes; ++e) putchange(c, out, e, c.cells.size(), 0);
-}
-
-PackResult packchanges(BoardCodec& c, const Board& b, std::uint8_t* out, bool learn)
-{
-    std::memset(out, 0, c.packedbytes);
-    const std::uint32_t limit = c.bits == 16 ? 65536u : (1u << c.bits);
-    bool widen = false;
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < c.cells.size(); ++i) {
-        std::uint32_t id = paletteid(c, b.board[c.cells[i].x][c.cells[i].y], learn);
-        if (id == 0) return PackResult::unknown;
-        if (id - 1 == c.startids[i]) continue;
-        if (id - 1 >= limit) widen = true;
-        if (n < c.changes && !widen) putchange(c, out, n, i, id - 1);
-        ++n;
+    if (std::size_t parentbytes = parentbytesfor(t, count); parentbytes != t.parentbytes) {
+        // The boards keep their layout; only the parents move.
+        const Layout same{{}, {0, 0, 0, 0}, boardbytes(t)};
+        restride(t, parentbytes, same, same);
     }
-    if (n > c.changes) {
-        // No seen board has so many changes; only a board to learn makes
-        // the list longer.
-        if (!learn) return PackResult::unknown;
-        c.mostchanges = std::max(c.mostchanges, n);
-        widen = true;
-    }
-    if (widen) return PackResult::widen;
-    endchanges(c, out, n);
-    return PackResult::packed;
-}
-
-// Visits the entries of a list of changes up to its end: f(cell, id).
-template <class F>
-void eachchange(const BoardCodec& c, const std::uint8_t* in, F f)
-{
-    for (std::size_t e = 0; e < c.changes; ++e) {
-        std::size_t at = e * entrybits(c);
-        std::size_t cell = getbits(in, at, c.numberbits);
-        if (cell >= c.cells.size()) return;
-        f(cell, getbits(in, at + static_cast<std::size_t>(c.numberbits), c.bits));
+    if (std::size_t slots = slotsfor(t, count); slots != t.slots.size()) rehash(t, slots);
+    for (std::size_t b = static_cast<std::size_t>(t.count / seenblockpositions); blockroom(count, b) > 0; ++b) {
+        const std::size_t room = blockroom(count, b);
+        if (b < t.blocks.size()) {
+            const std::size_t had = blockroom(t.count, b);
+            if (had == room) continue;
+            auto block = newblock(room, t.stride);
+            std::memcpy(block.get(), t.blocks[b].get(), had * t.stride);
+            t.blocks[b] = std::move(block);
+        } else {
+            t.blocks.push_back(newblock(room, t.stride));
+        }
     }
 }
 
-// The palette index of every kept cell of a packed board, and back.
-void readids(const BoardCodec& c, const std::uint8_t* in, std::vector<std::uint16_t>& ids)
+void writeentry(SeenTable& t, std::int64_t index, const std::uint8_t* packed, std::uint32_t parent)
 {
-    if (c.changes == 0) {
-        for (std::size_t i = 0; i < c.cells.size(); ++i) ids[i] = static_cast<std::uint16_t>(getindex(in, i, c.bits));
-        return;
-    }
-    ids = c.startids;
-    eachchange(c, in, [&](std::size_t cell, std::uint32_t id) { ids[cell] = static_cast<std::uint16_t>(id); });
-}
-
-void writeids(const BoardCodec& c, const std::vector<std::uint16_t>& ids, std::uint8_t* out)
-{
-    std::memset(out, 0, c.packedbytes);
-    if (c.changes == 0) {
-        for (std::size_t i = 0; i < c.cells.size(); ++i) putindex(out, i, c.bits, ids[i]);
-        return;
-    }
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < c.cells.size(); ++i)
-        if (ids[i] != c.startids[i]) putchange(c, out, n++, i, ids[i]);
-    endchanges(c, out, n);
-}
-
-// The smaller of the two layouts for the bits of an index and the most
-// changes met, with some room for more; one index per cell stays for good.
-void chooselayout(BoardCodec& c)
-{
-    std::size_t dense = packedsize(c.cells.size(), c.bits);
-    std::size_t changes = c.mostchanges + c.mostchanges / 4 + 2;
-    std::size_t listed = (changes * entrybits(c) + 7) / 8;
-    c.dense = c.dense || dense <= listed;
-    c.changes = c.dense ? 0 : changes;
-    c.packedbytes = c.dense ? dense : listed;
+    std::uint8_t* e = seenentry(t, index);
+    putparent(e, t.parentbytes, parent);
+    std::memcpy(e + t.parentbytes, packed, boardbytes(t));
 }
 
 }  // namespace
@@ -222,79 +429,117 @@ void setupcodec(BoardCodec& c, const Board& start)
         for (int y = 0; y < c.boardheight; ++y)
             if (start.board[x][y] != walltile)
                 c.cells.push_back({static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)});
+    const std::size_t cells = c.cells.size();
     c.idof.assign(65536, 0);
     c.values.clear();
-    for (Place p : c.cells) {
-        cellword v = start.board[p.x][p.y];
-        if (v <= 0xFFFF && c.idof[v] == 0) {
-            c.values.push_back(static_cast<std::uint16_t>(v));
-            c.idof[v] = static_cast<std::uint16_t>(c.values.size());
+    c.indexof.clear();
+    c.palettes.assign(cells, {});
+    c.usual.assign(cells, 0);
+    c.cellbits.assign(cells, 0);
+    c.mostchanges = 0;
+    c.spare = 0;
+    c.repacked = 0;
+    for (std::size_t k = 0; k < cells; ++k) {
+        cellword v = start.board[c.cells[k].x][c.cells[k].y];
+        // A start cell beyond the cellwords (no rule makes one) is kept as
+        // empty floor: the start board then packs as unknown.
+        cellword u = v <= 0xFFFF ? usualvalue(v) : emptytile;
+        c.usual[k] = static_cast<std::uint16_t>(u);
+        learnindex(c, k, u);
+        if (v != u) {
+            learnindex(c, k, v);
+            ++c.mostchanges;
         }
     }
-    c.bits = bitsfor(c.values.size());
-    // A start cell beyond the palette (no rule makes one) has no index to
-    // compare with: such a board keeps one index per cell.
-    c.dense = false;
-    c.startids.clear();
-    for (Place p : c.cells) {
-        cellword v = start.board[p.x][p.y];
-        c.dense = c.dense || v > 0xFFFF;
-        c.startids.push_back(static_cast<std::uint16_t>(v <= 0xFFFF ? c.idof[v] - 1 : 0));
-    }
     c.numberbits = 1;
-    while ((std::size_t{1} << c.numberbits) <= c.cells.size()) ++c.numberbits;
-    c.mostchanges = 0;
+    while ((std::size_t{1} << c.numberbits) <= cells) ++c.numberbits;
     chooselayout(c);
 }
 
 PackResult packboard(BoardCodec& c, const Board& b, std::uint8_t* out, bool learn)
 {
-    if (c.changes > 0) return packchanges(c, b, out, learn);
-    switch (c.bits) {
-    case 2: return packwith<2>(c, b, out, learn);
-    case 4: return packwith<4>(c, b, out, learn);
-    case 8: return packwith<8>(c, b, out, learn);
-    default: return packwith<16>(c, b, out, learn);
+    const std::size_t cells = c.cells.size();
+    // The tables read for every cell, held apart from the codec: the bytes
+    // written could otherwise be taken to change them.
+    const Place* place = c.cells.data();
+    const std::uint16_t* idof = c.idof.data();
+    const std::uint16_t* indexof = c.indexof.data();
+    const std::uint8_t* cellbits = c.cellbits.data();
+    const int listbits = c.bits;
+    const std::size_t room = c.changes;
+    std::array<Change, maxside * maxside> listed;  // no more cells than these are kept
+    std::size_t nlisted = 0;
+    std::size_t changed = 0;
+    bool widen = false;
+    BitWriter w{out};
+    for (std::size_t k = 0; k < cells; ++k) {
+        const cellword v = b.board[place[k].x][place[k].y];
+        std::uint32_t id = v <= 0xFFFF ? idof[v] : 0;
+        if (id != 0) id = indexof[(id - 1) * cells + k];
+        if (id == 0) {
+            if (learn) id = learnindex(c, k, v);
+            if (id == 0) return notpacked(c, out, PackResult::unknown);
+            idof = c.idof.data();
+            indexof = c.indexof.data();
+        }
+        --id;
+        changed += id != 0;
+        const int width = cellbits[k];
+        if (id >> width) {
+            if (id >> listbits) widen = true;
+            if (nlisted < room) listed[nlisted] = {static_cast<std::uint32_t>(k), id};
+            ++nlisted;
+            id = 0;
+        }
+        w.put(id, width);
     }
+    if (nlisted > room) {
+        // No seen board has so many; only a board to learn makes the list
+        // longer or the cells wider.
+        if (!learn) return notpacked(c, out, PackResult::unknown);
+        widen = true;
+    }
+    if (learn) c.mostchanges = std::max(c.mostchanges, changed);
+    if (widen) return notpacked(c, out, PackResult::widen);
+    if (changed > c.mostchanges) return notpacked(c, out, PackResult::unknown);
+    putlist(listof(c), w, listed.data(), nlisted);
+    w.finish(out + c.packedbytes);
+    return PackResult::packed;
 }
 
 void unpackboard(const BoardCodec& c, const std::uint8_t* in, Board& b)
 {
-    if (c.changes > 0) {
-        for (std::size_t i = 0; i < c.cells.size(); ++i) b.board[c.cells[i].x][c.cells[i].y] = c.values[c.startids[i]];
-        eachchange(c, in, [&](std::size_t cell, std::uint32_t id) { b.board[c.cells[cell].x][c.cells[cell].y] = c.values[id]; });
-        return;
+    BitReader r{in};
+    const std::size_t cells = c.cells.size();
+    for (std::size_t k = 0; k < cells; ++k) {
+        const int width = c.cellbits[k];
+        b.board[c.cells[k].x][c.cells[k].y] = width == 0 ? c.usual[k] : c.palettes[k][r.get(width)];
     }
-    switch (c.bits) {
-    case 2: unpackwith<2>(c, in, b); break;
-    case 4: unpackwith<4>(c, in, b); break;
-    case 8: unpackwith<8>(c, in, b); break;
-    default: unpackwith<16>(c, in, b); break;
+    for (std::size_t e = 0; e < c.changes; ++e) {
+        std::uint32_t cell = r.get(c.numberbits);
+        if (cell >= cells) return;
+        b.board[c.cells[cell].x][c.cells[cell].y] = c.palettes[cell][r.get(c.bits)];
     }
 }
 
 void clearseen(SeenTable& t, std::size_t packedbytes)
 {
-    t.stride = 4 + packedbytes;
+    t.parentbytes = 1;
+    t.stride = t.parentbytes + packedbytes;
     t.blocks.clear();
     t.count = 0;
     t.slots.assign(firstslots, 0);
 }
 
-std::uint32_t seenparent(const SeenTable& t, std::int64_t i)
-{
-    std::uint32_t p;
-    std::memcpy(&p, seenentry(t, i), 4);
-    return p;
-}
+std::uint32_t seenparent(const SeenTable& t, std::int64_t i) { return getparent(seenentry(t, i), t.parentbytes); }
 
 std::int64_t findseen(const SeenTable& t, const std::uint8_t* packed)
 {
-    std::size_t length = t.stride - 4;
-    std::uint64_t h = hashbytes(packed, length);
-    std::uint32_t tag = tagof(h);
-    std::size_t mask = t.slots.size() - 1;
-    for (std::size_t i = static_cast<std::size_t>(h) & mask; t.slots[i] != 0; i = (i + 1) & mask) {
+    const std::size_t length = boardbytes(t);
+    const std::uint64_t h = hashbytes(packed, length);
+    const std::uint32_t tag = tagof(h);
+    const std::size_t size = t.slots.size();
+    for (std::size_t i = slotof(h, size); t.slots[i] != 0; i = nextslot(i, size)) {
         std::uint32_t s = t.slots[i];
         if ((s >> seenindexbits) != tag) continue;
         std::int64_t index = static_cast<std::int64_t>(s & indexmask) - 1;
@@ -307,68 +552,54 @@ SeenInsert addseen(SeenTable& t, const std::uint8_t* packed, std::uint32_t paren
 {
     std::int64_t found = findseen(t, packed);
     if (found >= 0) return {found, false};
-    if (std::size_t slots = slotsfor(t, t.count + 1); slots != t.slots.size()) rehash(t, slots);
-    std::int64_t index = t.count;
-    if (index % seenblockpositions == 0)
-        t.blocks.push_back(std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(seenblockpositions) * t.stride));
-    std::uint8_t* e = seenentry(t, index);
-    std::memcpy(e, &parent, 4);
-    std::memcpy(e + 4, packed, t.stride - 4);
+    const std::int64_t index = t.count;
+    makeroom(t, index + 1);
     ++t.count;
-    placeslot(t.slots, hashbytes(packed, t.stride - 4), index);
+    writeentry(t, index, packed, parent);
+    placeslot(t.slots, hashbytes(packed, boardbytes(t)), index);
     return {index, true};
 }
 
 void widenseen(SeenTable& t, BoardCodec& c)
 {
-    const BoardCodec old = c;  // the layout the table holds
-    c.bits = bitsfor(c.values.size());
-    chooselayout(c);
-
-    SeenTable wide;
-    wide.stride = 4 + c.packedbytes;
-    wide.count = t.count;
-    std::size_t blocks = t.blocks.size();
-    for (std::size_t k = 0; k < blocks; ++k)
-        wide.blocks.push_back(std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(seenblockpositions) * wide.stride));
-    std::vector<std::uint16_t> ids(c.cells.size());
-    for (std::int64_t i = 0; i < t.count; ++i) {
-        const std::uint8_t* from = seenentry(t, i);
-        std::uint8_t* to = seenentry(wide, i);
-        std::memcpy(to, from, 4);
-        readids(old, from + 4, ids);
-        writeids(c, ids, to + 4);
+    const Layout from = layoutof(c);
+    // Packing again costs a pass over the table. Where the passes come so
+    // often that together they cost more than a few passes over the whole
+    // table, the list keeps more spare entries, so that more new values
+    // wait there for the next pass.
+    c.repacked += t.count;
+    if (c.repacked > 8 * t.count + 4096) {
+        c.spare = std::min(c.cells.size(), 2 * c.spare + 1);
+        c.repacked = 0;
     }
-    rehash(wide, t.slots.size());
-    t = std::move(wide);
+    chooselayout(c);
+    restride(t, t.parentbytes, from, layoutof(c));
+    rehash(t, t.slots.size());
 }
 
 std::size_t seenmemory(const SeenTable& t) { return seenmemoryat(t, t.count); }
 
 std::size_t seenmemoryat(const SeenTable& t, std::int64_t count)
 {
-    std::size_t blocks = static_cast<std::size_t>((count + seenblockpositions - 1) / seenblockpositions);
-    return blocks * static_cast<std::size_t>(seenblockpositions) * t.stride + slotsfor(t, count) * sizeof(std::uint32_t);
+    const std::size_t stride = parentbytesfor(t, count) + boardbytes(t);
+    const std::size_t whole = static_cast<std::size_t>(count / seenblockpositions);
+    const std::size_t entries = whole * static_cast<std::size_t>(seenblockpositions) + blockroom(count, whole);
+    return entries * stride + slotsfor(t, count) * sizeof(std::uint32_t);
 }
 
 void growseen(SeenTable& t, std::int64_t count)
 {
-    std::size_t slots = slotsfor(t, count);
-    if (slots != t.slots.size()) rehash(t, slots);
-    while (static_cast<std::int64_t>(t.blocks.size()) * seenblockpositions < count)
-        t.blocks.push_back(std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(seenblockpositions) * t.stride));
+    makeroom(t, count);
     t.count = count;
 }
 
 void putseen(SeenTable& t, std::int64_t index, const std::uint8_t* packed, std::uint32_t parent)
 {
-    std::uint8_t* e = seenentry(t, index);
-    std::memcpy(e, &parent, 4);
-    std::memcpy(e + 4, packed, t.stride - 4);
-    std::uint64_t h = hashbytes(packed, t.stride - 4);
+    writeentry(t, index, packed, parent);
+    const std::uint64_t h = hashbytes(packed, boardbytes(t));
     const std::uint32_t slot = (tagof(h) << seenindexbits) | static_cast<std::uint32_t>(index + 1);
-    std::size_t mask = t.slots.size() - 1;
-    for (std::size_t i = static_cast<std::size_t>(h) & mask;; i = (i + 1) & mask) {
+    const std::size_t size = t.slots.size();
+    for (std::size_t i = slotof(h, size);; i = nextslot(i, size)) {
         std::atomic_ref<std::uint32_t> s(t.slots[i]);
         std::uint32_t empty = 0;
         if (s.load(std::memory_order_relaxed) == 0 && s.compare_exchange_strong(empty, slot, std::memory_order_relaxed))

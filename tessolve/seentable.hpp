@@ -3,14 +3,18 @@
 // than an answer file holds. A board is packed into a few bits per cell:
 // the cells that are walls at the start never change (nothing turns a wall
 // into anything else), so only the other cells are kept, each as its index
-// in a palette of the cellwords met so far. The palette index starts narrow
-// and the table is packed again, wider, when a new cellword does not fit.
-// Where few cells differ from the start (a roomy level of small pieces) a
-// board is kept instead as the list of its cells that differ, each as its
-// number among the kept cells and its palette index, ascending, the unused
-// entries of the list marked as ended; the list is made longer, or given
-// up for good for one index per cell, when a board has more changes than
-// it holds.
+// in that cell's own palette of the cellwords met there so far. Most cells
+// meet only a few values (a corner sees few pieces, a cell that nothing
+// reaches one), so most need 0 to 4 bits.
+//
+// After the cells comes a short list for the cells whose index does not fit
+// their own bits: each entry the cell's number among the kept cells and its
+// palette index, ascending, the unused entries marked as ended. A value met
+// late in a cell goes there until the table is packed again, wider; where
+// the table is packed again too often, the list keeps more entries. Where
+// few cells hold anything but their usual value (a roomy level of small
+// pieces) every cell gets 0 bits and the list alone holds the board: it is
+// made longer when a board has more such cells than it holds.
 //
 // Each seen position keeps the index of the position it was first reached
 // from; positions are numbered in the order they were seen, which is the
@@ -34,25 +38,36 @@ constexpr int seenindexbits = 26;
 constexpr std::int64_t seencapacity = (std::int64_t{1} << seenindexbits) - 2;
 
 // Seen positions are kept in blocks of this many, so that the table grows
-// without copying and without more than one block of slack.
+// without copying the older blocks. The last block grows by doubling, so
+// that a small table holds little more than its positions.
 constexpr std::int64_t seenblockpositions = 4096;
 
 constexpr std::uint32_t nopos = 0xFFFFFFFF;  // the parent of the start
 
-// Which cells a packed board holds, and the palette their values index.
+// Which cells a packed board holds, the palette of every cell and the
+// layout of a packed board.
 struct BoardCodec {
     std::int32_t boardwidth = 0;
     std::int32_t boardheight = 0;
     std::vector<Place> cells;         // every cell that is not a wall at the start, column by column
-    int bits = 2;                     // bits of a palette index: 2, 4, 8 or 16
-    std::size_t changes = 0;          // entries of the list of changes; 0: one index per cell
+    // Every cellword met, numbered, and each kept cell's palette: the
+    // cellwords met there, its usual value first (the start value, or empty
+    // floor where a piece stands at the start).
+    std::vector<std::uint16_t> idof;     // cellword -> its number + 1, 0 for none yet (65536 entries)
+    std::vector<std::uint16_t> values;   // number -> cellword
+    std::vector<std::uint16_t> indexof;  // number * cells.size() + cell -> palette index + 1, 0 for none
+    std::vector<std::vector<std::uint16_t>> palettes;  // cell -> palette index -> cellword
+    std::vector<std::uint16_t> usual;    // cell -> its palette's first cellword
+    // The layout.
+    std::vector<std::uint8_t> cellbits;  // bits of each cell's own index; 0: the usual value or the list
+    int bits = 1;                     // bits of an index in the list: as many as the widest palette needs
+    std::size_t changes = 0;          // entries of the list
     int numberbits = 1;               // bits of a cell number in the list, the end mark included
-    std::size_t mostchanges = 0;      // the most changes a board to pack had so far
-    bool dense = false;               // one index per cell for good
-    std::vector<std::uint16_t> startids;  // each kept cell's palette index at the start
+    // No seen board has more cells away from their usual value than this.
+    std::size_t mostchanges = 0;
+    std::size_t spare = 0;            // entries of the list beside cells with bits of their own
+    std::int64_t repacked = 0;        // entries packed again since `spare` last grew
     std::size_t packedbytes = 0;      // bytes of one packed board
-    std::vector<std::uint16_t> idof;  // cellword -> palette index + 1, 0 for none yet (65536 entries)
-    std::vector<std::uint16_t> values;  // palette index -> cellword
 };
 
 // Takes the cells to keep and the first palette from the start board.
@@ -60,25 +75,30 @@ void setupcodec(BoardCodec& c, const Board& start);
 
 enum class PackResult {
     packed,
-    widen,    // a palette index does not fit the bits, or the changes the list: pack wider and try again
-    unknown,  // (lookup only) a cellword never seen: no seen board can be equal
+    widen,    // a palette index does not fit the list, or the list the cells: pack wider and try again
+    unknown,  // (lookup only) a cellword never seen in that cell, or more cells in the list or
+              // away from their usual value than any seen board has: no seen board can be equal
 };
 
 // Packs the measured area of b into out (packedbytes bytes). With `learn`,
-// new cellwords join the palette; without it they give `unknown`.
+// new cellwords join the palettes; without it they give `unknown`, and the
+// codec is only read, so that several threads may pack at once.
 PackResult packboard(BoardCodec& c, const Board& b, std::uint8_t* out, bool learn);
 
 // Writes the kept cells of a packed board into b; the walls are left as
 // they stand, which is as the start board has them.
 void unpackboard(const BoardCodec& c, const std::uint8_t* in, Board& b);
 
+// An entry is the parent's index, in as few bytes as name every position of
+// the table (1 to 4, made wider as the table grows), and then the packed
+// board.
 struct SeenTable {
+    std::size_t parentbytes = 1;
     std::size_t stride = 0;  // bytes of one entry: the parent, then the packed board
     std::vector<std::unique_ptr<std::uint8_t[]>> blocks;
     std::int64_t count = 0;
     std::vector<std::uint32_t> slots;  // open addressing: tag << seenindexbits | (index + 1), 0 empty
 };
-
 
 // Empties the table for boards of `packedbytes` bytes.
 void clearseen(SeenTable& t, std::size_t packedbytes);
@@ -89,7 +109,7 @@ inline std::uint8_t* seenentry(const SeenTable& t, std::int64_t i)
            static_cast<std::size_t>(i % seenblockpositions) * t.stride;
 }
 
-inline const std::uint8_t* seenboard(const SeenTable& t, std::int64_t i) { return seenentry(t, i) + 4; }
+inline const std::uint8_t* seenboard(const SeenTable& t, std::int64_t i) { return seenentry(t, i) + t.parentbytes; }
 
 std::uint32_t seenparent(const SeenTable& t, std::int64_t i);
 
@@ -105,12 +125,13 @@ struct SeenInsert {
 // count below seencapacity.
 SeenInsert addseen(SeenTable& t, const std::uint8_t* packed, std::uint32_t parent);
 
-// Packs every seen board again in a wider layout (more bits per index, a
-// longer list of changes or one index per cell), after
+// Packs every seen board again in a wider layout (each cell's index as wide
+// as its palette needs, or the list alone where that is smaller), after
 // packboard asked for it; the indices and parents stay as they are.
 void widenseen(SeenTable& t, BoardCodec& c);
 
-// Bytes held for the seen positions: blocks and hash slots.
+// Bytes held for the seen positions: the blocks, their unused entries
+// included, and the hash slots.
 std::size_t seenmemory(const SeenTable& t);
 
 // The bytes the table would hold with `count` positions in its present
