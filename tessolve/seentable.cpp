@@ -307,14 +307,17 @@ std::uint32_t getparent(const std::uint8_t* e, std::size_t bytes)
 }
 
 // The entries that block b holds room for while the table has `count`
-// positions: a whole block below the last, the power of two that holds
-// the rest in the last.
+// positions: a whole block below the last; in the last, the rest rounded up
+// to a sixteenth of the power of two that holds it, so that no more than an
+// eighth lies unused and a block is copied only some 16 times as it fills.
 std::size_t blockroom(std::int64_t count, std::size_t b)
 {
     std::int64_t rest = count - static_cast<std::int64_t>(b) * seenblockpositions;
     if (rest <= 0) return 0;
     if (rest >= seenblockpositions) return static_cast<std::size_t>(seenblockpositions);
-    return std::bit_ceil(static_cast<std::size_t>(rest));
+    const std::size_t n = static_cast<std::size_t>(rest);
+    const std::size_t step = std::max<std::size_t>(1, std::bit_ceil(n) / 16);
+    return (n + step - 1) / step * step;
 }
 
 std::size_t nextslots(std::size_t slots) { return slots + (slots + 3) / 4; }

@@ -38,8 +38,9 @@ constexpr int seenindexbits = 26;
 constexpr std::int64_t seencapacity = (std::int64_t{1} << seenindexbits) - 2;
 
 // Seen positions are kept in blocks of this many, so that the table grows
-// without copying the older blocks. The last block grows by doubling, so
-// that a small table holds little more than its positions.
+// without copying the older blocks. The last block grows in steps of an
+// eighth or less, so that a small table holds little more than its
+// positions.
 constexpr std::int64_t seenblockpositions = 4096;
 
 constexpr std::uint32_t nopos = 0xFFFFFFFF;  // the parent of the start

@@ -294,7 +294,7 @@ std::vector<std::vector<std::uint8_t>> roomboards(BoardCodec& c, std::size_t cou
 
 std::uint32_t parentof(std::size_t i) { return i == 0 ? nopos : static_cast<std::uint32_t>(i / 3); }
 
-// Batches that cross the table's thresholds: the doubling last block, a
+// Batches that cross the table's thresholds: the growing last block, a
 // whole block of 4096, the growth of the hash slots, the parents' second
 // and third byte.
 const std::int64_t batches[] = {1, 1, 3, 250, 2, 4000, 100, 61'000, 6000, 1};
@@ -350,11 +350,11 @@ TEST(Memory, GrowsAsForetoldAndManyThreadsFillTheTableAsOneAddingInTurn)
 TEST(Memory, AnEmptyTableAndASmallOneHoldLittle)
 {
     BoardCodec c;
-    const auto boards = roomboards(c, 10);
+    const auto boards = roomboards(c, 41);
     SeenTable t;
     clearseen(t, c.packedbytes);
     const std::size_t stride = 1 + c.packedbytes;  // a 1-byte parent while the table is small
-    std::map<std::int64_t, std::size_t> entries = {{0, 0}, {1, 1}, {2, 2}, {3, 4}, {5, 8}, {10, 16}};
+    std::map<std::int64_t, std::size_t> entries = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {5, 5}, {10, 10}, {17, 18}, {40, 40}, {41, 44}};
     for (auto [count, room] : entries) {
         while (t.count < count) addseen(t, boards[static_cast<std::size_t>(t.count)].data(), nopos);
         SCOPED_TRACE(std::to_string(count) + " positions");
