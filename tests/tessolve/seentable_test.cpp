@@ -57,12 +57,27 @@ std::string roomtext()
     return text + "!\r\n";
 }
 
+// Under the sanitizers the search runs some 50 times slower: the room is
+// searched to fewer positions there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+constexpr std::int64_t roompositions = sanitized ? 10'000 : 100'000;
+
 TEST(RoomMemory, ARoomyRoomHoldsAtMost32BytesPerSeenPosition)
 {
     auto s = std::make_unique<Solver>();
     setupsolver(*s, *startfromtext(roomtext()));
     SearchOptions o;
-    o.maxpositions = 100'000;
+    o.maxpositions = roompositions;
     SearchResult r = solve(*s, o);
     ASSERT_EQ(r.limit, LimitKind::positions);
     ASSERT_EQ(r.positions, o.maxpositions);
