@@ -456,31 +456,43 @@ TEST(Outcome, ALimitSaysHowFarTheSearchGot)
     struct Case {
         std::vector<std::string> args;
         std::string out;
+        std::string level;
     };
     // 11 positions are seen before the first move's positions are all expanded.
     const std::string level = leveltext("######|#@A  #|#B  .#|######");
+    // Many positions one move away, so that a kilobyte of them is not enough.
+    const std::string roomy = leveltext("##########|#@@ A  B #|#@@ A    #|#  CC D  #|#     D .#|##########");
     const Case cases[] = {
         {{"--max-positions", "4", "lvl"},
          "Position limit reached: 4 positions explored.\n"
          "The search was not complete to any depth, with 4 positions seen; it stopped at the limit of 4 positions "
-         "(--max-positions).\n"},
+         "(--max-positions).\n",
+         level},
         {{"--max-positions", "11", "lvl"},
          "Position limit reached: 11 positions explored.\n"
          "No solution of up to 1 move: the search was complete to that depth, with 11 positions seen; it stopped at "
-         "the limit of 11 positions (--max-positions).\n"},
+         "the limit of 11 positions (--max-positions).\n",
+         level},
+        {{"--max-memory", "12", "lvl"},
+         "Memory limit reached: 2 positions explored.\n"
+         "The search was not complete to any depth, with 2 positions seen; it stopped at the memory limit of 12 "
+         "bytes (--max-memory).\n",
+         level},
+        {{"--max-memory", "100", "lvl"},
+         "Memory limit reached: 12 positions explored.\n"
+         "No solution of up to 1 move: the search was complete to that depth, with 12 positions seen; it stopped at "
+         "the memory limit of 100 bytes (--max-memory).\n",
+         level},
         {{"--max-memory", "1k", "lvl"},
-         "Memory limit reached: 2 positions explored.\n"
-         "The search was not complete to any depth, with 2 positions seen; it stopped at the memory limit of 1 KiB "
-         "(--max-memory).\n"},
-        {{"--max-memory", "20000", "lvl"},
-         "Memory limit reached: 2 positions explored.\n"
-         "The search was not complete to any depth, with 2 positions seen; it stopped at the memory limit of 20000 "
-         "bytes (--max-memory).\n"},
+         "Memory limit reached: 71 positions explored.\n"
+         "No solution of up to 1 move: the search was complete to that depth, with 71 positions seen; it stopped at "
+         "the memory limit of 1 KiB (--max-memory).\n",
+         roomy},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[1]);
         TempDir dir;
-        dir.write("lvl.TXT", level);
+        dir.write("lvl.TXT", c.level);
         RunResult r = runtessolve(dir, c.args);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out.substr(0, r.out.find("Time:")), c.out);
