@@ -1,7 +1,7 @@
-// Packing boards into palette indices and the open-addressing table of the
-// packed boards. A slot holds the entry's index and a few bits of its hash,
-// so that most probes that do not match are told apart without reading the
-// entry itself.
+// Packing boards into each cell's palette indices, packing the table again
+// in a wider layout, and the open-addressing table of the packed boards. A
+// slot holds the entry's index and a few bits of its hash, so that most
+// probes that do not match are told apart without reading the entry itself.
 #include "tessolve/seentable.hpp"
 
 #include <algorithm>
@@ -16,8 +16,8 @@ namespace {
 constexpr std::uint32_t indexmask = (std::uint32_t{1} << seenindexbits) - 1;
 
 // The slots of an empty table; they grow by a quarter at three quarters
-// full, so that probe chains stay short and a fifth or so of them lies
-// unused on average.
+// full, so that probe chains stay short while no more than two fifths of
+// them lie unused.
 constexpr std::size_t firstslots = 2;
 
 std::uint32_t tagof(std::uint64_t h) { return static_cast<std::uint32_t>(h >> (64 - (32 - seenindexbits))); }
