@@ -411,8 +411,9 @@ void findearliest(Tables& t, Batch& b)
 }
 
 // Walks the batch's moves in the order one thread makes them: numbers the
-// new positions and stops as one thread stops, at a win or a limit.
-void numberpositions(Tables& t, const Batch& b, Walk& w)
+// new positions and stops as one thread stops, at a win or a limit. The
+// count of positions with the new ones.
+std::int64_t numberpositions(Tables& t, const Batch& b, Walk& w)
 {
     std::int64_t count = t.seen.count;
     const std::int64_t cut = b.cut.load();
@@ -450,7 +451,7 @@ void numberpositions(Tables& t, const Batch& b, Walk& w)
             t.expanded = p + 1;
         }
     }
-    growseen(t.seen, count);
+    return count;
 }
 
 void writepositions(Tables& t, Batch& b)
@@ -546,7 +547,13 @@ void expandbatch(Tables& t, Crew& crew, Walk& w)
     b.next = 0;
     crew.run([&](int) { findearliest(t, b); });
 
-    numberpositions(t, b, w);
+    growseen(t.seen, numberpositions(t, b, w), [&](std::int64_t count, const auto& job) {
+        constexpr std::int64_t part = 4096;
+        std::atomic<std::int64_t> next{0};
+        crew.run([&](int) {
+            for (std::int64_t first; (first = next.fetch_add(part)) < count;) job(first, std::min(count, first + part));
+        });
+    });
     b.next = 0;
     crew.run([&](int) { writepositions(t, b); });
 

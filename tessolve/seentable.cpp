@@ -337,11 +337,30 @@ void placeslot(std::vector<std::uint32_t>& slots, std::uint64_t h, std::int64_t 
     slots[i] = (tagof(h) << seenindexbits) | static_cast<std::uint32_t>(index + 1);
 }
 
-void rehash(SeenTable& t, std::size_t size)
+// placeslot for several threads placing distinct entries at once.
+void claimslot(std::vector<std::uint32_t>& slots, std::uint64_t h, std::int64_t index)
+{
+    const std::uint32_t slot = (tagof(h) << seenindexbits) | static_cast<std::uint32_t>(index + 1);
+    const std::size_t size = slots.size();
+    for (std::size_t i = slotof(h, size);; i = nextslot(i, size)) {
+        std::atomic_ref<std::uint32_t> s(slots[i]);
+        std::uint32_t empty = 0;
+        if (s.load(std::memory_order_relaxed) == 0 && s.compare_exchange_strong(empty, slot, std::memory_order_relaxed))
+            return;
+    }
+}
+
+void rehash(SeenTable& t, std::size_t size, const ShareOut& share = {})
 {
     t.slots.assign(size, 0);
     std::size_t length = boardbytes(t);
-    for (std::int64_t i = 0; i < t.count; ++i) placeslot(t.slots, hashbytes(seenboard(t, i), length), i);
+    if (!share) {
+        for (std::int64_t i = 0; i < t.count; ++i) placeslot(t.slots, hashbytes(seenboard(t, i), length), i);
+        return;
+    }
+    share(t.count, [&](std::int64_t first, std::int64_t last) {
+        for (std::int64_t i = first; i < last; ++i) claimslot(t.slots, hashbytes(seenboard(t, i), length), i);
+    });
 }
 
 void putparent(std::uint8_t* e, std::size_t bytes, std::uint32_t parent)
@@ -392,14 +411,14 @@ void restride(SeenTable& t, std::size_t parentbytes, const Layout& from, const L
 // Makes room for `count` positions as that many additions would: wider
 // parents where the narrower no longer hold every index, the hash slots,
 // the blocks. t.count stays.
-void makeroom(SeenTable& t, std::int64_t count)
+void makeroom(SeenTable& t, std::int64_t count, const ShareOut& share = {})
 {
     if (std::size_t parentbytes = parentbytesfor(t, count); parentbytes != t.parentbytes) {
         // The boards keep their layout; only the parents move.
         const Layout same{{}, {0, 0, 0, 0}, boardbytes(t)};
         restride(t, parentbytes, same, same);
     }
-    if (std::size_t slots = slotsfor(t, count); slots != t.slots.size()) rehash(t, slots);
+    if (std::size_t slots = slotsfor(t, count); slots != t.slots.size()) rehash(t, slots, share);
     for (std::size_t b = static_cast<std::size_t>(t.count / seenblockpositions); blockroom(count, b) > 0; ++b) {
         const std::size_t room = blockroom(count, b);
         if (b < t.blocks.size()) {
@@ -590,24 +609,16 @@ std::size_t seenmemoryat(const SeenTable& t, std::int64_t count)
     return entries * stride + slotsfor(t, count) * sizeof(std::uint32_t);
 }
 
-void growseen(SeenTable& t, std::int64_t count)
+void growseen(SeenTable& t, std::int64_t count, const ShareOut& share)
 {
-    makeroom(t, count);
+    makeroom(t, count, share);
     t.count = count;
 }
 
 void putseen(SeenTable& t, std::int64_t index, const std::uint8_t* packed, std::uint32_t parent)
 {
     writeentry(t, index, packed, parent);
-    const std::uint64_t h = hashbytes(packed, boardbytes(t));
-    const std::uint32_t slot = (tagof(h) << seenindexbits) | static_cast<std::uint32_t>(index + 1);
-    const std::size_t size = t.slots.size();
-    for (std::size_t i = slotof(h, size);; i = nextslot(i, size)) {
-        std::atomic_ref<std::uint32_t> s(t.slots[i]);
-        std::uint32_t empty = 0;
-        if (s.load(std::memory_order_relaxed) == 0 && s.compare_exchange_strong(empty, slot, std::memory_order_relaxed))
-            return;
-    }
+    claimslot(t.slots, hashbytes(packed, boardbytes(t)), index);
 }
 
 }  // namespace tess

@@ -25,6 +25,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -140,12 +141,17 @@ std::size_t seenmemory(const SeenTable& t);
 // seenmemoryat(t, t.count).
 std::size_t seenmemoryat(const SeenTable& t, std::int64_t count);
 
+// Shares out job(first, last) over the parts of [0, count), which may run
+// at once on several threads, and returns when every part is done; empty,
+// the caller's thread does it all.
+using ShareOut = std::function<void(std::int64_t count, const std::function<void(std::int64_t, std::int64_t)>& job)>;
+
 // Several threads adding positions at once: growseen makes room for `count`
 // positions (at least t.count, below seencapacity), as that many calls of
 // addseen would, and counts them; then each new entry is written by one
 // putseen, at the same time as the others, and before any findseen. The
 // boards written must be distinct and new to the table.
-void growseen(SeenTable& t, std::int64_t count);
+void growseen(SeenTable& t, std::int64_t count, const ShareOut& share = {});
 void putseen(SeenTable& t, std::int64_t index, const std::uint8_t* packed, std::uint32_t parent);
 
 }  // namespace tess
