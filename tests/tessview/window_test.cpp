@@ -33,7 +33,9 @@ using testing::TempDir;
 
 using namespace std::chrono_literals;
 
-constexpr std::chrono::milliseconds waitms = 15s;
+// Upper bounds only, for a machine busy with other tests: each wait ends as
+// soon as what it waits for is there.
+constexpr std::chrono::milliseconds waitms = 60s;
 
 // An image as 0xRRGGBB values, row by row.
 struct Image {
@@ -161,7 +163,7 @@ public:
         options_ = quiet(dir);
         options_.setenv = {"DISPLAY=:" + number};
         options_.unsetenv = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-        options_.timeout = 5s;
+        options_.timeout = 20s;
     }
     ~Display() { server_.terminate(5s); }
     Display(const Display&) = delete;
