@@ -81,6 +81,7 @@ struct Solver::Tables {
     std::uint64_t round = 0;
     std::vector<cellword> againcells;  // the kept cells of each move of a position taken again
     std::vector<std::uint8_t> againwon;
+    std::int64_t pushesperposition = 0;  // in the last batch; 0 before the first
 };
 
 Solver::Solver() : tables(std::make_unique<Tables>()) {}
@@ -127,6 +128,7 @@ void startsearch(Tables& t)
     t.moves.pushes = 0;
     t.expanded = 0;
     t.limit = LimitKind::none;
+    t.pushesperposition = 0;
 }
 
 // The moves from position 0 to the position with index `last`, each found
@@ -245,6 +247,9 @@ void expandone(Tables& t, Walk& w)
 constexpr std::int64_t chunksperthread = 256;
 constexpr std::int64_t chunkpositions = 16;
 constexpr std::size_t foundperthread = std::size_t{1} << 16;
+// The pushes a chunk is made to hold, by the pushes a position took in the
+// last batch.
+constexpr std::int64_t chunkpushes = 20'000;
 
 constexpr std::uint64_t numbermask = (std::uint64_t{1} << 48) - 1;
 
@@ -511,7 +516,11 @@ void expandbatch(Tables& t, Crew& crew, Walk& w)
     const std::int64_t waiting = t.seen.count - w.next;
     Batch b;
     b.first = w.next;
-    b.chunksize = std::clamp<std::int64_t>(waiting / (threads * 64), 1, chunkpositions);
+    // Chunks small enough that every thread takes many, and where positions
+    // take long (many pushes each, as in a roomy level), of one position,
+    // so that no thread is left with a long chunk at the batch's end.
+    const std::int64_t bywork = t.pushesperposition > 0 ? chunkpushes / t.pushesperposition : chunkpositions;
+    b.chunksize = std::clamp<std::int64_t>(std::min(waiting / (threads * 64), bywork), 1, chunkpositions);
     const std::int64_t chunks = std::min((waiting + b.chunksize - 1) / b.chunksize, threads * chunksperthread);
     b.chunkcount = static_cast<std::size_t>(chunks);
     const std::int64_t last = std::min(t.seen.count, b.first + chunks * b.chunksize);
@@ -529,7 +538,12 @@ void expandbatch(Tables& t, Crew& crew, Walk& w)
         t.chunks[k].begin = b.first + static_cast<std::int64_t>(k) * b.chunksize;
         t.chunks[k].end = std::min(last, t.chunks[k].begin + b.chunksize);
     }
+    std::int64_t pushes = 0;
+    for (const auto& h : t.hands) pushes -= h->moves.pushes;
     crew.run([&](int member) { expandchunks(t, b, member); });
+    for (const auto& h : t.hands) pushes += h->moves.pushes;
+    const std::int64_t expanded = std::max<std::int64_t>(b.cut.load() - b.first, 1);
+    t.pushesperposition = std::max<std::int64_t>(pushes / expanded, 1);
 
     std::size_t slots = 1024;
     while (slots < 2 * b.foundcount.load()) slots *= 2;
