@@ -509,6 +509,23 @@ void takeagain(Tables& t, const Batch& b, Walk& w)
     endposition(t, w, i);
 }
 
+// A chunk's moves are kept from one batch to the next, so that nothing is
+// allocated for them again; but where one held very many (positions of
+// thousands of moves each), they are given back, so that the thousands of
+// chunks do not each keep room for thousands of moves.
+void keepsmall(Tables& t, const Batch& b)
+{
+    constexpr std::size_t keptmoves = 1024;
+    for (std::size_t k = 0; k < b.chunkcount; ++k) {
+        Chunk& c = t.chunks[k];
+        if (c.found.capacity() > keptmoves) {
+            std::vector<Found>().swap(c.found);
+            std::vector<std::uint8_t>().swap(c.boards);
+        }
+        if (!c.rawcells.empty()) std::vector<cellword>().swap(c.rawcells);
+    }
+}
+
 // Expands the positions from w.next on, as far as a batch takes them.
 void expandbatch(Tables& t, Crew& crew, Walk& w)
 {
@@ -574,6 +591,7 @@ void expandbatch(Tables& t, Crew& crew, Walk& w)
     // The position the crew could not expand is taken by one thread,
     // learning what its boards need.
     if (!w.ended && w.next == b.failed.load()) takeagain(t, b, w);
+    keepsmall(t, b);
 }
 
 }  // namespace
