@@ -82,6 +82,7 @@ struct Solver::Tables {
     std::vector<cellword> againcells;  // the kept cells of each move of a position taken again
     std::vector<std::uint8_t> againwon;
     std::int64_t pushesperposition = 0;  // in the last batch; 0 before the first
+    ShareOut share;  // shares the table's own work out among the crew; empty for one thread
 };
 
 Solver::Solver() : tables(std::make_unique<Tables>()) {}
@@ -110,7 +111,7 @@ bool packlearning(Tables& t)
         PackResult r = packboard(t.codec, t.work, t.packed.data(), true);
         if (r == PackResult::packed) return true;
         if (r == PackResult::unknown) return false;
-        widenseen(t.seen, t.codec);
+        widenseen(t.seen, t.codec, t.share);
     }
 }
 
@@ -578,13 +579,7 @@ void expandbatch(Tables& t, Crew& crew, Walk& w)
     b.next = 0;
     crew.run([&](int) { findearliest(t, b); });
 
-    growseen(t.seen, numberpositions(t, b, w), [&](std::int64_t count, const auto& job) {
-        constexpr std::int64_t part = 4096;
-        std::atomic<std::int64_t> next{0};
-        crew.run([&](int) {
-            for (std::int64_t first; (first = next.fetch_add(part)) < count;) job(first, std::min(count, first + part));
-        });
-    });
+    growseen(t.seen, numberpositions(t, b, w), t.share);
     b.next = 0;
     crew.run([&](int) { writepositions(t, b); });
 
@@ -611,6 +606,15 @@ SearchResult solve(Solver& s, const SearchOptions& options)
     // Walls and gate groups are as the start has them; a position's board
     // writes only the other cells.
     for (const auto& h : t.hands) *h->work = t.start;
+    t.share = {};
+    if (crew.size() > 1)
+        t.share = [&crew](std::int64_t count, const std::function<void(std::int64_t, std::int64_t)>& job) {
+            const std::int64_t part = std::max<std::int64_t>(count / (crew.size() * 8), 1);
+            std::atomic<std::int64_t> next{0};
+            crew.run([&](int) {
+                for (std::int64_t first; (first = next.fetch_add(part)) < count;) job(first, std::min(count, first + part));
+            });
+        };
     Walk w;
     std::int64_t shown = 0;
     while (!w.ended && w.next < t.seen.count) {
@@ -633,6 +637,7 @@ SearchResult solve(Solver& s, const SearchOptions& options)
     } else if (t.limit != LimitKind::none) {
         result.outcome = SearchOutcome::limit;
     }
+    t.share = {};  // it refers to the crew, which ends here
     result.limit = t.limit;
     result.positions = t.seen.count;
     result.expanded = t.expanded;

@@ -376,7 +376,7 @@ std::unique_ptr<std::uint8_t[]> newblock(std::size_t entries, std::size_t stride
 // Every entry written again with `parentbytes` bytes of parent and the
 // board in the layout `to`, from the layout `from`; a block at a time, so
 // that the old and the new table are not held whole at once.
-void restride(SeenTable& t, std::size_t parentbytes, const Layout& from, const Layout& to)
+void restride(SeenTable& t, std::size_t parentbytes, const Layout& from, const Layout& to, const ShareOut& share = {})
 {
     const std::size_t oldparent = t.parentbytes;
     const std::size_t oldstride = t.stride;
@@ -385,25 +385,33 @@ void restride(SeenTable& t, std::size_t parentbytes, const Layout& from, const L
                             from.list.numberbits == to.list.numberbits && from.list.bits == to.list.bits &&
                             from.packedbytes == to.packedbytes;
     const Repack plan = planrepack(from, to);
-    std::vector<Change> changes;
-    std::vector<Change> listed;
-    for (std::size_t b = 0; b < t.blocks.size(); ++b) {
-        const std::size_t room = blockroom(t.count, b);
-        auto block = newblock(room, stride);
-        const std::size_t used = std::min<std::size_t>(room, static_cast<std::size_t>(t.count) - b * seenblockpositions);
-        for (std::size_t i = 0; i < used; ++i) {
-            const std::uint8_t* was = t.blocks[b].get() + i * oldstride;
-            std::uint8_t* now = block.get() + i * stride;
-            putparent(now, parentbytes, getparent(was, oldparent));
-            if (sameboards) {
-                std::memcpy(now + parentbytes, was + oldparent, to.packedbytes);
-            } else if (!plan.quick || !repackquick(plan, from, to, was + oldparent, now + parentbytes)) {
-                decodeboard(from, was + oldparent, changes);
-                encodeboard(to, changes, listed, now + parentbytes);
+    // Each block on its own, so that the blocks may be shared out.
+    auto convert = [&](std::int64_t first, std::int64_t last) {
+        std::vector<Change> changes;
+        std::vector<Change> listed;
+        for (auto b = static_cast<std::size_t>(first); b < static_cast<std::size_t>(last); ++b) {
+            const std::size_t room = blockroom(t.count, b);
+            auto block = newblock(room, stride);
+            const std::size_t used = std::min<std::size_t>(room, static_cast<std::size_t>(t.count) - b * seenblockpositions);
+            for (std::size_t i = 0; i < used; ++i) {
+                const std::uint8_t* was = t.blocks[b].get() + i * oldstride;
+                std::uint8_t* now = block.get() + i * stride;
+                putparent(now, parentbytes, getparent(was, oldparent));
+                if (sameboards) {
+                    std::memcpy(now + parentbytes, was + oldparent, to.packedbytes);
+                } else if (!plan.quick || !repackquick(plan, from, to, was + oldparent, now + parentbytes)) {
+                    decodeboard(from, was + oldparent, changes);
+                    encodeboard(to, changes, listed, now + parentbytes);
+                }
             }
+            t.blocks[b] = std::move(block);
         }
-        t.blocks[b] = std::move(block);
-    }
+    };
+    const auto blocks = static_cast<std::int64_t>(t.blocks.size());
+    if (share)
+        share(blocks, convert);
+    else
+        convert(0, blocks);
     t.parentbytes = parentbytes;
     t.stride = stride;
 }
@@ -416,7 +424,7 @@ void makeroom(SeenTable& t, std::int64_t count, const ShareOut& share = {})
     if (std::size_t parentbytes = parentbytesfor(t, count); parentbytes != t.parentbytes) {
         // The boards keep their layout; only the parents move.
         const Layout same{{}, {0, 0, 0, 0}, boardbytes(t)};
-        restride(t, parentbytes, same, same);
+        restride(t, parentbytes, same, same, share);
     }
     if (std::size_t slots = slotsfor(t, count); slots != t.slots.size()) rehash(t, slots, share);
     for (std::size_t b = static_cast<std::size_t>(t.count / seenblockpositions); blockroom(count, b) > 0; ++b) {
@@ -582,7 +590,7 @@ SeenInsert addseen(SeenTable& t, const std::uint8_t* packed, std::uint32_t paren
     return {index, true};
 }
 
-void widenseen(SeenTable& t, BoardCodec& c)
+void widenseen(SeenTable& t, BoardCodec& c, const ShareOut& share)
 {
     const Layout from = layoutof(c);
     // Packing again costs a pass over the table. Where the passes come so
@@ -595,8 +603,8 @@ void widenseen(SeenTable& t, BoardCodec& c)
         c.repacked = 0;
     }
     chooselayout(c);
-    restride(t, t.parentbytes, from, layoutof(c));
-    rehash(t, t.slots.size());
+    restride(t, t.parentbytes, from, layoutof(c), share);
+    rehash(t, t.slots.size(), share);
 }
 
 std::size_t seenmemory(const SeenTable& t) { return seenmemoryat(t, t.count); }

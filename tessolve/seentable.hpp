@@ -127,10 +127,15 @@ struct SeenInsert {
 // count below seencapacity.
 SeenInsert addseen(SeenTable& t, const std::uint8_t* packed, std::uint32_t parent);
 
+// Shares out job(first, last) over the parts of [0, count), which may run
+// at once on several threads, and returns when every part is done; empty,
+// the caller's thread does it all.
+using ShareOut = std::function<void(std::int64_t count, const std::function<void(std::int64_t, std::int64_t)>& job)>;
+
 // Packs every seen board again in a wider layout (each cell's index as wide
 // as its palette needs, or the list alone where that is smaller), after
 // packboard asked for it; the indices and parents stay as they are.
-void widenseen(SeenTable& t, BoardCodec& c);
+void widenseen(SeenTable& t, BoardCodec& c, const ShareOut& share = {});
 
 // Bytes held for the seen positions: the blocks, their unused entries
 // included, and the hash slots.
@@ -140,11 +145,6 @@ std::size_t seenmemory(const SeenTable& t);
 // layout: what as many calls of addseen grow it to. seenmemory(t) is
 // seenmemoryat(t, t.count).
 std::size_t seenmemoryat(const SeenTable& t, std::int64_t count);
-
-// Shares out job(first, last) over the parts of [0, count), which may run
-// at once on several threads, and returns when every part is done; empty,
-// the caller's thread does it all.
-using ShareOut = std::function<void(std::int64_t count, const std::function<void(std::int64_t, std::int64_t)>& job)>;
 
 // Several threads adding positions at once: growseen makes room for `count`
 // positions (at least t.count, below seencapacity), as that many calls of
