@@ -66,6 +66,13 @@ bool LevelFile::open(const std::string& path, bool readonly)
     if (fd >= 0) ::close(fd);
     fd = ::open(path.c_str(), (readonly ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_CLOEXEC);
     openerror = fd < 0 ? errno : 0;
+    // A directory opens for reading, but it is no level.
+    struct stat st;
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        fd = -1;
+        openerror = EISDIR;
+    }
     return fd >= 0;
 }
 

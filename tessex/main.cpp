@@ -1,29 +1,73 @@
 // tessex: explores a level of the sliding-block puzzle on the terminal and
 // keeps the graph of the positions reached in the level's answer file.
-#include <cstdio>
-#include <string_view>
-#include <vector>
+#include <getopt.h>
 
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "files/commandline.hpp"
+#include "files/levelname.hpp"
 #include "tessex/startup.hpp"
 #include "tessex/terminal.hpp"
 
+namespace {
+
+constexpr const char* usagetext =
+    "Usage: tessex [OPTION] [NAME]\n"
+    "Explores the level NAME on the terminal and keeps the graph of the\n"
+    "positions reached in its answer file NAME.AWR, beside the level. NAME is\n"
+    "NAME.TXT or NAME.txt, may hold a directory and may end in .TXT in any\n"
+    "case; a NAME without a directory that is not here is looked for in the\n"
+    "user's levels and the installed ones (--levels lists them). Without NAME,\n"
+    "tessex asks for it.\n"
+    "\n"
+    "  --levels   list the levels that a NAME without a directory finds\n"
+    "  --help     show this text\n"
+    "  --version  show the version\n"
+    "  --         end of the options: a NAME that starts with - follows\n"
+    "\n"
+    "Keys:\n"
+    "  arrow keys   move the cursor; with a piece picked up, push it one cell\n"
+    "  Enter        pick up the piece under the cursor, or put it down\n"
+    "  Escape       save the graph and leave; with a piece picked up, put it back\n"
+    "  Backspace    the previous position on the shortest known path\n"
+    "  A to T       follow the explored move with that letter in the panel\n"
+    "  Home         the start position\n"
+    "  F1 to F5     colour schemes for the pieces (F5 the default)\n"
+    "  F6           jump to a random stored position\n"
+    "  F7           follow a random explored move\n"
+    "  F8           follow a random explored move that leads to a win\n"
+    "  F9           jump to a random won position\n"
+    "  Shift+F9     jump to the next won position\n"
+    "  F10          follow the chain of positions with a single explored move\n";
+
+enum : int { optlevels = tess::firstlongvalue, opthelp, optversion };
+
+const option longoptions[] = {
+    {"levels", no_argument, nullptr, optlevels},
+    {"help", no_argument, nullptr, opthelp},
+    {"version", no_argument, nullptr, optversion},
+    {nullptr, 0, nullptr, 0},
+};
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
-    std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    tess::CommandLine line = tess::parsecommandline(args);
-    switch (line.action) {
-    case tess::CommandLine::Action::help:
-        std::fwrite(tess::usagetext.data(), 1, tess::usagetext.size(), stdout);
-        return 0;
-    case tess::CommandLine::Action::version:
-        std::printf("tessex %s\n", TESS_VERSION);
-        return 0;
-    case tess::CommandLine::Action::usage:
-        std::fprintf(stderr, "tessex: %s\n", line.problem.c_str());
-        std::fwrite(tess::usagetext.data(), 1, tess::usagetext.size(), stderr);
-        return 2;
-    case tess::CommandLine::Action::run: break;
+    opterr = 0;
+    for (int c; (c = getopt_long(argc, argv, ":", longoptions, nullptr)) != -1;) {
+        switch (c) {
+        case optlevels: std::fputs(tess::levellisting(tess::listlevels()).c_str(), stdout); return 0;
+        case opthelp: std::fputs(usagetext, stdout); return 0;
+        case optversion: std::printf("tessex %s\n", TESS_VERSION); return 0;
+        default: tess::usageerror("tessex", tess::optionproblem(c, argv, longoptions));
+        }
     }
+    std::optional<std::string> name;
+    if (optind < argc) name = argv[optind++];
+    if (optind < argc) tess::usageerror("tessex", "only one level name");
+    if (name && name->empty()) tess::usageerror("tessex", "the level name is empty");
     tess::PosixTerminal term;
-    tess::runexplorer(term, line.name);
+    tess::runexplorer(term, name);
 }

@@ -1,10 +1,9 @@
 // Start-up of the explorer: the title, the name line (or the name from the
-// command line), the level text and its lock, the answer file, then the
-// command loop.
+// command line) and the level it finds, the level text and its lock, the
+// answer file, then the command loop.
 #include "tessex/startup.hpp"
 
 #include <array>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +12,7 @@
 
 #include "files/answerfile.hpp"
 #include "files/levelfile.hpp"
+#include "files/levelname.hpp"
 #include "rules/level.hpp"
 #include "tessex/commandloop.hpp"
 #include "tessex/primitives.hpp"
@@ -20,17 +20,6 @@
 namespace tess {
 
 namespace {
-
-constexpr std::string_view levelextension = ".TXT";
-
-bool endswithextension(std::string_view name)
-{
-    if (name.size() < levelextension.size()) return false;
-    std::string_view tail = name.substr(name.size() - levelextension.size());
-    for (std::size_t i = 0; i < tail.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(tail[i])) != levelextension[i]) return false;
-    return true;
-}
 
 // A level named on the command line that cannot be opened or read ends the
 // run at once: no screen has been drawn that the user would need to read.
@@ -41,36 +30,23 @@ bool endswithextension(std::string_view name)
     std::abort();  // not reached: quit never comes back
 }
 
-}  // namespace
-
-CommandLine parsecommandline(std::span<const std::string_view> args)
+// The level a name stands for; one that this run could not write beside
+// is replaced by its copy in the user's levels.
+LevelPath playedlevel(Console& con, std::string_view name)
 {
-    CommandLine c;
-    bool options = true;
-    for (std::string_view a : args) {
-        if (options && a == "--") {
-            options = false;
-        } else if (options && a == "--help") {
-            return {CommandLine::Action::help, std::nullopt, ""};
-        } else if (options && a == "--version") {
-            return {CommandLine::Action::version, std::nullopt, ""};
-        } else if (options && a.size() > 1 && a[0] == '-') {
-            return {CommandLine::Action::usage, std::nullopt, "unknown option " + std::string(a)};
-        } else if (c.name) {
-            return {CommandLine::Action::usage, std::nullopt, "only one level name"};
-        } else {
-            c.name = std::string(a);
-        }
+    LevelPath path = findlevel(name);
+    if (!path.found || writablelevel(path)) return path;
+    LevelCopy copy = copylevel(path);
+    if (!copy.error.empty()) {
+        // An unreadable level is reported by the open that follows.
+        if (!copy.unreadable) con.term.noteatexit("tessex: " + copy.error);
+        return path;
     }
-    return c;
+    con.term.noteatexit("tessex: playing a copy of " + path.level + " in " + copy.path.level);
+    return copy.path;
 }
 
-LevelNames levelnames(std::string_view name)
-{
-    if (endswithextension(name))
-        return {std::string(name), std::string(name.substr(0, name.size() - levelextension.size()))};
-    return {std::string(name) + std::string(levelextension), std::string(name)};
-}
+}  // namespace
 
 void runexplorer(Terminal& term, const std::optional<std::string>& name)
 {
@@ -83,25 +59,25 @@ void runexplorer(Terminal& term, const std::optional<std::string>& name)
     setattr(con, plainattr);
     writetext(con, titletext);
     writetext(con, "\n\n");
-    LevelNames names;
+    LevelPath names;
     if (name) {
-        names = levelnames(*name);
+        names = playedlevel(con, *name);
     } else {
         writetext(con, namepromptext);
         std::array<char, 10> typed{};
         inputline(con, typed);
-        names = {std::string(typed.data()) + std::string(levelextension), typed.data()};
+        names = playedlevel(con, typed.data());
     }
 
     // The file stays open, and locked, until the program ends.
     LevelFile file;
-    if (!file.open(names.levelpath)) {
-        if (name) cannotread(con, "open", names.levelpath, file.error());
+    if (!file.open(names.level)) {
+        if (name) cannotread(con, "open", names.level, file.error());
         bailout(con, nolevelmessage);
     }
     if (file.lock() == LevelLock::busy) bailout(con, levelbusymessage);
     if (!file.read(*board)) {
-        if (name) cannotread(con, "read", names.levelpath, errno);
+        if (name) cannotread(con, "read", names.level, errno);
         bailout(con, nolevelmessage);
     }
     measurelevel(*board);

@@ -2,6 +2,7 @@
 // in figures (its size, its wins, its dead ends, its positions by move
 // count) or drawn: as DOT text, or laid out and drawn by Graphviz into SVG
 // and PNG pictures, whole or the part that the user picks.
+#include <getopt.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -15,7 +16,9 @@
 #include <vector>
 
 #include "files/answerfile.hpp"
+#include "files/commandline.hpp"
 #include "files/levelfile.hpp"
+#include "files/levelname.hpp"
 #include "files/outputfile.hpp"
 #include "rules/level.hpp"
 #include "tessgraph/dot.hpp"
@@ -30,7 +33,6 @@ using namespace tess;
 
 constexpr int exitdone = 0;
 constexpr int exitfailed = 1;
-constexpr int exitbadoption = 2;
 
 // Up to this many positions a picture is laid out in layers and labelled;
 // beyond it the force layout draws it compact, without the moves on its
@@ -40,9 +42,9 @@ constexpr int layeredpositions = 300;
 constexpr const char* usagetext =
     "Usage: tessgraph [options] NAME\n"
     "Shows the graph of positions that the answer file NAME.AWR holds (the\n"
-    "level text NAME.TXT beside it gives the board's size): its figures, or\n"
-    "with --dot, --svg or --png the graph drawn. NAME may hold a directory\n"
-    "and end in .TXT or .AWR.\n"
+    "level NAME beside it gives the board's size): its figures, or with\n"
+    "--dot, --svg or --png the graph drawn. NAME is found as tessex finds it,\n"
+    "and may also end in .AWR.\n"
     "\n"
     "  --json          print the figures as one JSON object\n"
     "  --dot FILE      write the graph in Graphviz's DOT language\n"
@@ -55,6 +57,7 @@ constexpr const char* usagetext =
     "  --radius R      the R of --around (default 1)\n"
     "  --solution      draw only the shortest known solution and the\n"
     "                  positions one link off it\n"
+    "  --levels        list the levels that a NAME without a directory finds\n"
     "  --help          show this text\n"
     "  --version       show the version\n"
     "\n"
@@ -75,7 +78,8 @@ struct Output {
 };
 
 struct Options {
-    std::string name;
+    LevelPath level;
+    std::string name;  // the level's path without its extension
     bool json = false;
     std::vector<Output> outputs;
     std::string layout;
@@ -83,11 +87,7 @@ struct Options {
     bool radiusgiven = false;
 };
 
-[[noreturn]] void usageerror(const std::string& message)
-{
-    std::fprintf(stderr, "tessgraph: %s\n%s", message.c_str(), usagetext);
-    std::exit(exitbadoption);
-}
+[[noreturn]] void usageerror(const std::string& message) { tess::usageerror("tessgraph", message); }
 
 [[noreturn]] void fail(const std::string& message)
 {
@@ -109,66 +109,92 @@ bool parsenumber(const char* text, int& value)
     return true;
 }
 
-// The level's name without a .TXT or .AWR ending, in any case.
-std::string levelname(std::string_view a)
+// The level a name stands for: an answer file's name (ending in ".AWR" in
+// any case) names the level beside it.
+LevelPath levelof(std::string_view a)
 {
     if (a.size() > 4) {
         std::string end(a.substr(a.size() - 4));
         for (char& c : end) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-        if (end == ".TXT" || end == ".AWR") a.remove_suffix(4);
+        if (end == ".AWR") a.remove_suffix(4);
     }
-    return std::string(a);
+    return findlevel(a);
+}
+
+enum : int {
+    optjson = firstlongvalue, optdot, optsvg, optpng, optlayout, optdepth, optaround, optradius, optsolution,
+    optlevels, opthelp, optversion
+};
+
+const option longoptions[] = {
+    {"json", no_argument, nullptr, optjson},
+    {"dot", required_argument, nullptr, optdot},
+    {"svg", required_argument, nullptr, optsvg},
+    {"png", required_argument, nullptr, optpng},
+    {"layout", required_argument, nullptr, optlayout},
+    {"depth", required_argument, nullptr, optdepth},
+    {"around", required_argument, nullptr, optaround},
+    {"radius", required_argument, nullptr, optradius},
+    {"solution", no_argument, nullptr, optsolution},
+    {"levels", no_argument, nullptr, optlevels},
+    {"help", no_argument, nullptr, opthelp},
+    {"version", no_argument, nullptr, optversion},
+    {nullptr, 0, nullptr, 0},
+};
+
+std::string optionname(int value)
+{
+    for (const option* o = longoptions; o->name != nullptr; ++o)
+        if (o->val == value) return std::string("--") + o->name;
+    return {};
 }
 
 Options parseoptions(int argc, char** argv)
 {
     Options o;
-    bool named = false;
-    auto value = [&](int& i, std::string_view option) -> const char* {
-        if (i + 1 >= argc) usageerror(std::string(option) + " needs a value");
-        return argv[++i];
-    };
-    auto number = [&](int& i, std::string_view option) {
+    auto number = [&](int option) {
         int v = 0;
-        if (!parsenumber(value(i, option), v)) usageerror(std::string(option) + " needs a whole number from 0 to 65535");
+        if (!parsenumber(optarg, v)) usageerror(optionname(option) + " needs a whole number from 0 to 65535");
         return v;
     };
-    for (int i = 1; i < argc; ++i) {
-        std::string_view a = argv[i];
-        if (a == "--help") {
-            std::fputs(usagetext, stdout);
-            std::exit(exitdone);
-        } else if (a == "--version") {
-            std::printf("tessgraph %s\n", TESS_VERSION);
-            std::exit(exitdone);
-        } else if (a == "--json") {
-            o.json = true;
-        } else if (a == "--dot" || a == "--svg" || a == "--png") {
-            std::string path = value(i, a);
-            if (path.empty()) usageerror(std::string(a) + " needs a file name");
-            o.outputs.push_back({std::string(a.substr(2)), path});
-        } else if (a == "--layout") {
-            o.layout = value(i, a);
+    opterr = 0;
+    for (int c; (c = getopt_long(argc, argv, ":", longoptions, nullptr)) != -1;) {
+        switch (c) {
+        case opthelp: std::fputs(usagetext, stdout); std::exit(exitdone);
+        case optversion: std::printf("tessgraph %s\n", TESS_VERSION); std::exit(exitdone);
+        case optlevels: std::fputs(levellisting(listlevels()).c_str(), stdout); std::exit(exitdone);
+        case optjson: o.json = true; break;
+        case optdot:
+        case optsvg:
+        case optpng: {
+            std::string path = optarg;
+            if (path.empty()) usageerror(optionname(c) + " needs a file name");
+            o.outputs.push_back({optionname(c).substr(2), path});
+            break;
+        }
+        case optlayout:
+            o.layout = optarg;
             if (o.layout != "dot" && o.layout != "sfdp") usageerror("--layout is dot or sfdp");
-        } else if (a == "--depth") {
-            o.selection.maxdepth = number(i, a);
-        } else if (a == "--around") {
-            o.selection.around = number(i, a);
-        } else if (a == "--radius") {
-            o.selection.radius = number(i, a);
+            break;
+        case optdepth: o.selection.maxdepth = number(c); break;
+        case optaround: o.selection.around = number(c); break;
+        case optradius:
+            o.selection.radius = number(c);
             o.radiusgiven = true;
-        } else if (a == "--solution") {
-            o.selection.solution = true;
-        } else if (a.size() > 1 && a[0] == '-') {
-            usageerror("unknown option " + std::string(a));
-        } else if (named) {
-            usageerror("only one level name");
-        } else {
-            o.name = levelname(a);
-            named = true;
+            break;
+        case optsolution: o.selection.solution = true; break;
+        default:
+            if (c == ':' && (optopt == optdot || optopt == optsvg || optopt == optpng))
+                usageerror(optionname(optopt) + " needs a file name");
+            usageerror(optionproblem(c, argv, longoptions));
         }
     }
-    if (!named || o.name.empty()) usageerror("no level name");
+    if (optind >= argc) usageerror("no level name");
+    std::string_view given = argv[optind++];
+    if (optind < argc) usageerror("only one level name");
+    if (given.empty()) usageerror("the level name is empty");
+    o.level = levelof(given);
+    o.name = o.level.answerstem;
     if (o.radiusgiven && o.selection.around < 0) usageerror("--radius goes with --around");
     bool selects = o.selection.maxdepth >= 0 || o.selection.around >= 0 || o.selection.solution;
     if (o.outputs.empty() && (selects || !o.layout.empty()))
@@ -179,7 +205,7 @@ Options parseoptions(int argc, char** argv)
     if (tostdout > 0 && o.json) usageerror("--json and an output to standard output cannot share it");
     // A drawing must never take the place of the level or its saved graph.
     for (const Output& out : o.outputs)
-        for (const std::string& own : {o.name + ".TXT", answername(o.name)})
+        for (const std::string& own : {o.level.level, answername(o.name)})
             if (samefile(out.path, own)) usageerror(out.path + " is the level's own file; it is not written over");
     return o;
 }
@@ -206,10 +232,11 @@ int finished(int status)
 }
 
 // The level's board size, then the graph its answer file holds.
-StoreGraph loadgraph(const std::string& name)
+StoreGraph loadgraph(const LevelPath& level)
 {
     auto board = std::make_unique<Board>();
-    std::string levelpath = name + ".TXT";
+    const std::string& name = level.answerstem;
+    const std::string& levelpath = level.level;
     if (!readleveltext(*board, levelpath)) fail("cannot open " + levelpath + ": " + reason(errno));
     measurelevel(*board);
     if (!levelfits(*board)) fail(levelpath + ": " + toolargemessage);
@@ -302,7 +329,7 @@ int draw(const Options& o, const StoreGraph& g, const Figures& f)
 int main(int argc, char** argv)
 {
     Options o = parseoptions(argc, argv);
-    StoreGraph g = loadgraph(o.name);
+    StoreGraph g = loadgraph(o.level);
     Figures f = countgraph(g);
     if (!o.outputs.empty()) return draw(o, g, f);
     if (o.json)

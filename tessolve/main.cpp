@@ -5,9 +5,11 @@
 // them; a run that is to write the answer file holds the level's lock, as a
 // tessex session does, so that neither writes over the other's graph.
 
+#include <getopt.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -19,7 +21,9 @@
 #include <string_view>
 
 #include "files/answerfile.hpp"
+#include "files/commandline.hpp"
 #include "files/levelfile.hpp"
+#include "files/levelname.hpp"
 #include "graph/answers.hpp"
 #include "rules/level.hpp"
 #include "tessolve/crew.hpp"
@@ -37,9 +41,11 @@ constexpr int exitfailure = 2;
 
 constexpr const char* usagetext =
     "Usage: tessolve [options] NAME\n"
-    "Finds a shortest solution of the level NAME.TXT with the explorer's rules\n"
+    "Finds a shortest solution of the level NAME with the explorer's rules\n"
     "and records it in NAME.AWR, merged with what the file holds, so that\n"
-    "tessex shows it (F9 jumps to the won position).\n"
+    "tessex shows it (F9 jumps to the won position). NAME is found as tessex\n"
+    "finds it; a level that may not be written beside is solved as a copy\n"
+    "in the user's levels.\n"
     "\n"
     "  --keys             print the keys that play the solution in tessex from\n"
     "                     position 0 instead of the moves; writes nothing:\n"
@@ -53,6 +59,7 @@ constexpr const char* usagetext =
     "                     of the physical memory)\n"
     "  --threads N        expand positions on N threads at once (default: one\n"
     "                     for each core); the solution is the same for any N\n"
+    "  --levels           list the levels that a NAME without a directory finds\n"
     "  --help             show this text\n"
     "  --version          show the version\n"
     "\n"
@@ -72,12 +79,6 @@ struct Options {
 [[noreturn]] void fail(const std::string& message)
 {
     std::fprintf(stderr, "%s\n", message.c_str());
-    std::exit(exitfailure);
-}
-
-[[noreturn]] void usageerror(const std::string& message)
-{
-    std::fprintf(stderr, "tessolve: %s\nTry tessolve --help.\n", message.c_str());
     std::exit(exitfailure);
 }
 
@@ -126,48 +127,65 @@ std::size_t halfofmemory()
     return static_cast<std::size_t>(pages) / 2 * static_cast<std::size_t>(pagesize);
 }
 
+enum : int { optkeys = firstlongvalue, optall, optdryrun, optmaxpositions, optmaxmemory, optthreads, optlevels, opthelp, optversion };
+
+const option longoptions[] = {
+    {"keys", no_argument, nullptr, optkeys},
+    {"all", no_argument, nullptr, optall},
+    {"dry-run", no_argument, nullptr, optdryrun},
+    {"max-positions", required_argument, nullptr, optmaxpositions},
+    {"max-memory", required_argument, nullptr, optmaxmemory},
+    {"threads", required_argument, nullptr, optthreads},
+    {"levels", no_argument, nullptr, optlevels},
+    {"help", no_argument, nullptr, opthelp},
+    {"version", no_argument, nullptr, optversion},
+    {nullptr, 0, nullptr, 0},
+};
+
+// What a missing or refused value of an option says.
+std::string valueproblem(int option)
+{
+    switch (option) {
+    case optmaxpositions: return "--max-positions needs a whole number from 1 to " + std::to_string(seencapacity);
+    case optmaxmemory: return "--max-memory needs a size in bytes, such as 500M or 2G";
+    case optthreads: return "--threads needs a whole number from 1 to " + std::to_string(maxthreads);
+    default: return {};
+    }
+}
+
 Options parseoptions(int argc, char** argv)
 {
     Options o;
-    bool named = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view a = argv[i];
-        if (a == "--help") {
-            std::fputs(usagetext, stdout);
-            std::exit(exitsolved);
-        } else if (a == "--version") {
-            std::fputs("tessolve " TESS_VERSION "\n", stdout);
-            std::exit(exitsolved);
-        } else if (a == "--keys") {
-            o.keys = true;
-        } else if (a == "--all") {
-            o.all = true;
-        } else if (a == "--dry-run") {
-            o.dryrun = true;
-        } else if (a == "--max-positions") {
-            if (i + 1 >= argc || !parsecount(argv[i + 1], o.maxpositions))
-                usageerror("--max-positions needs a whole number from 1 to " + std::to_string(seencapacity));
-            ++i;
-        } else if (a == "--max-memory") {
-            if (i + 1 >= argc || !parsesize(argv[i + 1], o.maxmemory))
-                usageerror("--max-memory needs a size in bytes, such as 500M or 2G");
-            ++i;
-        } else if (a == "--threads") {
+    opterr = 0;
+    for (int c; (c = getopt_long(argc, argv, ":", longoptions, nullptr)) != -1;) {
+        switch (c) {
+        case opthelp: std::fputs(usagetext, stdout); std::exit(exitsolved);
+        case optversion: std::fputs("tessolve " TESS_VERSION "\n", stdout); std::exit(exitsolved);
+        case optlevels: std::fputs(levellisting(listlevels()).c_str(), stdout); std::exit(exitsolved);
+        case optkeys: o.keys = true; break;
+        case optall: o.all = true; break;
+        case optdryrun: o.dryrun = true; break;
+        case optmaxpositions:
+            if (!parsecount(optarg, o.maxpositions)) usageerror("tessolve", valueproblem(c));
+            break;
+        case optmaxmemory:
+            if (!parsesize(optarg, o.maxmemory)) usageerror("tessolve", valueproblem(c));
+            break;
+        case optthreads: {
             std::int64_t n = 0;
-            if (i + 1 >= argc || !parsecount(argv[i + 1], n) || n > maxthreads)
-                usageerror("--threads needs a whole number from 1 to " + std::to_string(maxthreads));
+            if (!parsecount(optarg, n) || n > maxthreads) usageerror("tessolve", valueproblem(c));
             o.threads = static_cast<int>(n);
-            ++i;
-        } else if (a.size() > 1 && a[0] == '-') {
-            usageerror("unknown option " + std::string(a));
-        } else if (named) {
-            usageerror("only one level name");
-        } else {
-            o.name = a;
-            named = true;
+            break;
+        }
+        default:
+            if (c == ':' && !valueproblem(optopt).empty()) usageerror("tessolve", valueproblem(optopt));
+            usageerror("tessolve", optionproblem(c, argv, longoptions));
         }
     }
-    if (!named || o.name.empty()) usageerror("no level name");
+    if (optind >= argc) usageerror("tessolve", "no level name");
+    o.name = argv[optind++];
+    if (optind < argc) usageerror("tessolve", "only one level name");
+    if (o.name.empty()) usageerror("tessolve", "the level name is empty");
     return o;
 }
 
@@ -302,26 +320,44 @@ int main(int argc, char** argv)
     // With --keys standard output carries the keys alone.
     std::FILE* text = o.keys ? stderr : stdout;
     const bool writes = !o.keys && !o.dryrun;
-    const std::string levelpath = o.name + ".TXT";
+    LevelPath path = findlevel(o.name);
+    // A level that may not be written beside is solved as the user's copy.
+    if (writes && path.found && !writablelevel(path)) {
+        LevelCopy copy = copylevel(path);
+        if (copy.error.empty()) {
+            std::fprintf(stderr, "tessolve: solving a copy of %s in %s\n", path.level.c_str(), copy.path.level.c_str());
+            path = copy.path;
+        } else if (!copy.unreadable) {
+            std::fprintf(stderr, "tessolve: %s\n", copy.error.c_str());
+        }
+    }
+    const std::string& levelpath = path.level;
+    const std::string& stem = path.answerstem;
 
     auto board = std::make_unique<Board>();
-    // Kept open, and locked when the answer file is to be written, to the end.
+    // Kept open, and locked when the answer file is to be written, to the
+    // end; a run that writes nothing opens it for reading only.
     LevelFile file;
-    if (!file.open(levelpath)) fail(nolevelmessage);
+    if (!file.open(levelpath, !writes)) fail("tessolve: cannot open " + levelpath + ": " + std::strerror(file.error()));
     if (writes && file.lock() == LevelLock::busy) fail(levelpath + " is open in another program; nothing was written.");
-    if (!file.read(*board)) fail(nolevelmessage);
+    if (!file.read(*board)) fail("tessolve: cannot read " + levelpath + ": " + std::strerror(errno));
     measurelevel(*board);
     if (!levelfits(*board)) fail(toolargemessage);
     if (board->boardwidth == 0 || board->boardheight == 0)
         fail(levelpath + " has an empty board: no row of its grid ends with a line end.");
     auto store = std::make_unique<PosStore>();
-    if (loadanswers(*store, *board, o.name) == AnswerLoad::damaged) {
+    // A run that writes nothing reads the answer file for reading only.
+    AnswerLoad load = writes ? loadanswers(*store, *board, stem) : readanswers(*store, *board, stem);
+    if (load == AnswerLoad::damaged) {
         if (writes) fail(std::string(damagedmessage));
         // Nothing is written, so the search may start from the level itself.
         std::fprintf(stderr, "%s %s; searching from the level without it.\n", damagedmessage.data(),
-                     answername(o.name).c_str());
-        freshstore(*store, *board);
+                     answername(stem).c_str());
     }
+    if (!writes && load != AnswerLoad::loaded)
+        freshstore(*store, *board);
+    else if (!writes)
+        parselevel(*board);
     // The search starts where the explorer does: from position 0 as stored.
     loadboard(*store, *board, 0);
     if (!hasplayer(*board)) fail(levelpath + " has no \"@\" piece: there is nothing to solve.");
@@ -383,12 +419,12 @@ int main(int argc, char** argv)
         write = true;
     }
     if (write) {
-        if (!saveanswers(*store, o.name)) {
+        if (!saveanswers(*store, stem)) {
             std::fflush(stdout);
             std::fprintf(stderr, "%s\n", cantsavemessage.data());
-            fail(rescuenote(rescueanswers(*store, o.name), o.name));
+            fail(rescuenote(rescueanswers(*store, stem), stem));
         }
-        std::printf("Saved %s.\n", answername(o.name).c_str());
+        std::printf("Saved %s.\n", answername(stem).c_str());
     }
     return status;
 }

@@ -5,8 +5,9 @@
 #include <iostream>
 #include <memory>
 #include <string>
-#include <vector>
 
+#include "files/commandline.hpp"
+#include "files/levelname.hpp"
 #include "tessview/options.hpp"
 #include "tessview/screens.hpp"
 #include "tessview/tessview.hpp"
@@ -20,8 +21,7 @@ viewer::Viewer view;
 
 int main(int argc, char** argv)
 {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    const viewer::Command command = viewer::parsecommand(args);
+    const viewer::Command command = viewer::parsecommand(argc, argv);
     if (command.help) {
         std::cout << viewer::usage;
         return 0;
@@ -30,10 +30,11 @@ int main(int argc, char** argv)
         std::cout << "tessview " TESS_VERSION "\n";
         return 0;
     }
-    if (!command.error.empty()) {
-        std::cerr << "tessview: " << command.error << "\n" << viewer::usage;
-        return 1;
+    if (command.levels) {
+        std::cout << tess::levellisting(tess::listlevels());
+        return 0;
     }
+    if (!command.error.empty()) tess::usageerror("tessview", command.error);
 
     std::unique_ptr<viewer::Screen> screen;
     if (!command.options.png.empty())

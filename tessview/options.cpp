@@ -2,15 +2,20 @@
 // them, so that a level may be named like an option.
 #include "tessview/options.hpp"
 
+#include <getopt.h>
+
 #include <charconv>
+
+#include "files/commandline.hpp"
 
 namespace viewer {
 
 const std::string_view usage =
     "Usage: tessview [OPTIONS] [NAME [NUMBER [TITLE]]]\n"
-    "Shows the level NAME.TXT in a window until a key is pressed.\n"
-    "NUMBER (default 1) and TITLE (default NAMELESS) are only shown.\n"
-    "Without NAME, asks for all three.\n"
+    "Shows the level NAME in a window until a key is pressed. NAME is found\n"
+    "as tessex finds it. NUMBER (default 1) and TITLE (default NAMELESS) are\n"
+    "only shown. Without NAME, asks for all three. The options come before\n"
+    "NAME.\n"
     "\n"
     "  --position N    show the stored position N of the answer file NAME.AWR\n"
     "  --won           show the won position of the shortest solution in NAME.AWR\n"
@@ -24,6 +29,7 @@ const std::string_view usage =
     "  --png FILE      draw the picture into the PNG file FILE instead of a window\n"
     "  --gif FILE      write the way from the start to the position (--solution,\n"
     "                  --won or --position) into FILE as an animated GIF\n"
+    "  --levels        list the levels that a NAME without a directory finds\n"
     "  --help          show this text\n"
     "  --version       show the version\n"
     "  --              end of the options\n";
@@ -52,8 +58,25 @@ std::string mismatch(const ShowOptions& o, bool stepping)
 
 }  // namespace
 
-Command parsecommand(std::span<const std::string> args)
+Command parsecommand(int argc, char** argv)
 {
+    enum : int {
+        optposition = tess::firstlongvalue, optwon, optsolution, optsteps, optdelay, optpng, optgif, optlevels,
+        opthelp, optversion
+    };
+    static const option longoptions[] = {
+        {"position", required_argument, nullptr, optposition},
+        {"won", no_argument, nullptr, optwon},
+        {"solution", no_argument, nullptr, optsolution},
+        {"steps", required_argument, nullptr, optsteps},
+        {"delay", required_argument, nullptr, optdelay},
+        {"png", required_argument, nullptr, optpng},
+        {"gif", required_argument, nullptr, optgif},
+        {"levels", no_argument, nullptr, optlevels},
+        {"help", no_argument, nullptr, opthelp},
+        {"version", no_argument, nullptr, optversion},
+        {nullptr, 0, nullptr, 0},
+    };
     Command c;
     ShowOptions& o = c.options;
     bool chosen = false;  // one of --position, --won and --solution was given
@@ -63,56 +86,53 @@ Command parsecommand(std::span<const std::string> args)
         chosen = true;
         o.show = show;
     };
-    std::size_t a = 0;
-    for (; a < args.size() && args[a].starts_with("--") && c.error.empty(); ++a) {
-        const std::string& option = args[a];
-        if (option == "--") {
-            ++a;
+    opterr = 0;
+    optind = 0;  // a fresh scan, also when parsed before
+    for (int got; c.error.empty() && (got = getopt_long(argc, argv, "+:", longoptions, nullptr)) != -1;) {
+        const std::string value = optarg != nullptr ? optarg : "";
+        switch (got) {
+        case opthelp: c.help = true; return c;
+        case optversion: c.version = true; return c;
+        case optlevels: c.levels = true; return c;
+        case optpng:
+            o.png = value;
+            if (value.empty()) c.error = "--png needs a file name";
             break;
-        }
-        const bool valued = option == "--png" || option == "--gif" || option == "--position" || option == "--steps" ||
-                            option == "--delay";
-        if (valued && a + 1 >= args.size()) {
-            c.error = option == "--png" || option == "--gif" ? option + " needs a file name" : option + " needs a value";
+        case optgif:
+            o.gif = value;
+            if (value.empty()) c.error = "--gif needs a file name";
             break;
-        }
-        if (option == "--help") {
-            c.help = true;
-            return c;
-        } else if (option == "--version") {
-            c.version = true;
-            return c;
-        } else if (option == "--png") {
-            o.png = args[++a];
-        } else if (option == "--gif") {
-            o.gif = args[++a];
-        } else if (option == "--position") {
+        case optposition:
             choose(Show::position);
-            o.position = numberin(args[++a], 0, tess::slotcount - 1);
-            if (o.position < 0) c.error = "--position needs a position number from 0 to 65535";
-        } else if (option == "--won") {
-            choose(Show::won);
-        } else if (option == "--solution") {
-            choose(Show::solution);
-        } else if (option == "--steps") {
+            o.position = numberin(value, 0, tess::slotcount - 1);
+            if (o.position < 0 && c.error.empty()) c.error = "--position needs a position number from 0 to 65535";
+            break;
+        case optwon: choose(Show::won); break;
+        case optsolution: choose(Show::solution); break;
+        case optsteps:
             stepping = true;
-            const std::string& steps = args[++a];
-            if (steps == "pushes")
+            if (value == "pushes")
                 o.steps = Steps::pushes;
-            else if (steps == "moves")
+            else if (value == "moves")
                 o.steps = Steps::moves;
             else
                 c.error = "--steps needs pushes or moves";
-        } else if (option == "--delay") {
+            break;
+        case optdelay:
             stepping = true;
-            o.delayms = numberin(args[++a], 1, longestdelayms);
+            o.delayms = numberin(value, 1, longestdelayms);
             if (o.delayms < 0) c.error = "--delay needs milliseconds from 1 to 655350";
-        } else {
-            c.error = "unknown option " + option;
+            break;
+        default:
+            if (got == ':' && (optopt == optpng || optopt == optgif))
+                c.error = std::string(optopt == optpng ? "--png" : "--gif") + " needs a file name";
+            else
+                c.error = tess::optionproblem(got, argv, longoptions);
         }
     }
     if (c.error.empty()) c.error = mismatch(o, stepping);
-    if (c.error.empty()) c.params.assign(args.begin() + static_cast<std::ptrdiff_t>(a), args.end());
+    if (c.error.empty()) c.params.assign(argv + optind, argv + argc);
+    if (c.error.empty() && !c.params.empty() && c.params[0].empty()) c.error = "the level name is empty";
     return c;
 }
 

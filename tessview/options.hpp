@@ -6,7 +6,6 @@
 #define TESSVIEW_OPTIONS_HPP
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,10 +42,14 @@ struct Command {
     std::vector<std::string> params;  // the parameters after the options
     bool help = false;
     bool version = false;
-    std::string error;  // a refused command line, for standard error before the usage
+    bool levels = false;  // --levels: list the levels that a name finds
+    std::string error;    // a refused command line: what is wrong, in one line
 };
 
-Command parsecommand(std::span<const std::string> args);
+// Reads the options with getopt_long, up to the first parameter or "--":
+// the options come before the parameters, so that a NUMBER or TITLE that
+// starts with "-" is taken as it is.
+Command parsecommand(int argc, char** argv);
 
 }  // namespace viewer
 

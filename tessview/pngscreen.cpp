@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <array>
+#include <cerrno>
 #include <new>
 #include <string>
 
@@ -59,7 +60,13 @@ bool encodepngimage(std::string* out, const std::uint8_t* pixels)
 bool writepng(const std::string& path, const Graphics& g)
 {
     std::string bytes;
-    return encodepngimage(&bytes, g.pixels.data()) && tess::writeoutput(path, bytes) == 0;
+    if (!encodepngimage(&bytes, g.pixels.data())) {
+        errno = ENOMEM;
+        return false;
+    }
+    const int failure = tess::writeoutput(path, bytes);
+    errno = failure;
+    return failure == 0;
 }
 
 int PngScreen::open(int& maxx, int& maxy)

@@ -13,7 +13,7 @@ namespace viewer {
 
 // Writes the frame buffer to a PNG file: colour type 3 (palette), 8 bits
 // a pixel, the 16 colours of the palette. False when the file could not be
-// written completely; nothing is then left half-written.
+// written completely, errno saying why; nothing is then left half-written.
 bool writepng(const std::string& path, const Graphics& g);
 
 class PngScreen final : public Screen {

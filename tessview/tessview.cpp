@@ -6,7 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <istream>
+#include <iostream>
 #include <optional>
 #include <ostream>
 
@@ -38,7 +38,7 @@ std::string askfor(std::string_view prompt, std::istream& in, std::ostream& out)
 // failure.
 std::string_view loadlevel(Viewer& v)
 {
-    if (const auto failure = readlevelfile(v.s + ".TXT", v.lv); !failure.empty()) return failure;
+    if (const auto failure = readlevelfile(v.path.level, v.lv); !failure.empty()) return failure;
     determinexy(v.lv);
     if (const auto failure = copyleveltoboard(v.lv); !failure.empty()) return failure;
     if (!levelfitsviewer(v.lv)) return toolargeerror;
@@ -52,10 +52,10 @@ std::string_view loadlevel(Viewer& v)
 // failure.
 std::string loadstored(Viewer& v, const ShowOptions& o)
 {
-    if (!tess::readlevelfile(v.board, v.s + ".TXT")) return std::string(notfounderror);
+    if (!tess::readleveltext(v.board, v.path.level)) return std::string(notfounderror);
     tess::measurelevel(v.board);
     if (v.board.boardwidth > largestlevel || v.board.boardheight > largestlevel) return std::string(toolargeerror);
-    const tess::AnswerLoad load = tess::readanswers(v.store, v.board, v.s);
+    const tess::AnswerLoad load = tess::readanswers(v.store, v.board, v.path.answerstem);
     const int openerror = errno;
     if (load == tess::AnswerLoad::damaged) return std::string(tess::damagedmessage);
     // Without a file the store holds position 0 as the explorer would begin;
@@ -65,7 +65,7 @@ std::string loadstored(Viewer& v, const ShowOptions& o)
     else
         tess::parselevel(v.board);
 
-    const std::string file = tess::answername(v.s);
+    const std::string file = tess::answername(v.path.answerstem);
     const std::string unopened = file + " cannot be opened (" + std::strerror(openerror) + ").";
     std::int32_t n = o.position;
     if (o.show == Show::position) {
@@ -102,7 +102,7 @@ void drawframe(Viewer& v, const Frame& f)
 }
 
 // The walk as an animated GIF, written whole or not at all.
-int writeanimation(Viewer& v, const ShowOptions& o, std::ostream& out)
+int writeanimation(Viewer& v, const ShowOptions& o, std::ostream& out, std::ostream& err)
 {
     Animation a;
     bool ok = startanimation(a);
@@ -110,8 +110,11 @@ int writeanimation(Viewer& v, const ShowOptions& o, std::ostream& out)
         drawframe(v, v.walk.frames[i]);
         ok = addframe(a, v.g, i + 1 == v.walk.frames.size() ? lastframems : stepdelay(o));
     }
-    ok = ok && finishanimation(a) && tess::writeoutput(o.gif, a.bytes) == 0;
-    return ok ? 0 : error(out, picturewriteerror);
+    ok = ok && finishanimation(a);
+    const int failure = ok ? tess::writeoutput(o.gif, a.bytes) : ENOMEM;
+    if (failure == 0) return 0;
+    err << "tessview: cannot write " << o.gif << ": " << std::strerror(failure) << '\n' << std::flush;
+    return error(out, picturewriteerror);
 }
 
 // The walk in the window, one step at a time, until it is ended.
@@ -151,10 +154,13 @@ int error(std::ostream& out, std::string_view message)
     return 1;
 }
 
-std::string_view readlevelfile(const std::string& name, Level& lv)
+std::string_view readlevelfile(const std::string& path, Level& lv)
 {
     tess::LevelFile file;
-    if (!file.open(name)) return notfounderror;
+    if (!file.open(path, true)) {
+        errno = file.error();
+        return notfounderror;
+    }
     std::array<unsigned char, levelbytes> text;
     const std::optional<std::size_t> n = file.readtext(text);
     if (!n) return readerror;
@@ -163,8 +169,9 @@ std::string_view readlevelfile(const std::string& name, Level& lv)
 }
 
 int runviewer(Viewer& v, std::span<const std::string> params, Screen& screen, std::istream& in, std::ostream& out,
-              const ShowOptions& options)
+              const ShowOptions& options, std::ostream* errstream)
 {
+    std::ostream& err = errstream != nullptr ? *errstream : std::cerr;
     if (params.empty()) {
         v.s = askfor(filenameprompt, in, out);
         v.t = askfor(levelnumberprompt, in, out);
@@ -174,13 +181,16 @@ int runviewer(Viewer& v, std::span<const std::string> params, Screen& screen, st
         v.t = params.size() >= 2 ? firstchars(params[1]) : "1";
         v.u = params.size() >= 3 ? firstchars(params[2]) : "NAMELESS";
     }
+    v.path = tess::findlevel(v.s);
 
-    if (options.show == Show::level) {
-        if (const auto failure = loadlevel(v); !failure.empty()) return error(out, failure);
-    } else if (const std::string failure = loadstored(v, options); !failure.empty()) {
+    errno = 0;
+    std::string failure = options.show == Show::level ? std::string(loadlevel(v)) : loadstored(v, options);
+    if (!failure.empty()) {
+        if (failure == notfounderror)
+            err << "tessview: cannot open " << v.path.level << ": " << std::strerror(errno) << '\n' << std::flush;
         return error(out, failure);
     }
-    if (!options.gif.empty()) return writeanimation(v, options, out);
+    if (!options.gif.empty()) return writeanimation(v, options, out, err);
 
     initgraph(v.g, screen);
     if (graphresult(v.g) != grok) return error(out, graphicserror);
@@ -194,7 +204,10 @@ int runviewer(Viewer& v, std::span<const std::string> params, Screen& screen, st
     drawcells(v.g, v.lv);
 
     const bool shown = readkey(v.g, screen);
+    const int writefailure = errno;
     closegraph(screen);
+    if (!shown && !options.png.empty())
+        err << "tessview: cannot write " << options.png << ": " << std::strerror(writefailure) << '\n' << std::flush;
     if (!shown) return error(out, picturewriteerror);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/levelname.hpp"
 #include "graph/posstore.hpp"
 #include "rules/board.hpp"
 #include "tessview/graphics.hpp"
@@ -33,7 +34,8 @@ constexpr std::string_view picturewriteerror = "Unable to write the picture!";
 
 // About 7 MB with the position store: keep it out of the stack.
 struct Viewer {
-    std::string s;  // level file name without ".TXT"
+    std::string s;  // level name as given
+    tess::LevelPath path;  // the level file it names, and its answer file's stem
     std::string t;  // level number, only shown
     std::string u;  // level name, only shown
     Level lv;
@@ -47,18 +49,20 @@ struct Viewer {
 // caller returns it at once.
 [[nodiscard]] int error(std::ostream& out, std::string_view message);
 
-// Reads NAME into lv.level as the explorer reads its levels: opened for
-// reading and writing, so a file that may not be written is not found
-// either, and LF line ends read as CR LF in a file without any CR.
-// Returns an empty view, or the message of the failure.
-std::string_view readlevelfile(const std::string& name, Level& lv);
+// Reads the level file at path into lv.level as the explorer reads its
+// levels, LF line ends read as CR LF in a file without any CR, but opened
+// for reading only: the viewer never writes it. Returns an empty view, or
+// the message of the failure, errno then saying why.
+std::string_view readlevelfile(const std::string& path, Level& lv);
 
 // The whole run; params are the command-line parameters after the
 // options. Prompts go to out and answers come from in. Returns the exit
 // code: 0 after the key (or the end of the stepping, or the file written),
-// 1 after an error message.
+// 1 after an error message. Where the message is "File not found!" or
+// "Unable to write the picture!", a line on err (standard error when null)
+// names the file and the reason.
 int runviewer(Viewer& v, std::span<const std::string> params, Screen& screen, std::istream& in, std::ostream& out,
-              const ShowOptions& options = {});
+              const ShowOptions& options = {}, std::ostream* err = nullptr);
 
 }  // namespace viewer
 

@@ -108,8 +108,8 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput)
     TempDir dir;
     RunResult help = runtessex(dir, "", {"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: tessex [NAME]\n", 0), 0u) << help.out;
-    for (const char* option : {"--help", "--version"})
+    EXPECT_EQ(help.out.rfind("Usage: tessex [OPTION] [NAME]\n", 0), 0u) << help.out;
+    for (const char* option : {"--levels", "--help", "--version", "Shift+F9", "F10", "Backspace"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_EQ(help.err, "");
 
@@ -119,7 +119,7 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput)
     EXPECT_EQ(version.err, "");
 }
 
-TEST(CommandLine, RefusedArgumentsShowTheUsageOnStandardError)
+TEST(CommandLine, RefusedArgumentsSayWhatIsWrongAndPointToTheHelp)
 {
     struct Case {
         std::vector<std::string> args;
@@ -131,13 +131,12 @@ TEST(CommandLine, RefusedArgumentsShowTheUsageOnStandardError)
         {{"one", "two"}, "tessex: only one level name\n"},
     };
     TempDir dir;
-    RunResult help = runtessex(dir, "", {"--help"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first);
         RunResult r = runtessex(dir, "", c.args);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, c.first + help.out);
+        EXPECT_EQ(r.err, c.first + "Try 'tessex --help'.\n");
     }
 }
 

@@ -111,12 +111,20 @@ TEST(FailedSave, GoesToTmpdirWhenTheLevelsDirectoryTakesNoFile)
     dir.write("locked/lvl.TXT", leveltext(corridor));
     Unwritable guard(dir.at("locked"));
     if (!guard.ok) GTEST_SKIP() << "no directory can be made unwritable here";
-    RunResult r = runprogram({TESSEX_PATH, "locked/lvl"}, {.cwd = dir.path(),
-                                                           .input = session.substr(4),
-                                                           .setenv = {"TMPDIR=" + tmp.path().string()}});
+    // Nor can the level be copied into the user's levels: it is played
+    // where it is, and the save fails.
+    const std::string data = dir.at("locked/data");
+    RunResult r = runprogram({TESSEX_PATH, "locked/lvl"},
+                             {.cwd = dir.path(),
+                              .input = session.substr(4),
+                              .setenv = {"TMPDIR=" + tmp.path().string(), "XDG_DATA_HOME=" + data}});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(endswith(r.out, cantsave)) << r.out;
-    EXPECT_EQ(r.err, "The graph was kept in " + tmp.at("lvl-1.AWR") + "; rename it to locked/lvl.AWR to use it.\n");
+    const std::string nocopy = "tessex: cannot write " + data + "/tessik/levels: ";
+    EXPECT_EQ(r.err.substr(0, nocopy.size()), nocopy) << r.err;
+    EXPECT_TRUE(endswith(r.err, "\nThe graph was kept in " + tmp.at("lvl-1.AWR") +
+                                    "; rename it to locked/lvl.AWR to use it.\n"))
+        << r.err;
     EXPECT_TRUE(tmp.read("lvl-1.AWR") == savedimage());
 }
 

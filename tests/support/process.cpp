@@ -1,5 +1,6 @@
 // The started programs of process.hpp.
 #include "tests/support/process.hpp"
+#include "tests/support/tempdir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,7 @@ Launch prepare(const std::vector<std::string>& argv, const RunOptions& options, 
 {
     Launch l;
     l.args = argv;
+    isolateduserdata();
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry(*e);
         const std::string name = entry.substr(0, entry.find('='));

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -40,8 +42,42 @@ void makeremovable(const fs::path& dir)
 
 }  // namespace
 
+namespace {
+
+// The directory's name, for the removal at exit, when objects with
+// destructors may be gone already.
+char userdatapath[4096];
+pid_t userdataowner = 0;
+
+void removeuserdata()
+{
+    // A forked child that ends through exit leaves it to its parent.
+    if (userdatapath[0] == '\0' || ::getpid() != userdataowner) return;
+    makeremovable(userdatapath);
+    std::error_code e;
+    fs::remove_all(userdatapath, e);
+}
+
+}  // namespace
+
+const std::string& isolateduserdata()
+{
+    static const std::string dir = [] {
+        std::string pattern = (fs::temp_directory_path() / "tessdata.XXXXXX").string();
+        if (pattern.size() >= sizeof userdatapath || ::mkdtemp(pattern.data()) == nullptr)
+            return std::string("/nonexistent/tessik-test-data");
+        pattern.copy(userdatapath, pattern.size());
+        userdataowner = ::getpid();
+        std::atexit(removeuserdata);
+        ::setenv("XDG_DATA_HOME", pattern.c_str(), 1);
+        return pattern;
+    }();
+    return dir;
+}
+
 TempDir::TempDir()
 {
+    isolateduserdata();
     std::string pattern = (fs::temp_directory_path() / "tesstest.XXXXXX").string();
     if (::mkdtemp(pattern.data()) != nullptr)
         path_ = pattern;

@@ -32,6 +32,13 @@ private:
     std::filesystem::path path_;
 };
 
+// The user's data directory of this test process: a fresh directory of its
+// own, made once and put in XDG_DATA_HOME, so that the programs the tests
+// start never copy a level into the real one, nor find a level there; it is
+// removed when the process ends. A test that needs one of its own sets
+// XDG_DATA_HOME in its run's environment.
+const std::string& isolateduserdata();
+
 std::vector<unsigned char> readfile(const std::string& path);
 void writefile(const std::string& path, const std::vector<unsigned char>& bytes);
 

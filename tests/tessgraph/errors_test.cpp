@@ -141,9 +141,7 @@ TEST_P(BadOptions, GiveTheUsageAndStatus2)
     RunResult r = dir.run(GetParam().args);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
-    std::string first = std::string("tessgraph: ") + GetParam().message + "\n";
-    EXPECT_EQ(r.err.substr(0, first.size()), first);
-    EXPECT_NE(r.err.find("Usage: tessgraph [options] NAME\n"), std::string::npos);
+    EXPECT_EQ(r.err, std::string("tessgraph: ") + GetParam().message + "\nTry 'tessgraph --help'.\n");
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"lvl.AWR", "lvl.TXT"}));
     EXPECT_EQ(dir.read("lvl.TXT"), onecell);
     EXPECT_EQ(dir.read("lvl.AWR").size(), 8192u + 8 * 128);
@@ -158,7 +156,7 @@ const OptionCase optioncases[] = {
     {"aroundtoolarge", {"--around", "65536", "--dot", "o", "lvl"}, "--around needs a whole number from 0 to 65535"},
     {"radiusempty", {"--around", "1", "--radius", "", "--dot", "o", "lvl"},
      "--radius needs a whole number from 0 to 65535"},
-    {"dotwithoutfile", {"lvl", "--dot"}, "--dot needs a value"},
+    {"dotwithoutfile", {"lvl", "--dot"}, "--dot needs a file name"},
     {"svgemptyfile", {"--svg", "", "lvl"}, "--svg needs a file name"},
     {"radiuswithoutaround", {"--radius", "2", "--dot", "o", "lvl"}, "--radius goes with --around"},
     {"choicewithoutpicture", {"--depth", "2", "lvl"},

@@ -391,7 +391,7 @@ TEST_P(Refusal, EndsWithAMessageAndTheStatus)
 }
 
 const RefusalCase refusalcases[] = {
-    {"no level file", {"lvl"}, std::nullopt, "Can't find file, din loof\n", 2},
+    {"no level file", {"lvl"}, std::nullopt, "tessolve: cannot open lvl.TXT: No such file or directory\n", 2},
     {"a level wider than 50 columns", {"lvl"}, leveltext(std::string(51, '#')), "Level may not be larger than 50x50.\n", 2},
     {"an empty file", {"lvl"}, "", "lvl.TXT has an empty board: no row of its grid ends with a line end.\n", 2},
     {"a grid without line ends", {"--keys", "lvl"}, "#####!", "lvl.TXT has an empty board: no row of its grid ends with a line end.\n", 2},

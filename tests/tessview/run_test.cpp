@@ -161,28 +161,27 @@ TEST_F(Run, TheMessagesEndTheRunWithExitCodeOne)
     }
 }
 
-TEST_F(Run, AFileThatCannotBeOpenedForWritingIsNotFound)
+TEST_F(Run, AFileThatCannotBeOpenedIsNotFound)
 {
     EXPECT_EQ(run({file("MISSING")}), 1);
     EXPECT_EQ(out.str(), "File not found!\n");
     EXPECT_TRUE(screen.calls.empty());
 
-    // A directory opens for neither.
+    // A directory cannot be read as a level.
     std::filesystem::create_directory(dir.path() / "FOLDER.TXT");
     out.str("");
     EXPECT_EQ(run({file("FOLDER")}), 1);
     EXPECT_EQ(out.str(), "File not found!\n");
 
-    // The name gets ".TXT" appended even when it has one.
-    dir.write("TWICE.TXT.TXT", smalllevel);
-    out.str("");
-    EXPECT_EQ(run({file("TWICE.TXT")}), 0);
+    // The name may carry the extension, in any case.
     dir.write("ONCE.TXT", smalllevel);
-    EXPECT_EQ(run({file("ONCE.TXT")}), 1);
-    EXPECT_EQ(out.str(), "File not found!\n");
+    out.str("");
+    EXPECT_EQ(run({file("ONCE.TXT")}), 0);
+    EXPECT_EQ(run({file("ONCE.txt")}), 0);
+    EXPECT_EQ(out.str(), "");
 }
 
-TEST_F(Run, AReadOnlyFileIsNotFound)
+TEST_F(Run, AReadOnlyFileIsShown)
 {
     // Anyone may read it, nobody may write it. Root may write any file, so
     // as root the built program tries it as the user nobody.
@@ -190,8 +189,8 @@ TEST_F(Run, AReadOnlyFileIsNotFound)
     using std::filesystem::perms;
     std::filesystem::permissions(dir.path() / "LOCKED.TXT", perms::owner_read | perms::group_read | perms::others_read);
     if (::geteuid() != 0) {
-        EXPECT_EQ(run({file("LOCKED")}), 1);
-        EXPECT_EQ(out.str(), "File not found!\n");
+        EXPECT_EQ(run({file("LOCKED")}), 0);
+        EXPECT_EQ(out.str(), "");
         return;
     }
     RunOptions nobody;
@@ -208,8 +207,8 @@ TEST_F(Run, AReadOnlyFileIsNotFound)
     EXPECT_EQ(open.status, 0) << open.out;
     std::filesystem::permissions(dir.path() / "LOCKED.TXT", perms::owner_read | perms::group_read | perms::others_read);
     const auto result = runprogram({testing::tessviewpath().string(), "--png", "/dev/null", "LOCKED"}, nobody);
-    EXPECT_EQ(result.status, 1) << result.err;
-    EXPECT_EQ(result.out, "File not found!\n");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "");
 }
 
 TEST_F(Run, ScreenFailures)
@@ -394,13 +393,13 @@ TEST(Program, Options)
     EXPECT_EQ(version.out, "tessview " TESS_VERSION "\n");
 
     auto unknown = runprogram(tessview({"--colour", "L"}), options);
-    EXPECT_EQ(unknown.status, 1);
-    EXPECT_NE(unknown.err.find("unknown option --colour"), std::string::npos);
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.err, "tessview: unknown option --colour\nTry 'tessview --help'.\n");
     EXPECT_EQ(unknown.out, "");
 
     auto nofile = runprogram(tessview({"--png"}), options);
-    EXPECT_EQ(nofile.status, 1);
-    EXPECT_NE(nofile.err.find("--png needs a file name"), std::string::npos);
+    EXPECT_EQ(nofile.status, 2);
+    EXPECT_EQ(nofile.err, "tessview: --png needs a file name\nTry 'tessview --help'.\n");
 
     // "--" ends the options: a level may be named like one.
     dir.write("--odd.TXT", smalllevel);

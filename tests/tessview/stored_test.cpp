@@ -370,10 +370,12 @@ TEST(StoredProgram, OptionsThatDoNotGoTogetherAreRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.message);
         const RunResult run = view(dir, c.args);
-        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
+        // One line that says what is wrong, and the hint.
         EXPECT_EQ(run.err.rfind("tessview: " + c.message, 0), 0u) << run.err;
-        EXPECT_NE(run.err.find("Usage: tessview"), std::string::npos);
+        EXPECT_TRUE(run.err.ends_with("\nTry 'tessview --help'.\n")) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
     }
     // Nothing was written.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
