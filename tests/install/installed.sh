@@ -6,7 +6,9 @@
 # share/tessik/levels as they are in the tree; tessex plays the solution of
 # a copy of an installed level through a pipe and saves its graph; tessolve
 # solves a copy of another, and tessgraph, where it is installed, counts
-# what that answer file holds; tessview draws a third into a PNG file.
+# what that answer file holds; tessview draws a third into a PNG file; and
+# the installed levels, read-only, are played as copies in the user's
+# levels and drawn as they are.
 set -eu
 build=$1
 source=$2
@@ -64,4 +66,22 @@ fi
 
 "$prefix/bin/tessview" --png 15jam.png 15jam 15 JAM >/dev/null || fail "tessview --png ends with status $?"
 [ "$(head -c 8 15jam.png | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "tessview wrote no PNG file"
+# The installed levels themselves, read-only as a package leaves them, from
+# a directory that holds none: tessex plays a copy in the user's levels and
+# saves its graph there; tessview draws the installed level as it is.
+chmod a-w "$levels"/*.TXT "$levels"
+empty="$work/empty"
+mkdir "$empty"
+cd "$empty"
+export XDG_DATA_HOME="$work/data"
+# Root may write them anyway, and plays them where they are.
+if [ "$(id -u)" -ne 0 ]; then
+    printf '\033' | "$prefix/bin/tessex" 01first >tessex.out 2>tessex.err || fail "tessex 01first ends with status $?"
+    [ -s "$XDG_DATA_HOME/tessik/levels/01first.AWR" ] || fail "tessex 01first saved no answer file in the user's levels"
+    grep -q "^tessex: playing a copy of $levels/01first.TXT in $XDG_DATA_HOME/tessik/levels/01first.TXT$" tessex.err ||
+        { cat tessex.err; fail "tessex did not say which copy it plays"; }
+fi
+"$prefix/bin/tessview" --png jam.png 15jam >/dev/null || fail "tessview --png 15jam ends with status $?"
+"$prefix/bin/tessex" --levels | grep -q "^15jam  *$levels$" || fail "tessex --levels does not list 15jam"
+chmod u+w "$levels"
 echo "installed and run from $prefix"

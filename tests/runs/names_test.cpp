@@ -240,6 +240,19 @@ TEST_F(Installed, TessolveSolvesACopyAndReadsTheInstalledLevelWhereItWritesNothi
     EXPECT_EQ(drawn.status, 0) << drawn.out << drawn.err;
 }
 
+// An XDG_DATA_HOME that is not an absolute path is ignored: the user's
+// levels are then under $HOME.
+TEST_F(Installed, ARelativeDataHomeIsIgnored)
+{
+    RunResult r = run(bin(tessolve), {"01first"},
+                      {.cwd = here.path(), .setenv = {"XDG_DATA_HOME=data", "HOME=" + user.path().string()}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string home = user.at(".local/share/tessik/levels/01first");
+    EXPECT_EQ(r.err, "tessolve: solving a copy of " + (levels / "01first.TXT").string() + " in " + home + ".TXT\n");
+    EXPECT_TRUE(fs::exists(home + ".AWR"));
+    EXPECT_TRUE(listdir(here.path()).empty());
+}
+
 TEST_F(Installed, LevelsListsWhatTheNamesFind)
 {
     here.write("mine.txt", leveltext(solvable));
