@@ -241,7 +241,8 @@ std::string levellisting(const std::vector<ListedLevel>& levels)
     std::size_t width = 0;
     for (const ListedLevel& l : levels) width = std::max(width, l.name.size());
     std::string text;
-    for (const ListedLevel& l : levels) text += l.name + std::string(width - l.name.size() + 2, ' ') + l.directory + "\n";
+    for (const ListedLevel& l : levels)
+        text += l.name + std::string(width - l.name.size() + 2, ' ') + l.directory + "\n";
     return text;
 }
 

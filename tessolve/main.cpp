@@ -127,7 +127,10 @@ std::size_t halfofmemory()
     return static_cast<std::size_t>(pages) / 2 * static_cast<std::size_t>(pagesize);
 }
 
-enum : int { optkeys = firstlongvalue, optall, optdryrun, optmaxpositions, optmaxmemory, optthreads, optlevels, opthelp, optversion };
+enum : int {
+    optkeys = firstlongvalue, optall, optdryrun, optmaxpositions, optmaxmemory, optthreads, optlevels, opthelp,
+    optversion
+};
 
 const option longoptions[] = {
     {"keys", no_argument, nullptr, optkeys},
