@@ -155,6 +155,30 @@ bool readall(const std::string& path, std::string& bytes)
     return true;
 }
 
+// Puts bytes in a new file at path (mode 0666 less the umask), never over
+// one that is there: written under a temporary name and linked in, so that
+// it is never seen half written, and a file made meanwhile by another run
+// is kept. 0, or the errno of the step that failed.
+int writenew(const std::string& path, const std::string& bytes)
+{
+    std::string temp = path + ".XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) return errno;
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && writeall(fd, bytes) && ::fsync(fd) == 0;
+    int e = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        e = errno;
+        ok = false;
+    }
+    // A file system without hard links takes the rename instead.
+    if (ok && ::link(temp.c_str(), path.c_str()) != 0 && errno != EEXIST && ::rename(temp.c_str(), path.c_str()) != 0)
+        e = errno;
+    ::unlink(temp.c_str());
+    return e;
+}
+
 }  // namespace
 
 LevelPath levelin(std::string_view name)
@@ -273,33 +297,17 @@ LevelCopy copylevel(const LevelPath& p)
         c.error = "cannot write " + directory + ": " + reason(errno);
         return c;
     }
-    // Written under a temporary name and linked in, so that the copy is
-    // never seen half written, and a copy made meanwhile by another run is
-    // kept.
-    std::string temp = c.path.level + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        c.error = "cannot write " + c.path.level + ": " + reason(errno);
-        return c;
-    }
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && writeall(fd, bytes) && ::fsync(fd) == 0;
-    int e = errno;
-    ok = ::close(fd) == 0 && ok;
-    // A file system without hard links takes the rename instead.
-    if (ok && ::link(temp.c_str(), c.path.level.c_str()) != 0 && errno != EEXIST &&
-        ::rename(temp.c_str(), c.path.level.c_str()) != 0) {
-        e = errno;
-        ok = false;
-    }
-    ::unlink(temp.c_str());
-    if (!ok) {
+    if (int e = writenew(c.path.level, bytes); e != 0) {
         c.error = "cannot write " + c.path.level + ": " + reason(e);
         return c;
     }
     c.path.found = true;
     c.made = true;
+    // The graph kept beside the level goes along, so that the copy goes on
+    // from it; without it the copy starts afresh, the original untouched.
+    std::string answers;
+    std::string copiedanswers = c.path.answerstem + ".AWR";
+    if (!exists(copiedanswers) && readall(p.answerstem + ".AWR", answers)) (void)writenew(copiedanswers, answers);
     return c;
 }
 

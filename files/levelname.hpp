@@ -73,7 +73,8 @@ struct LevelCopy {
 // The copy of the level in userlevels() under the level's own file name:
 // the copy that is there already, or a new one (the directories made with
 // mode 0700 as needed, the file with mode 0666 less the umask, written whole
-// or not at all).
+// or not at all). A new copy takes the answer file beside the level along
+// when there is one and the copy has none.
 LevelCopy copylevel(const LevelPath& p);
 
 }  // namespace tess

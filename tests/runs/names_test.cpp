@@ -140,6 +140,33 @@ TEST(Names, AReadOnlyLevelIsShownCountedAndSolved)
     EXPECT_EQ(dir.read("ro/lvl.AWR"), answers);
 }
 
+// A level that may not be written, with its graph beside it: tessex plays
+// a copy, which takes the graph along.
+TEST(Names, AReadOnlyLevelIsPlayedAsACopyWithItsGraph)
+{
+    TempDir dir;
+    TempDir user;
+    dir.write("lvl.TXT", leveltext(solvable));
+    ASSERT_EQ(run(tessolve, {"lvl"}, dir).status, 0);
+    const std::string answers = dir.read("lvl.AWR");
+    TempDir own;
+    own.write("lvl.TXT", dir.read("lvl.TXT"));
+    own.write("lvl.AWR", answers);
+    RunResult expected = run(tessex, {"lvl"}, own, escape);
+    ASSERT_EQ(expected.status, 0);
+
+    Unwritable level(dir.at("lvl.TXT"));
+    if (!level.ok) GTEST_SKIP() << "no file can be made read-only here";
+    const std::string copy = user.at("data/tessik/levels/lvl");
+    RunResult r = run(TESSEX_PATH, {"lvl"}, {.cwd = dir.path(), .input = escape,
+                                             .setenv = {"XDG_DATA_HOME=" + user.at("data")}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "tessex: playing a copy of lvl.TXT in " + copy + ".TXT\n");
+    EXPECT_TRUE(r.out == expected.out);
+    EXPECT_EQ(readfile(copy + ".AWR"), readfile(own.at("lvl.AWR")));
+    EXPECT_EQ(dir.read("lvl.AWR"), answers);
+}
+
 // A prefix as cmake --install lays it out, the programs beside its
 // read-only levels; the user's levels are a directory of the test's own.
 class Installed : public ::testing::Test {
