@@ -40,7 +40,8 @@ public:
     // Opens path for reading and writing (or for reading only, for a
     // program that never writes beside the level), without creating it and
     // without blocking: a pipe under the level's name is not found rather
-    // than waited for. False when it cannot be opened; error() says why.
+    // than waited for, and a directory is no level (EISDIR), also where it
+    // opens for reading. False when it cannot be opened; error() says why.
     bool open(const std::string& path, bool readonly = false);
     // The errno of the failed open.
     int error() const { return openerror; }
