@@ -383,10 +383,10 @@ int main(int argc, char** argv)
         write = true;
     }
     if (write) {
-        if (!saveanswers(*store, o.name)) {
+        if (SaveFailure failure; !saveanswers(*store, o.name, failure)) {
             std::fflush(stdout);
             std::fprintf(stderr, "%s\n", cantsavemessage.data());
-            fail(rescuenote(rescueanswers(*store, o.name), o.name));
+            fail(keepgraph(*store, o.name, failure));
         }
         std::printf("Saved %s.\n", answername(o.name).c_str());
     }
