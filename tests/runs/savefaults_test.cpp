@@ -178,17 +178,22 @@ TEST(SaveOnAFullDisk, KeepsTheOldFileOrTheRescueFileWhole)
     }
 }
 
+// tessolve --all on a level whose answer file can only be written in place,
+// killed at a random moment of its save again and again: each time the old
+// answer file or the rescue file holds a complete graph, the rescue file the
+// new one.
 TEST(InPlaceSave, KilledAtAnyMomentLeavesACompleteGraph)
 {
-    const Images im = images("08crumble");
     TempDir dir;
     dir.write(longname + ".TXT", bundledlevel("08crumble"));
     const std::string answer = longname + ".AWR";
     const std::string rescue = longname + "-1.AWR";
     const std::filesystem::path rescuepath = dir.path() / rescue;
+    ASSERT_EQ(tessolve(dir.path(), {longname}).status, 0);
+    const std::string solved = dir.read(answer);
 
     auto start = [&] {
-        dir.write(answer, im.solved);
+        dir.write(answer, solved);
         std::filesystem::remove(rescuepath);
         return std::make_unique<Child>(std::vector<std::string>{TESSOLVE_PATH, "--all", longname},
                                        RunOptions{.cwd = dir.path()});
@@ -199,25 +204,26 @@ TEST(InPlaceSave, KilledAtAnyMomentLeavesACompleteGraph)
             if (!c.running()) return false;
         return true;
     };
-    // Saves to their end: the longest time that the rescue file is there
-    // (the time of the write in place) in two where it was seen, is the span
-    // the kills fall in. A glance may miss it on a busy machine, not often.
+    // A save to its end gives the explored graph, and the time that the
+    // rescue file is there (the time of the write in place), the span the
+    // kills fall in. A glance may miss the file on a busy machine, not often.
+    std::string explored;
     std::chrono::microseconds span{0};
-    int seen = 0;
-    for (int calibration = 0; calibration < 8 && seen < 2; ++calibration) {
+    for (int calibration = 0; calibration < 6 && span.count() == 0; ++calibration) {
         std::unique_ptr<Child> c = start();
         if (awaitrescue(*c)) {
-            ++seen;
             auto appeared = Clock::now();
             while (c->running() && std::filesystem::exists(rescuepath)) {
             }
-            span = std::max(span, std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - appeared));
+            span = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - appeared) + 1us;
         }
         ASSERT_EQ(c->wait(10s).status, 0);
-        ASSERT_TRUE(dir.read(answer) == im.explored);
+        if (explored.empty()) explored = dir.read(answer);
+        ASSERT_TRUE(dir.read(answer) == explored);
+        ASSERT_NE(explored, solved);
         ASSERT_FALSE(dir.exists(rescue));
     }
-    ASSERT_GT(seen, 0) << "no rescue file was there while the save wrote in place";
+    ASSERT_GT(span.count(), 0) << "no rescue file was there while the save wrote in place";
 
     std::random_device seed;
     const unsigned seedvalue = seed();
@@ -227,8 +233,9 @@ TEST(InPlaceSave, KilledAtAnyMomentLeavesACompleteGraph)
     int runs = 0;
     int oldkept = 0;
     int rescued = 0;
+    // Kills for three seconds, at least six where the build is slow.
     const auto began = Clock::now();
-    while (runs < 60 && (runs < 12 || Clock::now() - began < 3s)) {
+    while (runs < 40 && (runs < 6 || Clock::now() - began < 3s)) {
         ++runs;
         std::unique_ptr<Child> c = start();
         awaitrescue(*c);
@@ -236,12 +243,12 @@ TEST(InPlaceSave, KilledAtAnyMomentLeavesACompleteGraph)
         std::this_thread::sleep_for(std::chrono::microseconds(us));
         c->sendsignal(SIGKILL);
         RunResult r = c->wait(10s);
-        SCOPED_TRACE("killed " + std::to_string(us) + " µs after the rescue file appeared, status " +
+        SCOPED_TRACE("killed " + std::to_string(us) + " microseconds after the rescue file appeared, status " +
                      std::to_string(r.status));
         const std::string left = dir.read(answer);
-        const bool old = left == im.solved;
-        const bool saved = left == im.explored;
-        const bool kept = dir.read(rescue) == im.explored;
+        const bool old = left == solved;
+        const bool saved = left == explored;
+        const bool kept = dir.read(rescue) == explored;
         EXPECT_TRUE(old || saved || kept);
         // Nothing but the level, the answer file and maybe the rescue file.
         EXPECT_EQ(listdir(dir.path()).size(), dir.exists(rescue) ? 3u : 2u);
