@@ -3,10 +3,13 @@
 // this level. Saving goes through a temporary file renamed over the old one,
 // because writing in place would leave a truncated, damaged file behind
 // whenever a write fails part way (a full disk), and the next start would
-// then refuse it.
+// then refuse it. Where the directory takes no temporary file, the rescue
+// file holds a complete copy for the time of the write in place.
 #include "files/answerfile.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +19,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "graph/answers.hpp"
@@ -59,16 +63,20 @@ bool readchecked(int fd, PosStore& s)
     return true;
 }
 
-// A short or failed write of any piece fails the whole image.
+// A failed write of any piece fails the whole image; a short one is taken
+// up again, so that the write after it says what stopped it (errno).
 bool writeimage(int fd, const std::uint8_t* data, std::size_t length)
 {
     std::size_t done = 0;
     while (done < length) {
-        std::size_t piece = std::min(answerpiece, length - done);
-        ssize_t r = ::write(fd, data + done, piece);
+        ssize_t r = ::write(fd, data + done, std::min(answerpiece, length - done));
         if (r < 0 && errno == EINTR) continue;
-        if (r != static_cast<ssize_t>(piece)) return false;
-        done += piece;
+        if (r < 0) return false;
+        if (r == 0) {
+            errno = EIO;
+            return false;
+        }
+        done += static_cast<std::size_t>(r);
     }
     return true;
 }
@@ -86,39 +94,63 @@ struct SaveTarget {
     std::string created;  // empty when the file was there before
 };
 
-// Where the symbolic link `link` points, taken from the link's own directory
-// when it is relative; empty when `link` is no link.
-std::string linktarget(const std::string& link)
+// The symbolic link's own text, and where it points, taken from the link's
+// own directory when it is relative; both empty when `link` is no link.
+struct LinkText {
+    std::string text;
+    std::string target;
+};
+
+LinkText readlinktext(const std::string& link)
 {
     std::array<char, PATH_MAX> buffer;
     ssize_t n = ::readlink(link.c_str(), buffer.data(), buffer.size());
     if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size()) return {};
-    std::string target(buffer.data(), static_cast<std::size_t>(n));
+    LinkText l;
+    l.text.assign(buffer.data(), static_cast<std::size_t>(n));
     std::size_t slash = link.rfind('/');
-    if (target[0] == '/' || slash == std::string::npos) return target;
-    return link.substr(0, slash + 1) + target;
+    l.target = l.text[0] == '/' || slash == std::string::npos ? l.text : link.substr(0, slash + 1) + l.text;
+    return l;
 }
 
-SaveTarget openforsave(const std::string& path)
+// Why a symbolic link that leads to no file is not followed.
+std::string danglingnote(const std::string& path)
+{
+    LinkText l = readlinktext(path);
+    struct stat st;
+    // The first hop may itself be a link, of a chain that ends nowhere.
+    bool hop = !l.target.empty() && ::lstat(l.target.c_str(), &st) == 0;
+    return path + " is a symbolic link to " + l.text + (hop ? ", which leads to no file" : ", which does not exist") +
+           "; it is not followed.";
+}
+
+// A name that stands for no file is created as itself only: a symbolic link
+// that leads nowhere is not followed, since a link planted in a shared
+// directory would otherwise make the program create a file wherever it
+// points. A link to an existing file is followed as the user who made it
+// wants.
+SaveTarget openforsave(const std::string& path, std::string& why)
 {
     SaveTarget t;
-    std::string name = path;
-    // A symbolic link to a file not there yet is followed one link at a
-    // time, so that the file made at the end of it is known by its name.
-    for (int links = 0; links <= 40; ++links) {
+    // A second round only where a file appeared between the two opens.
+    for (int round = 0; round < 2; ++round) {
         // Not blocking: a pipe under the answer name must not hang the program.
-        t.fd = ::open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        t.fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (t.fd >= 0 || errno != ENOENT) return t;
-        t.fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, newfilemode);
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            why = danglingnote(path);
+            errno = ENOENT;
+            return t;
+        }
+        // O_EXCL creates nothing through a link made in the meantime.
+        t.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, newfilemode);
         if (t.fd >= 0) {
-            t.created = name;
+            t.created = path;
             return t;
         }
         if (errno != EEXIST) return t;
-        std::string next = linktarget(name);
-        if (!next.empty()) name = next;
     }
-    errno = ELOOP;
     return t;
 }
 
@@ -133,16 +165,45 @@ std::string resolvedpath(const std::string& path)
     return result;
 }
 
-void syncdirectory(const std::string& file)
+std::string directoryof(const std::string& file)
 {
     std::size_t slash = file.rfind('/');
-    std::string dir = slash == std::string::npos ? std::string(".") : file.substr(0, std::max<std::size_t>(slash, 1));
-    int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return slash == std::string::npos ? std::string(".") : file.substr(0, std::max<std::size_t>(slash, 1));
+}
+
+void syncdirectory(const std::string& file)
+{
+    int d = ::open(directoryof(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (d < 0) return;
     // The new file is already in place; a directory that cannot be flushed
     // cannot bring the old one back, so this is as far as the save can go.
     (void)::fsync(d);
     ::close(d);
+}
+
+// The letters mkstemp puts in place of XXXXXX.
+bool templetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+// Removes the temporary files that saves of `target` left when they were
+// stopped before their rename: regular files beside it named as the save
+// names them, the file's name, a dot and six letters of mkstemp. The level's
+// lock is held while a program saves, so none of them is another save's
+// file still being written.
+void removestaletemps(const std::string& target)
+{
+    std::string dir = directoryof(target);
+    std::string base = target.substr(target.rfind('/') + 1);
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) return;
+    while (const dirent* e = ::readdir(d)) {
+        std::string_view n = e->d_name;
+        if (n.size() != base.size() + 7 || n.substr(0, base.size()) != base || n[base.size()] != '.') continue;
+        if (!std::all_of(n.begin() + static_cast<std::ptrdiff_t>(base.size()) + 1, n.end(), templetter)) continue;
+        struct stat st;
+        if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            ::unlinkat(::dirfd(d), e->d_name, 0);
+    }
+    ::closedir(d);
 }
 
 enum class TempSave { saved, failed, notemp };
@@ -156,6 +217,7 @@ TempSave savethroughtemp(int fd, const std::string& target, const std::uint8_t* 
     // Only a regular file is replaced; a rename over a device or a pipe would
     // put a plain file in its place.
     if (!S_ISREG(st.st_mode) || target.empty()) return TempSave::notemp;
+    removestaletemps(target);
     std::string temp = target + ".XXXXXX";
     int t = ::mkstemp(temp.data());
     // Only a directory that takes no new file (or a name with no room for
@@ -176,10 +238,54 @@ TempSave savethroughtemp(int fd, const std::string& target, const std::uint8_t* 
     return TempSave::saved;
 }
 
-// Step three: the plain write in place, through the descriptor of step one.
-bool saveinplace(int fd, const std::uint8_t* data, std::size_t length)
+// The signals that end a program wait while a save writes in place, so that
+// a program asked to stop finishes the write and removes the rescue file
+// first, or, when the write fails, still says where the graph was kept.
+class HeldSignals {
+public:
+    HeldSignals()
+    {
+        sigset_t stops;
+        sigemptyset(&stops);
+        for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&stops, sig);
+        ::pthread_sigmask(SIG_BLOCK, &stops, &before);
+    }
+    ~HeldSignals() { ::pthread_sigmask(SIG_SETMASK, &before, nullptr); }
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
+
+private:
+    sigset_t before{};
+};
+
+// Step three, where no temporary file can be made: the image first goes
+// whole to the rescue file, and only then in place through fd (which this
+// closes), truncated first; the rescue file goes again once the file holds
+// the image. A write in place that fails or is killed so leaves the graph
+// in the rescue file, and without a rescue file nothing is written in place.
+bool saveinplace(int fd, const std::string& path, const PosStore& s, std::string_view name, std::size_t length,
+                 SaveFailure& failure)
 {
-    return ::ftruncate(fd, 0) == 0 && writeimage(fd, data, length) && ::fsync(fd) == 0;
+    HeldSignals held;
+    failure.rescued = true;
+    failure.kept = rescueanswers(s, name);
+    if (failure.kept.empty() || ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return false;
+    }
+    bool written = writeimage(fd, s.area.data(), length) && ::fsync(fd) == 0;
+    int e = errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        e = errno;
+    }
+    if (!written) {
+        failure.why = path + " could not be written in place (" + std::strerror(e) + "); it may be left incomplete.";
+        return false;
+    }
+    ::unlink(failure.kept.c_str());
+    failure = {};
+    return true;
 }
 
 // The image into a new file at path, never one that is there already;
@@ -240,12 +346,13 @@ AnswerLoad readanswers(PosStore& s, const Board& b, std::string_view name)
     return readchecked(fd, s) ? AnswerLoad::loaded : AnswerLoad::damaged;
 }
 
-bool saveanswers(const PosStore& s, std::string_view name)
+bool saveanswers(const PosStore& s, std::string_view name, SaveFailure& failure)
 {
+    failure = {};
     std::size_t length = answerlength(s);
     if (length > areasize) return false;  // a used slot outside the area: not an image of this store
     std::string path = answername(name);
-    SaveTarget t = openforsave(path);
+    SaveTarget t = openforsave(path, failure.why);
     if (t.fd < 0) return false;
     std::string target = resolvedpath(path);
     bool ok = false;
@@ -254,12 +361,17 @@ bool saveanswers(const PosStore& s, std::string_view name)
         // Nothing went through this descriptor; the new file is complete.
         ::close(t.fd);
         return true;
-    case TempSave::failed: ok = false; break;
-    case TempSave::notemp: ok = saveinplace(t.fd, s.area.data(), length); break;
+    case TempSave::failed: ::close(t.fd); break;
+    case TempSave::notemp: ok = saveinplace(t.fd, path, s, name, length, failure); break;
     }
-    ok = ::close(t.fd) == 0 && ok;
     if (!ok && !t.created.empty()) ::unlink(t.created.c_str());
     return ok;
+}
+
+bool saveanswers(const PosStore& s, std::string_view name)
+{
+    SaveFailure failure;
+    return saveanswers(s, name, failure);
 }
 
 std::string rescueanswers(const PosStore& s, std::string_view name)
@@ -281,6 +393,12 @@ std::string rescuenote(std::string_view kept, std::string_view name)
 {
     if (kept.empty()) return "The graph could not be kept.";
     return "The graph was kept in " + std::string(kept) + "; rename it to " + answername(name) + " to use it.";
+}
+
+std::string keepgraph(const PosStore& s, std::string_view name, const SaveFailure& failure)
+{
+    std::string kept = failure.rescued ? failure.kept : rescueanswers(s, name);
+    return (failure.why.empty() ? "" : failure.why + "\n") + rescuenote(kept, name);
 }
 
 }  // namespace tess

@@ -42,12 +42,29 @@ AnswerLoad loadanswers(PosStore& s, Board& b, std::string_view name);
 // opened, and errno then says why. The board is not touched.
 AnswerLoad readanswers(PosStore& s, const Board& b, std::string_view name);
 
+// What a failed save leaves for the caller to say and to do.
+struct SaveFailure {
+    // The save itself went to the rescue file, as it does before it writes
+    // in place; kept is then that file's path, or empty when it could not
+    // be written (and nothing was written in place).
+    bool rescued = false;
+    std::string kept;
+    // One line on why the save failed, where "Can't save" says too little
+    // (a link that is not followed, a write in place that broke off); else
+    // empty.
+    std::string why;
+};
+
 // Writes the answer image to NAME.AWR without ever destroying the previous
 // file before the new one is complete: through a temporary file beside the
-// file it replaces, renamed over it, or in place when no temporary file can
-// be created there. False means "Can't save"; a file that could not be
-// opened for writing is left unchanged, and so is the previous file whenever
-// a temporary file was used.
+// file it replaces, renamed over it. Where no temporary file can be made
+// there, the image first goes whole to the rescue file and only then in
+// place; the rescue file is removed again when the write in place succeeds.
+// False means "Can't save"; a file that could not be opened for writing is
+// left unchanged, and so is the previous file whenever a temporary file was
+// used. A symbolic link is followed to an existing file only. Stale
+// temporary files of earlier saves that were stopped are removed first.
+bool saveanswers(const PosStore& s, std::string_view name, SaveFailure& failure);
 bool saveanswers(const PosStore& s, std::string_view name);
 
 // How many names NAME-1.AWR, NAME-2.AWR ... a rescue tries in one directory.
@@ -63,6 +80,11 @@ std::string rescueanswers(const PosStore& s, std::string_view name);
 // The lines a program says on standard error after a failed save, given
 // what rescueanswers returned.
 std::string rescuenote(std::string_view kept, std::string_view name);
+
+// After saveanswers failed: keeps the graph in a rescue file unless the save
+// has done so (or found that it cannot), and returns the lines for standard
+// error: why, when there is more to say, then rescuenote.
+std::string keepgraph(const PosStore& s, std::string_view name, const SaveFailure& failure);
 
 }  // namespace tess
 

@@ -238,9 +238,9 @@ void suspendkey(Explorer& e)
 
 [[noreturn]] void saveandend(Explorer& e)
 {
-    if (!saveanswers(e.store, e.levelname)) {
+    if (SaveFailure failure; !saveanswers(e.store, e.levelname, failure)) {
         // Whatever stopped the save, the session's graph is not lost.
-        e.con.term.noteatexit(rescuenote(rescueanswers(e.store, e.levelname), e.levelname));
+        e.con.term.noteatexit(keepgraph(e.store, e.levelname, failure));
         bailout(e.con, cantsavemessage);
     }
     e.con.term.quit(0);

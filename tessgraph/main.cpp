@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -328,6 +329,9 @@ int draw(const Options& o, const StoreGraph& g, const Figures& f)
 
 int main(int argc, char** argv)
 {
+    // A file that may not grow (ulimit -f) fails the write, as a full disk
+    // does: a message, and no half-written or temporary file left.
+    std::signal(SIGXFSZ, SIG_IGN);
     Options o = parseoptions(argc, argv);
     StoreGraph g = loadgraph(o.level);
     Figures f = countgraph(g);

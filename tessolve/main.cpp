@@ -422,10 +422,10 @@ int main(int argc, char** argv)
         write = true;
     }
     if (write) {
-        if (!saveanswers(*store, stem)) {
+        if (SaveFailure failure; !saveanswers(*store, stem, failure)) {
             std::fflush(stdout);
             std::fprintf(stderr, "%s\n", cantsavemessage.data());
-            fail(rescuenote(rescueanswers(*store, stem), stem));
+            fail(keepgraph(*store, stem, failure));
         }
         std::printf("Saved %s.\n", answername(stem).c_str());
     }

@@ -2,6 +2,7 @@
 // until a key is pressed, or as a PNG picture with --png FILE; or a stored
 // position of the level's answer file, or its solution step by step in the
 // window or as an animated GIF.
+#include <csignal>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -21,6 +22,9 @@ viewer::Viewer view;
 
 int main(int argc, char** argv)
 {
+    // A file that may not grow (ulimit -f) fails the write, as a full disk
+    // does: a message, and no half-written or temporary file left.
+    std::signal(SIGXFSZ, SIG_IGN);
     const viewer::Command command = viewer::parsecommand(argc, argv);
     if (command.help) {
         std::cout << viewer::usage;

@@ -356,24 +356,44 @@ TEST(SaveAnswers, WriteFailingPartWayLeavesNoNewFile)
     EXPECT_EQ(listdir(dir.path()), std::vector<std::string>{});
 }
 
-// The answer name is a link to a file not there yet, by way of a second
-// link: the failed save takes away the file it made at the end of the
-// chain, so the next start does not find an empty, damaged file there.
-TEST(SaveAnswers, WriteFailingPartWayThroughALinkLeavesNoNewFile)
+// A symbolic link is followed to an existing file, also by way of a second
+// link; one that leads to no file is not followed, so that nothing is made
+// where it points, and the save says why.
+TEST(SaveAnswers, FollowsALinkToAFileButNotOneThatLeadsNowhere)
 {
-    TempDir dir;
-    std::filesystem::create_directory(dir.at("store"));
-    ASSERT_EQ(::symlink("store/hop.AWR", dir.at("maze1.AWR").c_str()), 0);
-    ASSERT_EQ(::symlink("real.AWR", dir.at("store/hop.AWR").c_str()), 0);
-    auto s = chainstore(200);
-    EXPECT_TRUE(saveisrefusedpastlimit(*s, dir.at("maze1")));
-    EXPECT_EQ(listdir(dir.at("store")), std::vector<std::string>{"hop.AWR"});
-    EXPECT_TRUE(S_ISLNK(statof(dir.at("maze1.AWR")).st_mode));
-    EXPECT_TRUE(S_ISLNK(statof(dir.at("store/hop.AWR")).st_mode));
+    struct Case {
+        std::string name;
+        std::string first;  // what maze1.AWR points to
+        std::string why;  // after the answer file's path
+    };
+    const std::vector<Case> cases = {
+        {"a link to no file", "store/real.AWR", " is a symbolic link to store/real.AWR, which does not exist"},
+        {"a link to a link to no file", "store/hop.AWR",
+         " is a symbolic link to store/hop.AWR, which leads to no file"},
+        {"a link into no directory", "gone/real.AWR", " is a symbolic link to gone/real.AWR, which does not exist"},
+    };
+    auto s = chainstore(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::filesystem::create_directory(dir.at("store"));
+        ASSERT_EQ(::symlink(c.first.c_str(), dir.at("maze1.AWR").c_str()), 0);
+        ASSERT_EQ(::symlink("real.AWR", dir.at("store/hop.AWR").c_str()), 0);
+        SaveFailure failure;
+        EXPECT_FALSE(saveanswers(*s, dir.at("maze1"), failure));
+        EXPECT_EQ(failure.why, dir.at("maze1.AWR") + c.why + "; it is not followed.");
+        EXPECT_FALSE(failure.rescued);
+        EXPECT_EQ(listdir(dir.at("store")), std::vector<std::string>{"hop.AWR"});
+        EXPECT_EQ(listdir(dir.path()), (std::vector<std::string>{"maze1.AWR", "store"}));
+        EXPECT_TRUE(S_ISLNK(statof(dir.at("maze1.AWR")).st_mode));
 
-    // Without the limit the same save goes through the links to the file.
-    ASSERT_TRUE(saveanswers(*s, dir.at("maze1")));
-    EXPECT_EQ(readfile(dir.at("store/real.AWR")), imageof(*s));
+        // With the file there, the same save goes through the links to it.
+        writefile(dir.at("store/real.AWR"), Bytes(5, 1));
+        if (c.first.starts_with("gone")) continue;
+        ASSERT_TRUE(saveanswers(*s, dir.at("maze1")));
+        EXPECT_EQ(readfile(dir.at("store/real.AWR")), imageof(*s));
+        EXPECT_TRUE(S_ISLNK(statof(dir.at("store/hop.AWR")).st_mode));
+    }
 }
 
 // Where no temporary file can be made beside the answer file, it is written

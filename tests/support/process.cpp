@@ -261,6 +261,18 @@ void Child::endoutput()
     outfd_ = -1;
 }
 
+bool Child::running()
+{
+    if (pid_ <= 0 || reaped_) return false;
+    if (::waitpid(pid_, &status_, WNOHANG) == pid_) reaped_ = true;
+    return !reaped_;
+}
+
+void Child::sendsignal(int sig)
+{
+    if (pid_ > 0 && !reaped_) ::kill(pid_, sig);
+}
+
 bool Child::pump(std::chrono::milliseconds patience)
 {
     if (outfd_ < 0 && errfd_ < 0) return false;

@@ -68,6 +68,11 @@ public:
     // The test reads no more of its standard output: its writes fail.
     void endoutput();
 
+    // True while the program has not ended; does not wait.
+    bool running();
+    // Sends the program a signal, as another process would.
+    void sendsignal(int sig);
+
     // Reads output until it holds a line end or the time is up; the line
     // without its end, or "" when none came.
     std::string readline(std::chrono::milliseconds patience);

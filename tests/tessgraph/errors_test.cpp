@@ -86,13 +86,18 @@ const FailCase failcases[] = {
      },
      {"--dot", "sub", "lvl"}, {}, "tessgraph: cannot write sub: Is a directory\n"},
     // A write that fails part way (here at the largest file the run may
-    // write) leaves the previous file whole and no temporary file behind.
+    // write) leaves the previous file whole, or none, and no temporary file
+    // behind.
     {"writefailspartway",
      [](const GraphDir& d) {
          samplegraph(d);
          d.write("out.svg", "the previous picture");
      },
      {"--svg", "out.svg", "lvl"}, {.columns = std::nullopt, .fileblocks = 4}, "tessgraph: cannot write out.svg: File too large\n"},
+    {"dotpastthefilesizelimit", samplegraph, {"--dot", "out.dot", "lvl"}, {.columns = std::nullopt, .fileblocks = 1},
+     "tessgraph: cannot write out.dot: File too large\n"},
+    {"pngpastthefilesizelimit", samplegraph, {"--png", "out.png", "lvl"}, {.columns = std::nullopt, .fileblocks = 1},
+     "tessgraph: cannot write out.png: File too large\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(BadInput, Failures, ::testing::ValuesIn(failcases),

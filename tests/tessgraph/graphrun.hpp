@@ -100,13 +100,13 @@ public:
     }
 
 private:
-    // A limit on the file size goes through the shell, which also ignores
-    // the signal of a write beyond it, so that the write fails with EFBIG.
+    // A limit on the file size goes through the shell; the signal of a
+    // write beyond it stays as the program sets it.
     static std::vector<std::string> command(const std::vector<std::string>& args, const RunSetting& setting)
     {
         std::vector<std::string> argv;
         if (setting.fileblocks > 0)
-            argv = {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f " + std::to_string(setting.fileblocks) + "; exec \"$0\" \"$@\""};
+            argv = {"/bin/sh", "-c", "ulimit -f " + std::to_string(setting.fileblocks) + "; exec \"$0\" \"$@\""};
         argv.push_back(TESSGRAPH_PATH);
         argv.insert(argv.end(), args.begin(), args.end());
         return argv;

@@ -359,6 +359,26 @@ TEST(SolutionGif, AGifThatCannotBeWrittenLeavesNothing)
     }
 }
 
+// Files may not grow past 512 bytes (ulimit -f 1): the picture and the
+// animation fail as on a full disk, with the message and status 1, and
+// leave no file, not even a temporary one.
+TEST(SolutionGif, PicturesPastTheFileSizeLimitLeaveNothing)
+{
+    TempDir dir;
+    solved(dir, "02doorway");
+    const std::vector<std::string> before = testing::listdir(dir.path());
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--png", "x.png", "02doorway"}, {"--solution", "--gif", "x.gif", "02doorway"}}) {
+        SCOPED_TRACE(args[0]);
+        std::vector<std::string> limited = {"-c", "ulimit -f 1; exec \"$0\" \"$@\"", testing::tessviewpath().string()};
+        limited.insert(limited.end(), args.begin(), args.end());
+        const RunResult made = run(dir.path(), "/bin/sh", limited);
+        EXPECT_EQ(made.status, 1);
+        EXPECT_EQ(made.out, "Unable to write the picture!\n");
+        EXPECT_EQ(testing::listdir(dir.path()), before);
+    }
+}
+
 // A screen that presses the keys of a script, one for each picture it is
 // shown, and notes which move the picture shows and how long it was to wait.
 class SteppingScreen final : public Screen {

@@ -1,0 +1,347 @@
+// Saves that meet a fault keep the graph. Where no temporary file can be
+// made beside the answer file (a name with no room for a temporary name, a
+// directory that takes no new file), the image goes whole to the rescue file
+// first and only then in place: past a file size limit, on a full file
+// system and under SIGKILL at any moment, the old answer file or the rescue
+// file holds a complete graph. Beside: a symbolic link that leads to no file
+// is not followed, and the temporary files of saves that were stopped go at
+// the next save.
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <random>
+#include <thread>
+
+#include "tests/support/readonly.hpp"
+#include "tests/support/runharness.hpp"
+
+namespace tess::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// With ".AWR" 252 bytes: the temporary name NAME.AWR.XXXXXX passes the 255
+// bytes a file name may have, the rescue name NAME-1.AWR does not.
+const std::string longname(248, 'P');
+
+// tessolve in dir; a file size limit, in 512-byte blocks, goes through the
+// shell, which leaves the signal of a write past it as the program sets it.
+RunResult tessolve(const std::filesystem::path& dir, const std::vector<std::string>& args, int fileblocks = 0,
+                   const std::vector<std::string>& setenv = {})
+{
+    std::vector<std::string> argv;
+    if (fileblocks > 0) argv = {"/bin/sh", "-c", "ulimit -f " + std::to_string(fileblocks) + "; exec \"$0\" \"$@\""};
+    argv.push_back(TESSOLVE_PATH);
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runprogram(argv, {.cwd = dir, .setenv = setenv});
+}
+
+// The answer files of a level: `solved` after tessolve NAME, `explored`
+// after tessolve --all NAME on that.
+struct Images {
+    std::string solved;
+    std::string explored;
+};
+
+Images images(const std::string& level)
+{
+    TempDir dir;
+    dir.write("lvl.TXT", bundledlevel(level));
+    Images i;
+    EXPECT_EQ(tessolve(dir.path(), {"lvl"}).status, 0);
+    i.solved = dir.read("lvl.AWR");
+    EXPECT_EQ(tessolve(dir.path(), {"--all", "lvl"}).status, 0);
+    i.explored = dir.read("lvl.AWR");
+    EXPECT_NE(i.solved, i.explored);
+    return i;
+}
+
+// The two ways a save comes to write in place.
+struct InPlace {
+    const char* what;
+    const char* folder;  // where the level lies, inside the test's directory
+    std::string name;
+    bool lockfolder;     // the folder is made to take no new file
+};
+
+const InPlace inplaces[] = {
+    {"a name with no room for a temporary name", "levels", longname, false},
+    {"a directory that takes no new file", "levels", "lvl", true},
+};
+
+TEST(InPlaceSave, PastTheFileSizeLimitLeavesTheOldFileWhole)
+{
+    const Images im = images("05gates");
+    for (const InPlace& c : inplaces) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        TempDir tmp;
+        std::filesystem::create_directory(dir.path() / c.folder);
+        const std::filesystem::path folder = dir.path() / c.folder;
+        dir.write(std::string(c.folder) + "/" + c.name + ".TXT", bundledlevel("05gates"));
+        dir.write(std::string(c.folder) + "/" + c.name + ".AWR", im.solved);
+        std::unique_ptr<Unwritable> guard;
+        if (c.lockfolder) {
+            guard = std::make_unique<Unwritable>(folder.string());
+            if (!guard->ok) {
+                std::cout << "[  SKIPPED ] " << c.what << ": cannot be made here\n";
+                continue;
+            }
+        }
+        // 10 KB: the explored graph fits nowhere, the solved one would.
+        RunResult r = tessolve(folder, {"--all", c.name}, 20, {"TMPDIR=" + tmp.path().string()});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "Can't save\nThe graph could not be kept.\n");
+        guard.reset();
+        EXPECT_TRUE(dir.read(std::string(c.folder) + "/" + c.name + ".AWR") == im.solved);
+        EXPECT_EQ(listdir(folder), (std::vector<std::string>{c.name + ".AWR", c.name + ".TXT"}));
+        EXPECT_EQ(listdir(tmp.path()), std::vector<std::string>{});
+    }
+}
+
+// A small file system of its own, mounted over a directory for the test's
+// time; mounted is false where this process may not mount one.
+class SmallDisk {
+public:
+    SmallDisk(const std::filesystem::path& where, const char* size) : path(where)
+    {
+        std::filesystem::create_directory(path);
+        mounted = ::mount("tmpfs", path.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (mounted) ::umount2(path.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    // Takes up what room is left with one more file.
+    void fill() const
+    {
+        std::FILE* f = std::fopen((path / "filler").c_str(), "wb");
+        if (f == nullptr) return;
+        std::setvbuf(f, nullptr, _IONBF, 0);
+        const std::string block(512, 'f');
+        while (std::fwrite(block.data(), 1, block.size(), f) == block.size()) {
+        }
+        std::fclose(f);
+    }
+
+    std::filesystem::path path;
+    bool mounted = false;
+};
+
+TEST(SaveOnAFullDisk, KeepsTheOldFileOrTheRescueFileWhole)
+{
+    struct Case {
+        const char* what;
+        std::string name;
+        const char* why;  // the line between "Can't save" and the rescue's
+    };
+    const Case cases[] = {
+        {"through a temporary file", "lvl", ""},
+        {"in place", longname, " could not be written in place (No space left on device); it may be left incomplete.\n"},
+    };
+    const Images im = images("05gates");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        TempDir tmp;
+        SmallDisk disk(dir.path() / "small", "64k");
+        if (!disk.mounted) GTEST_SKIP() << "no file system can be mounted here";
+        const std::string level = "small/" + c.name;
+        dir.write(level + ".TXT", bundledlevel("05gates"));
+        ASSERT_EQ(tessolve(disk.path, {c.name}).status, 0);
+        ASSERT_TRUE(dir.read(level + ".AWR") == im.solved);
+        disk.fill();
+
+        RunResult r = tessolve(disk.path, {"--all", c.name}, 0, {"TMPDIR=" + tmp.path().string()});
+        EXPECT_EQ(r.status, 2);
+        const std::string why = *c.why != 0 ? c.name + ".AWR" + c.why : "";
+        EXPECT_EQ(r.err, "Can't save\n" + why + "The graph was kept in " + tmp.at(c.name + "-1.AWR") +
+                             "; rename it to " + c.name + ".AWR to use it.\n");
+        EXPECT_TRUE(tmp.read(c.name + "-1.AWR") == im.explored);
+        if (*c.why == 0) {
+            EXPECT_TRUE(dir.read(level + ".AWR") == im.solved);
+        }
+        std::vector<std::string> left{c.name + ".AWR", c.name + ".TXT", "filler"};
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(listdir(disk.path), left);
+    }
+}
+
+// tessolve --all on a level whose answer file can only be written in place,
+// killed at a random moment of its save again and again: each time the old
+// answer file or the rescue file holds a complete graph, the rescue file the
+// new one.
+TEST(InPlaceSave, KilledAtAnyMomentLeavesACompleteGraph)
+{
+    TempDir dir;
+    dir.write(longname + ".TXT", bundledlevel("08crumble"));
+    const std::string answer = longname + ".AWR";
+    const std::string rescue = longname + "-1.AWR";
+    const std::filesystem::path rescuepath = dir.path() / rescue;
+    ASSERT_EQ(tessolve(dir.path(), {longname}).status, 0);
+    const std::string solved = dir.read(answer);
+
+    auto start = [&] {
+        dir.write(answer, solved);
+        std::filesystem::remove(rescuepath);
+        return std::make_unique<Child>(std::vector<std::string>{TESSOLVE_PATH, "--all", longname},
+                                       RunOptions{.cwd = dir.path()});
+    };
+    // True once the rescue file is there, false when the run ended first.
+    auto awaitrescue = [&](Child& c) {
+        while (!std::filesystem::exists(rescuepath))
+            if (!c.running()) return false;
+        return true;
+    };
+    // A save to its end gives the explored graph, and the time that the
+    // rescue file is there (the time of the write in place), the span the
+    // kills fall in. A glance may miss the file on a busy machine, not often.
+    std::string explored;
+    std::chrono::microseconds span{0};
+    for (int calibration = 0; calibration < 6 && span.count() == 0; ++calibration) {
+        std::unique_ptr<Child> c = start();
+        if (awaitrescue(*c)) {
+            auto appeared = Clock::now();
+            while (c->running() && std::filesystem::exists(rescuepath)) {
+            }
+            span = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - appeared) + 1us;
+        }
+        ASSERT_EQ(c->wait(10s).status, 0);
+        if (explored.empty()) explored = dir.read(answer);
+        ASSERT_TRUE(dir.read(answer) == explored);
+        ASSERT_NE(explored, solved);
+        ASSERT_FALSE(dir.exists(rescue));
+    }
+    ASSERT_GT(span.count(), 0) << "no rescue file was there while the save wrote in place";
+
+    std::random_device seed;
+    const unsigned seedvalue = seed();
+    SCOPED_TRACE("seed " + std::to_string(seedvalue));
+    std::mt19937 random(seedvalue);
+    std::uniform_int_distribution<long> delay(0, span.count() + span.count() / 2);
+    int runs = 0;
+    int oldkept = 0;
+    int rescued = 0;
+    // Kills for three seconds, at least six where the build is slow.
+    const auto began = Clock::now();
+    while (runs < 40 && (runs < 6 || Clock::now() - began < 3s)) {
+        ++runs;
+        std::unique_ptr<Child> c = start();
+        awaitrescue(*c);
+        const long us = delay(random);
+        std::this_thread::sleep_for(std::chrono::microseconds(us));
+        c->sendsignal(SIGKILL);
+        RunResult r = c->wait(10s);
+        SCOPED_TRACE("killed " + std::to_string(us) + " microseconds after the rescue file appeared, status " +
+                     std::to_string(r.status));
+        const std::string left = dir.read(answer);
+        const bool old = left == solved;
+        const bool saved = left == explored;
+        const bool kept = dir.read(rescue) == explored;
+        EXPECT_TRUE(old || saved || kept);
+        // Nothing but the level, the answer file and maybe the rescue file.
+        EXPECT_EQ(listdir(dir.path()).size(), dir.exists(rescue) ? 3u : 2u);
+        oldkept += old;
+        rescued += !old && !saved && kept;
+    }
+    std::cout << "[   INFO   ] " << runs << " kills: the old file whole after " << oldkept
+              << ", only the rescue file whole after " << rescued << "\n";
+}
+
+TEST(SaveThroughALink, ALinkThatLeadsToNoFileIsNotFollowed)
+{
+    struct Program {
+        const char* what;
+        std::vector<std::string> argv;
+        std::string input;
+        int status;
+        std::string cantsave;  // what comes before the note on standard error
+    };
+    const Program programs[] = {
+        {"tessex", {TESSEX_PATH, "lvl"}, Escape, 1, ""},
+        {"tessolve", {TESSOLVE_PATH, "lvl"}, "", 2, "Can't save\n"},
+    };
+    for (const Program& p : programs) {
+        SCOPED_TRACE(p.what);
+        TempDir dir;
+        dir.write("lvl.TXT", bundledlevel("05gates"));
+        std::filesystem::create_directory(dir.path() / "elsewhere");
+        const std::string target = dir.at("elsewhere/created.bin");
+        ASSERT_EQ(::symlink(target.c_str(), dir.at("lvl.AWR").c_str()), 0);
+        RunResult r = runprogram(p.argv, {.cwd = dir.path(), .input = p.input});
+        EXPECT_EQ(r.status, p.status);
+        EXPECT_EQ(r.err, p.cantsave + "lvl.AWR is a symbolic link to " + target +
+                             ", which does not exist; it is not followed.\n"
+                             "The graph was kept in lvl-1.AWR; rename it to lvl.AWR to use it.\n");
+        EXPECT_EQ(listdir(dir.path() / "elsewhere"), std::vector<std::string>{});
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "lvl.AWR"));
+
+        // With a file where it points, the link is followed and kept.
+        std::filesystem::rename(dir.path() / "lvl-1.AWR", target);
+        RunResult again = runprogram(p.argv, {.cwd = dir.path(), .input = p.input});
+        EXPECT_EQ(again.status, 0);
+        EXPECT_EQ(again.err, "");
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "lvl.AWR"));
+        EXPECT_EQ(listdir(dir.path()), (std::vector<std::string>{"elsewhere", "lvl.AWR", "lvl.TXT"}));
+        EXPECT_EQ(listdir(dir.path() / "elsewhere"), std::vector<std::string>{"created.bin"});
+    }
+}
+
+TEST(StaleTemporaryFiles, GoAtTheNextSaveAndNothingElseDoes)
+{
+    // What a stopped save of lvl.AWR leaves (gone), and names and kinds
+    // that only look like it (kept).
+    const std::vector<std::string> stale = {"lvl.AWR.a1B2c3", "lvl.AWR.XXXXXX", "lvl.AWR.000000"};
+    const std::vector<std::string> others = {"lvl.AWR.a1B2c", "lvl.AWR.a1B2c3d", "lvl.AWR.a1-2c3", "lvl.AWR.a1B2c3.bak",
+                                             "lvl.awr.a1B2c3", "lvl-1.AWR.a1B2c3", "xlvl.AWR.a1B2c3", "lvl.TXT.a1B2c3"};
+    struct Program {
+        const char* what;
+        std::vector<std::string> argv;
+        std::string input;
+    };
+    for (const Program& p : {Program{"tessex", {TESSEX_PATH, "lvl"}, Escape},
+                             Program{"tessolve", {TESSOLVE_PATH, "lvl"}, ""}}) {
+        SCOPED_TRACE(p.what);
+        TempDir dir;
+        dir.write("lvl.TXT", bundledlevel("05gates"));
+        for (const std::string& n : stale) dir.write(n, std::string(3000, 'x'));
+        for (const std::string& n : others) dir.write(n, "kept");
+        std::filesystem::create_directory(dir.path() / "lvl.AWR.d1r2c3");
+        ASSERT_EQ(::symlink("lvl.TXT", dir.at("lvl.AWR.l1n2k3").c_str()), 0);
+        RunResult r = runprogram(p.argv, {.cwd = dir.path(), .input = p.input});
+        EXPECT_EQ(r.status, 0);
+        std::vector<std::string> left = others;
+        left.insert(left.end(), {"lvl.AWR", "lvl.AWR.d1r2c3", "lvl.AWR.l1n2k3", "lvl.TXT"});
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(listdir(dir.path()), left);
+        for (const std::string& n : others) EXPECT_EQ(dir.read(n), "kept");
+    }
+
+    // Through a link, the file the save replaces is the link's target: its
+    // stale files go, while the link's own name has none.
+    TempDir dir;
+    dir.write("lvl.TXT", bundledlevel("05gates"));
+    ASSERT_EQ(runprogram({TESSOLVE_PATH, "lvl"}, {.cwd = dir.path()}).status, 0);
+    std::filesystem::create_directory(dir.path() / "store");
+    std::filesystem::rename(dir.path() / "lvl.AWR", dir.path() / "store/kept.AWR");
+    ASSERT_EQ(::symlink("store/kept.AWR", dir.at("lvl.AWR").c_str()), 0);
+    dir.write("store/kept.AWR.q9W8e7", "stale");
+    dir.write("lvl.AWR.q9W8e7", "not of this file");
+    EXPECT_EQ(runprogram({TESSOLVE_PATH, "lvl"}, {.cwd = dir.path()}).status, 0);
+    EXPECT_EQ(listdir(dir.path() / "store"), std::vector<std::string>{"kept.AWR"});
+    EXPECT_EQ(dir.read("lvl.AWR.q9W8e7"), "not of this file");
+}
+
+}  // namespace
+}  // namespace tess::testing
