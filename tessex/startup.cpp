@@ -93,13 +93,15 @@ void runexplorer(Terminal& term, const std::optional<std::string>& name)
         names = {std::string(typed.data()) + std::string(levelextension), typed.data()};
     }
 
-    // The file stays open, and locked, until the program ends.
+    // The file stays open, and the answer file locked, until the program ends.
     LevelFile file;
+    AnswerLock lock;
     if (!file.open(names.levelpath)) {
         if (name) cannotread(con, "open", names.levelpath, file.error());
         bailout(con, nolevelmessage);
     }
-    if (file.lock() == LevelLock::busy) bailout(con, levelbusymessage);
+    if (lock.take(names.levelpath, answername(names.answerstem)) == LevelLock::busy)
+        bailout(con, levelbusymessage);
     if (!file.read(*board)) {
         if (name) cannotread(con, "read", names.levelpath, errno);
         bailout(con, nolevelmessage);
