@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "graph/answers.hpp"
@@ -51,14 +52,17 @@ bool readimage(int fd, PosStore& s, std::size_t& got)
     }
 }
 
-// Reads the image from fd, closes it and checks it; the index is rebuilt
-// for an image that passes.
-bool readchecked(int fd, PosStore& s)
+// Reads the image from fd, closes it and checks it, as a whole and against
+// the level of b: its position 0 must be the level's start. Every program
+// that reads an answer file comes through here, so all of them take and
+// refuse the same files. The index is rebuilt for an image that passes; b
+// is left as parselevel and relabelpieces make it.
+bool readchecked(int fd, PosStore& s, Board& b)
 {
     std::size_t got = 0;
     bool readok = readimage(fd, s, got);
     ::close(fd);
-    if (!readok || !validanswers(s, got)) return false;
+    if (!readok || !validanswers(s, got) || !startmatches(s, b)) return false;
     rebuildindex(s);
     return true;
 }
@@ -332,8 +336,7 @@ AnswerLoad loadanswers(PosStore& s, Board& b, std::string_view name)
         freshstore(s, b);
         return AnswerLoad::fresh;
     }
-    if (!readchecked(fd, s)) return AnswerLoad::damaged;
-    parselevel(b);
+    if (!readchecked(fd, s, b)) return AnswerLoad::damaged;
     return AnswerLoad::loaded;
 }
 
@@ -343,7 +346,9 @@ AnswerLoad readanswers(PosStore& s, const Board& b, std::string_view name)
     std::string path = answername(name);
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return AnswerLoad::fresh;
-    return readchecked(fd, s) ? AnswerLoad::loaded : AnswerLoad::damaged;
+    // The start is built on a copy: the caller's board stays as it was.
+    auto start = std::make_unique<Board>(b);
+    return readchecked(fd, s, *start) ? AnswerLoad::loaded : AnswerLoad::damaged;
 }
 
 bool saveanswers(const PosStore& s, std::string_view name, SaveFailure& failure)

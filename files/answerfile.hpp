@@ -32,14 +32,18 @@ std::string answername(std::string_view name);
 // Runs once after the level text of b has been measured. Sets the store's
 // geometry from b, then either reads NAME.AWR into the store (checked, index
 // rebuilt) or builds a fresh store; parselevel runs in both cases, so the
-// gate groups are in place. A damaged file leaves the store undefined; the
-// caller bails out with damagedmessage.
+// gate groups are in place. The checks are validanswers' and startmatches':
+// a file whose position 0 is not the level's start, built as freshstore
+// builds it, belongs to another level or to an older text of this one. A
+// damaged file leaves the store undefined; the caller bails out with
+// damagedmessage.
 AnswerLoad loadanswers(PosStore& s, Board& b, std::string_view name);
 
 // For a program that only looks at the graph: reads NAME.AWR opened for
 // reading only, for a level of b's measured size, with the same checks as
-// loadanswers. Builds no fresh store: `fresh` means that no file could be
-// opened, and errno then says why. The board is not touched.
+// loadanswers, the level's start among them. Builds no fresh store: `fresh`
+// means that no file could be opened, and errno then says why. The board is
+// not touched.
 AnswerLoad readanswers(PosStore& s, const Board& b, std::string_view name);
 
 // What a failed save leaves for the caller to say and to do.

@@ -109,6 +109,103 @@ LevelLock LevelFile::lock()
     }
 }
 
+namespace {
+
+// The paths whose files the lock of answerpath covers: the level path, the
+// answer file's stem with every case of ".txt", and the answer file.
+std::vector<std::string> lockpaths(const std::string& levelpath, const std::string& answerpath)
+{
+    std::vector<std::string> paths{levelpath};
+    const std::string awr = ".AWR";
+    std::string stem = answerpath;
+    if (stem.size() >= awr.size() && stem.compare(stem.size() - awr.size(), awr.size(), awr) == 0)
+        stem.resize(stem.size() - awr.size());
+    const std::string upper = ".TXT", lower = ".txt";
+    for (unsigned mix = 0; mix < 8; ++mix) {
+        std::string name = stem + ".";
+        for (unsigned k = 0; k < 3; ++k) name += (mix >> k & 1) != 0 ? lower[k + 1] : upper[k + 1];
+        paths.push_back(name);
+    }
+    paths.push_back(answerpath);
+    return paths;
+}
+
+struct LockFile {
+    int fd;
+    dev_t dev;
+    ino_t ino;
+};
+
+// An open descriptor of path for its lock, when path names a regular file
+// (links followed) that can be opened; -1 otherwise. Nothing else is opened:
+// a device or a pipe under one of the names is no level and no answer file.
+int openforlock(const std::string& path, struct stat& st)
+{
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return -1;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+AnswerLock::~AnswerLock() { release(); }
+
+void AnswerLock::release()
+{
+    for (int fd : fds) ::close(fd);
+    fds.clear();
+}
+
+LevelLock AnswerLock::take(const std::string& levelpath, const std::string& answerpath)
+{
+    release();
+    std::vector<LockFile> files;
+    for (const std::string& path : lockpaths(levelpath, answerpath)) {
+        struct stat st {};
+        int fd = openforlock(path, st);
+        if (fd < 0) continue;
+        // A file with two names (a link, or a file system that ignores case)
+        // is locked once: a second lock of it would be refused by the first.
+        bool known = std::any_of(files.begin(), files.end(),
+                                 [&](const LockFile& f) { return f.dev == st.st_dev && f.ino == st.st_ino; });
+        if (known) {
+            ::close(fd);
+            continue;
+        }
+        files.push_back({fd, st.st_dev, st.st_ino});
+    }
+    // The same order in every program, so that of two runs after the same
+    // files the first to come gets them all.
+    std::sort(files.begin(), files.end(),
+              [](const LockFile& a, const LockFile& b) { return a.dev != b.dev ? a.dev < b.dev : a.ino < b.ino; });
+    bool busy = false;
+    bool anylocked = false;
+    for (const LockFile& f : files) {
+        fds.push_back(f.fd);
+        if (busy) continue;
+        for (;;) {
+            if (::flock(f.fd, LOCK_EX | LOCK_NB) == 0) {
+                anylocked = true;
+                break;
+            }
+            if (errno == EINTR) continue;
+            // A file system without locks: that file is used without one.
+            if (errno == EWOULDBLOCK) busy = true;
+            break;
+        }
+    }
+    if (busy) {
+        release();
+        return LevelLock::busy;
+    }
+    return anylocked ? LevelLock::locked : LevelLock::nolocks;
+}
+
 bool readlevelfile(Board& b, const std::string& path)
 {
     LevelFile f;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "rules/board.hpp"
 
@@ -59,6 +60,33 @@ public:
 private:
     int fd = -1;
     int openerror = 0;
+};
+
+// The lock of one answer file, held by a program that may write it. Two
+// names of a level (NAME.TXT and NAME.txt, or links) lead to one answer
+// file, so the lock is taken on what they share: every level file beside it
+// whose name leads to it (the answer file's name with ".AWR" replaced by
+// ".TXT" in any case, and the level path given) and the answer file itself
+// when it is there (so that a link shared by two answer names is covered
+// too). Each file is locked once, however many names it has. No file is
+// created for the lock; the locks end when the object goes, or with the
+// program.
+class AnswerLock {
+public:
+    AnswerLock() = default;
+    ~AnswerLock();
+    AnswerLock(const AnswerLock&) = delete;
+    AnswerLock& operator=(const AnswerLock&) = delete;
+
+    // Takes the exclusive advisory locks without waiting for any. busy when
+    // another program holds one of them (and then none is kept); nolocks
+    // when the file system keeps no locks for any of them, which are then
+    // used without one; otherwise locked.
+    LevelLock take(const std::string& levelpath, const std::string& answerpath);
+
+private:
+    void release();
+    std::vector<int> fds;
 };
 
 // Opens, reads into b.level and closes; false when the file cannot be opened

@@ -17,9 +17,21 @@ std::size_t answerlength(const PosStore& s);
 
 // True when an image of `length` bytes read into the area may be used: its
 // length is exactly answerlength (so not empty and not longer than the area),
-// slot 0 is used, every used record lies inside the area, and every used
-// record's parent and every non-zero target of its 20 links name used slots.
+// slot 0 is used, every used record lies inside the area, every used
+// record's parent and every non-zero target of its 20 links name used slots,
+// and the parents lead back to position 0 (parentsreachzero).
 bool validanswers(const PosStore& s, std::size_t length);
+
+// True when following parents from every used slot ends at position 0 and
+// position 0 is its own parent: no chain of parents loops or stops at a slot
+// not in use. Linear in the slots, with two bits of scratch per slot.
+bool parentsreachzero(const PosStore& s);
+
+// True when position 0 of the store holds, cell for cell as storeboard keeps
+// them, the start that freshstore builds from the level text of b. Runs
+// parselevel and relabelpieces on b, so that b's board and gate groups are
+// then those of that start.
+bool startmatches(const PosStore& s, Board& b);
 
 // Position 0 built from the level text of b: the slotmap cleared, the level
 // decoded, its pieces lettered canonically and stored in slot 0 with moves 0,

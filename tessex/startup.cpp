@@ -69,13 +69,15 @@ void runexplorer(Terminal& term, const std::optional<std::string>& name)
         names = playedlevel(con, typed.data());
     }
 
-    // The file stays open, and locked, until the program ends.
+    // The file stays open, and the answer file locked, until the program ends.
     LevelFile file;
+    AnswerLock lock;
     if (!file.open(names.level)) {
         if (name) cannotread(con, "open", names.level, file.error());
         bailout(con, nolevelmessage);
     }
-    if (file.lock() == LevelLock::busy) bailout(con, levelbusymessage);
+    if (lock.take(names.level, answername(names.answerstem)) == LevelLock::busy)
+        bailout(con, levelbusymessage);
     if (!file.read(*board)) {
         if (name) cannotread(con, "read", names.level, errno);
         bailout(con, nolevelmessage);

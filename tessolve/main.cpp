@@ -209,6 +209,16 @@ bool hasplayer(const Board& b)
     return false;
 }
 
+// True when a cell of the measured area holds a slider of the given code:
+// the slider rule keeps such a piece from ever winning.
+bool hasslider(const Board& b, cellword code)
+{
+    for (int x = 0; x < b.areawidth; ++x)
+        for (int y = 0; y < b.areaheight; ++y)
+            if (tilecode(b.board[x][y]) == (code | sliderflag)) return true;
+    return false;
+}
+
 double secondssince(std::chrono::steady_clock::time_point t)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
@@ -341,8 +351,9 @@ int main(int argc, char** argv)
     // Kept open, and locked when the answer file is to be written, to the
     // end; a run that writes nothing opens it for reading only.
     LevelFile file;
+    AnswerLock lock;
     if (!file.open(levelpath, !writes)) fail("tessolve: cannot open " + levelpath + ": " + std::strerror(file.error()));
-    if (writes && file.lock() == LevelLock::busy) fail(levelpath + " is open in another program; nothing was written.");
+    if (writes && lock.take(levelpath, answername(stem)) == LevelLock::busy) fail(levelpath + " is open in another program; nothing was written.");
     if (!file.read(*board)) fail("tessolve: cannot read " + levelpath + ": " + std::strerror(errno));
     measurelevel(*board);
     if (!levelfits(*board)) fail(toolargemessage);
@@ -363,7 +374,10 @@ int main(int argc, char** argv)
         parselevel(*board);
     // The search starts where the explorer does: from position 0 as stored.
     loadboard(*store, *board, 0);
-    if (!hasplayer(*board)) fail(levelpath + " has no \"@\" piece: there is nothing to solve.");
+    if (!hasplayer(*board)) {
+        if (hasslider(*board, playertile)) fail(levelpath + " has no \"@\" piece that can win.");
+        fail(levelpath + " has no \"@\" piece: there is nothing to solve.");
+    }
 
     auto solver = std::make_unique<Solver>();
     setupsolver(*solver, *board);

@@ -2,6 +2,9 @@
 // the checks a loaded image must pass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <string>
 #include <vector>
 
 #include "graph/answers.hpp"
@@ -76,6 +79,101 @@ TEST(ValidAnswers, EmptySlotmapIsRefused)
     auto s = std::make_unique<PosStore>();
     setgeometry(*s, 10, 10);
     EXPECT_FALSE(validanswers(*s, 0));
+}
+
+// Parents as a table: entry n is the parent of slot n; -1 leaves slot n
+// unused.
+struct ParentCase {
+    const char* name;
+    std::vector<int> parents;
+    bool reachzero;
+};
+
+void PrintTo(const ParentCase& c, std::ostream* os) { *os << c.name; }
+
+class Parents : public ::testing::TestWithParam<ParentCase> {};
+
+TEST_P(Parents, MustLeadBackToPositionZero)
+{
+    const ParentCase& c = GetParam();
+    auto b = testing::tenbyten();
+    auto s = std::make_unique<PosStore>();
+    freshstore(*s, *b);
+    for (int n = 0; n < static_cast<int>(c.parents.size()); ++n) {
+        if (c.parents[n] < 0) continue;
+        if (n > 0) {
+            b->board[1][1] = static_cast<cellword>(0x100 + n);
+            storeboard(*s, *b, n);
+        }
+        setrecword(*s, n, parentoffset, c.parents[n]);
+    }
+    EXPECT_EQ(parentsreachzero(*s), c.reachzero);
+    EXPECT_EQ(validanswers(*s, answerlength(*s)), c.reachzero);
+}
+
+const ParentCase parentcases[] = {
+    {"position zero alone", {0}, true},
+    {"a chain", {0, 0, 1, 2, 3}, true},
+    {"a tree whose chains join", {0, 0, 1, 1, 3, 2, 0}, true},
+    {"parents named after their children", {0, 4, 3, 0, 3}, true},
+    {"slots not contiguous", {0, -1, 0, -1, 2}, true},
+    {"a slot its own parent", {0, 0, 2}, false},
+    {"two slots each the other's parent", {0, 2, 1}, false},
+    {"a circle of three below a good chain", {0, 0, 1, 4, 5, 3}, false},
+    {"a chain that runs into a circle", {0, 2, 3, 4, 2}, false},
+    {"position zero with a parent of its own", {1, 0}, false},
+    {"a parent not in use", {0, 2, -1}, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Answers, Parents, ::testing::ValuesIn(parentcases),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p != 0; ++p)
+                                 if (std::isalnum(static_cast<unsigned char>(*p)) != 0) name += *p;
+                             return name;
+                         });
+
+TEST(Parents, ALongChainLeadsBackUntilItIsClosedIntoACircle)
+{
+    // 30,000 slots, each the parent of the next: one pass, no loop.
+    auto b = loadrows("#@.");
+    auto s = std::make_unique<PosStore>();
+    freshstore(*s, *b);
+    const int last = std::min(30'000, maxpositions(s->recbytes) - 1);
+    for (int n = 1; n <= last; ++n) {
+        slotmap(*s).insert(n);
+        setrecword(*s, n, parentoffset, n - 1);
+    }
+    EXPECT_TRUE(parentsreachzero(*s));
+    // The first slot of the chain pointing at the last closes a circle.
+    setrecword(*s, 1, parentoffset, last);
+    EXPECT_FALSE(parentsreachzero(*s));
+}
+
+TEST(StartMatches, PositionZeroMustBeTheLevelsStart)
+{
+    auto b = loadrows("#B@|.:*");
+    auto s = std::make_unique<PosStore>();
+    freshstore(*s, *b);
+    auto same = loadrows("#B@|.:*");
+    EXPECT_TRUE(startmatches(*s, *same));
+    // The start is built as freshstore builds it: pieces lettered anew, so
+    // another letter for the only piece is the same start.
+    auto relettered = loadrows("#Q@|.:*");
+    EXPECT_TRUE(startmatches(*s, *relettered));
+    EXPECT_EQ(relettered->board[1][0], 0x41u);
+
+    const char* others[] = {"#@B|.:*", "#B |.:*", "#B@|:.*", "#BB|.:*"};
+    for (const char* rows : others) {
+        SCOPED_TRACE(rows);
+        auto other = loadrows(rows);
+        EXPECT_FALSE(startmatches(*s, *other));
+    }
+    // A file of the right level whose position 0 lost its "@".
+    loadboard(*s, *b, 0);
+    b->board[2][0] = emptytile;
+    storeboard(*s, *b, 0);
+    EXPECT_FALSE(startmatches(*s, *same));
 }
 
 }  // namespace

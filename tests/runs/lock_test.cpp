@@ -1,12 +1,15 @@
-// One program per level at a time: while a tessex session has a level open,
-// a second tessex on it stops before it reads the answer file, and a tessolve
-// that would write the answer file writes nothing; once the session has
-// ended, both work. A tessolve that writes nothing takes no lock.
+// One program per answer file at a time: while a tessex session has a level
+// open, a second tessex on it (or on another name of the same answer file)
+// stops before it reads the answer file, and a tessolve that would write the
+// answer file writes nothing; once the session has ended, both work. A
+// tessolve that writes nothing takes no lock.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -113,6 +116,88 @@ TEST(OneProgramPerLevel, TheLockEndsWithTheSessionHoweverItEnds)
         EXPECT_EQ(r.out, greeting + bailouttext("Damaged answer file"));
     }
     EXPECT_EQ(runtessex(dir, "lvl\n").out, greeting + bailouttext("Damaged answer file"));
+}
+
+// Two names that lead to one answer file share its lock: while a session
+// runs on one of them, a tessex or a writing tessolve on the other stops
+// before reading anything, and the session's save is the only one.
+struct SharedCase {
+    const char* what;
+    std::vector<std::string> files;          // level files written in the directory
+    std::string seed;                        // a level whose answer file a tessex run makes first
+    std::vector<std::string> links;          // "name=target": symbolic links made then
+    std::string first;                       // the session's level name
+    std::string held;                        // a file the session locks
+    std::vector<std::string> others;         // tessex's names that must wait
+    std::vector<std::string> solvers;        // tessolve's names that must wait
+    std::string answer;                      // the answer file the session writes
+};
+
+void PrintTo(const SharedCase& c, std::ostream* os) { *os << c.what; }
+
+class SharedAnswerFile : public ::testing::TestWithParam<SharedCase> {};
+
+TEST_P(SharedAnswerFile, TwoNamesOfOneAnswerFileDoNotRunAtOnce)
+{
+    const SharedCase& c = GetParam();
+    TempDir dir;
+    for (const std::string& f : c.files) dir.write(f, level);
+    if (!c.seed.empty()) {
+        ASSERT_EQ(runtessex(dir, Escape, {c.seed}).status, 0);
+    }
+    for (const std::string& l : c.links) {
+        std::size_t eq = l.find('=');
+        std::filesystem::create_symlink(l.substr(eq + 1), dir.path() / l.substr(0, eq));
+    }
+    Child first({TESSEX_PATH, c.first}, {.cwd = dir.path(), .input = Down + Right + Enter + Right + Enter});
+    ASSERT_TRUE(lockheld(dir.at(c.held)));
+
+    const std::string busy = "Tessik Vantorel v1.0\n\n" + bailouttext("Level is open in another program.");
+    for (const std::string& other : c.others) {
+        SCOPED_TRACE("tessex " + other);
+        RunResult second = runtessex(dir, Escape, {other});
+        EXPECT_EQ(second.status, 1);
+        EXPECT_EQ(second.out, busy);
+    }
+    for (const std::string& other : c.solvers) {
+        SCOPED_TRACE("tessolve " + other);
+        RunResult solver = tessolve(dir, {other});
+        EXPECT_EQ(solver.status, 2);
+        EXPECT_EQ(solver.err, other + ".TXT is open in another program; nothing was written.\n");
+    }
+    EXPECT_EQ(first.wait(60s).status, 0);
+    AnswerImage session(dir.read(c.answer), 6, 3);
+    EXPECT_EQ(session.records(), 2);
+    // Once the session has ended, the other names work again.
+    for (const std::string& other : c.solvers) EXPECT_EQ(tessolve(dir, {other}).status, 0);
+}
+
+const SharedCase sharedcases[] = {
+    {"the extension in two cases", {"L.TXT", "L.txt", "L.Txt"}, "", {}, "L", "L.TXT", {"L.txt", "L.Txt"}, {}, "L.AWR"},
+    {"the other case first", {"L.TXT", "L.txt"}, "", {}, "L.txt", "L.txt", {"L", "L.TXT"}, {"L"}, "L.AWR"},
+    {"two levels whose answer names link to one file", {"A.TXT", "B.TXT", "shared.TXT"}, "shared",
+     {"A.AWR=shared.AWR", "B.AWR=shared.AWR"}, "A", "shared.AWR", {"B"}, {"B"}, "shared.AWR"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, SharedAnswerFile, ::testing::ValuesIn(sharedcases),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(OtherAnswerFiles, TheirLevelsRunTogether)
+{
+    // L.AWR and M.AWR are two files: a session on one stops nobody on the other.
+    TempDir dir;
+    dir.write("L.TXT", level);
+    dir.write("M.txt", level);
+    Child first({TESSEX_PATH, "L"}, {.cwd = dir.path(), .input = Down});
+    ASSERT_TRUE(lockheld(dir.at("L.TXT")));
+    RunResult other = runtessex(dir, Escape, {"M.txt"});
+    EXPECT_EQ(other.status, 0) << other.out;
+    EXPECT_EQ(first.wait(60s).status, 0);
+    // No file was made for the locks.
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"L.AWR", "L.TXT", "M.AWR", "M.txt"}));
 }
 
 }  // namespace

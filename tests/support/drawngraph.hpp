@@ -34,15 +34,17 @@ inline void putnodefields(PosStore& s, int n, const Node& node)
     setrecbyte(s, n, wonoffset, node.won);
 }
 
-// The store of a 1 x 1 level, the cell of slot n holding n; the links name
-// their targets and no squares.
+// The store of a 1 x 1 level, the cell of slot n holding n, except that
+// slots 0 and 0x23 trade theirs: position 0 holds "#", the start of the
+// one-cell level "#", so that the store is an answer file of that level.
+// The links name their targets and no squares.
 inline std::unique_ptr<PosStore> buildgraph(const std::vector<Node>& nodes)
 {
     auto s = std::make_unique<PosStore>();
     auto b = std::make_unique<Board>();
     setgeometry(*s, 1, 1);
     for (int n = 0; n < static_cast<int>(nodes.size()); ++n) {
-        b->board[0][0] = static_cast<cellword>(n);
+        b->board[0][0] = static_cast<cellword>(n == 0 ? walltile : n == walltile ? 0 : n);
         storeboard(*s, *b, n);
         putnodefields(*s, n, nodes[n]);
         for (int k = 0; k < static_cast<int>(nodes[n].links.size()); ++k)

@@ -93,11 +93,6 @@ const JsonCase jsoncases[] = {
      R"({"positions":4,"links":4,"won":2,"solution":1,"solutionpath":[0,1],"winreachable":4,"nomove":0,)"
      R"("histogram":[{"moves":0,"positions":1},{"moves":1,"positions":1},{"moves":2,"positions":1},)"
      R"({"moves":3,"positions":1}]})"},
-    // Parents in a circle, which only a hand-made file holds: the walk back
-    // stops where it would repeat itself.
-    {"parentcircle", {{0, 0, 0, {1}}, {1, 2, 0, {2}}, {1, 1, 1, {1}}},
-     R"({"positions":3,"links":3,"won":1,"solution":1,"solutionpath":[1,2],"winreachable":3,"nomove":0,)"
-     R"("histogram":[{"moves":0,"positions":1},{"moves":1,"positions":2}]})"},
     // Depths that skip a value get no line for it; slots need not be
     // contiguous.
     {"gapindepths", {{0, 0, 0, {1}}, {5, 0, 0, {}}},

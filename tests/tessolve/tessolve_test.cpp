@@ -396,7 +396,7 @@ const RefusalCase refusalcases[] = {
     {"an empty file", {"lvl"}, "", "lvl.TXT has an empty board: no row of its grid ends with a line end.\n", 2},
     {"a grid without line ends", {"--keys", "lvl"}, "#####!", "lvl.TXT has an empty board: no row of its grid ends with a line end.\n", 2},
     {"a level without the player piece", {"lvl"}, leveltext("#####|#A .#|#####"), "lvl.TXT has no \"@\" piece: there is nothing to solve.\n", 2},
-    {"a player piece that is a slider", {"--dry-run", "lvl"}, leveltext("#####|#@ .#|#####", "2,2"), "lvl.TXT has no \"@\" piece: there is nothing to solve.\n", 2},
+    {"a player piece that is a slider", {"--dry-run", "lvl"}, leveltext("#####|#@ .#|#####", "2,2"), "lvl.TXT has no \"@\" piece that can win.\n", 2},
     {"an unknown option", {"--fast", "lvl"}, leveltext("#####|#@ .#|#####"), "tessolve: unknown option --fast\n", 2},
     {"no level name", {"--all"}, std::nullopt, "tessolve: no level name\n", 2},
     {"two level names", {"lvl", "other"}, std::nullopt, "tessolve: only one level name\n", 2},
