@@ -28,8 +28,11 @@ all: build
 check-deps:
 	@sh tools/checkdeps
 
+# The everyday tree, configured alike for make build and make run.
+configure-build = cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(werror) $(CMAKE_FLAGS)
+
 build: check-deps
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(werror) $(CMAKE_FLAGS)
+	$(configure-build)
 	cmake --build build -j $(JOBS)
 
 build-asan: check-deps
@@ -51,9 +54,12 @@ build-fuzz: check-deps
 	    -DTESS_FUZZ=ON $(werror) $(CMAKE_FLAGS)
 	cmake --build build-fuzz -j $(JOBS)
 
+# Only tessex and the libraries under it are built, no test nor benchmark.
 # The levels are copied into build/play, so that the answer files of a
 # session land there and not in the source tree.
-run: build
+run: check-deps
+	$(configure-build)
+	cmake --build build -j $(JOBS) --target tessex
 	mkdir -p build/play
 	cp -n levels/*.TXT build/play/
 	@echo "Levels: $$(cd build/play && ls *.TXT | sed 's/\.TXT$$//' | tr '\n' ' ')"

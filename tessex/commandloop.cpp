@@ -188,19 +188,20 @@ void gotostart(Explorer& e)
     jumpto(e, 0);
 }
 
-// The whole board has been drawn: no mark is left on it, and a notice for a
-// small window goes over its top line.
+// The whole board has been drawn: no mark is left on it.
 void boarddrawn(Explorer& e)
 {
     e.marked = {};
     e.markshown = 0;
-    windownotice(e.con);
 }
 
 }  // namespace
 
 void drawscreen(Explorer& e)
 {
+    // In a small window the draw still runs, unseen, and keeps what the
+    // loop believes is shown true of the hidden screen.
+    fitwindow(e.con);
     setattr(e.con, plainattr);
     clearscreen(e.con);
     drawboard(e.con, e.board, e.colourscheme);
@@ -231,7 +232,10 @@ void suspendkey(Explorer& e)
 {
     if (!e.con.term.suspend()) return;
     if (e.con.term.outputisterminal()) {
-        e.con.lastattr = plainattr;  // the terminal was left in its own colours
+        // The terminal was left in its own colours, with nothing of ours on
+        // it, not even a notice.
+        revealscreen(e.con);
+        e.con.lastattr = plainattr;
         drawscreen(e);
     }
 }

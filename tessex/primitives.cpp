@@ -158,12 +158,21 @@ int escapekey(Console& con)
     return fits ? keyfromsequence(std::string_view(sequence.data(), n)) : keyunknown;
 }
 
+constexpr std::int32_t unknownattr = -1;
+
+// Every byte of the screen goes through here.
+void emit(Console& con, std::string_view bytes)
+{
+    if (!con.hidden)
+        con.term.write(bytes);
+}
+
 void writenumber(Console& con, int v)
 {
     std::array<char, 12> digits{};
     auto [end, ec] = std::to_chars(digits.data(), digits.data() + digits.size(), v);
     (void)ec;
-    con.term.write(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
+    emit(con, std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
 }
 
 }  // namespace
@@ -194,23 +203,23 @@ void setattr(Console& con, int a)
     sgr[n++] = '4';
     sgr[n++] = digit((a >> 4) & 7);
     sgr[n++] = 'm';
-    con.term.write(std::string_view(sgr.data(), n));
+    emit(con, std::string_view(sgr.data(), n));
 }
 
 void cursorto(Console& con, int column, int row)
 {
-    con.term.write("\x1b[");
+    emit(con, "\x1b[");
     writenumber(con, row & 255);
-    con.term.write(";");
+    emit(con, ";");
     writenumber(con, column & 255);
-    con.term.write("H");
+    emit(con, "H");
 }
 
 void clearscreen(Console& con)
 {
     // A terminal larger than the screen keeps no stale text outside it.
     if (con.term.outputisterminal())
-        con.term.write("\x1b[2J");
+        emit(con, "\x1b[2J");
     cursorto(con, 1, 1);
     // No line breaks: the wrap at column 80 carries the spaces down.
     constexpr std::array<char, screencolumns> blankrow = [] {
@@ -219,7 +228,7 @@ void clearscreen(Console& con)
         return r;
     }();
     for (int row = 0; row < screenrows; ++row)
-        con.term.write(std::string_view(blankrow.data(), blankrow.size()));
+        emit(con, std::string_view(blankrow.data(), blankrow.size()));
     cursorto(con, 1, 1);
 }
 
@@ -270,8 +279,20 @@ void inputline(Console& con, std::span<char> buffer)
     buffer[i] = '\0';
 }
 
+void revealscreen(Console& con)
+{
+    if (!con.hidden)
+        return;
+    con.hidden = false;
+    // The notice left the terminal in its own colours, which no attribute
+    // names: the next setattr writes its sequence whatever it is.
+    con.lastattr = unknownattr;
+}
+
 void bailout(Console& con, std::string_view message)
 {
+    // The message is read below whatever the window shows.
+    revealscreen(con);
     setattr(con, valueattr);
     con.term.write("\n\n");
     con.term.write(message);
@@ -286,11 +307,12 @@ void bailout(Console& con, std::string_view message)
 
 void writetext(Console& con, std::string_view text)
 {
-    con.term.write(text);
+    emit(con, text);
 }
 
 void bell(Console& con)
 {
+    // Heard, not seen: it sounds on a hidden screen too.
     con.term.write("\a");
 }
 

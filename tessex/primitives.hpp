@@ -59,6 +59,13 @@ struct Console {
     std::int32_t lastattr = plainattr;
     // A byte read past a lone ESC: the first byte of the next key.
     std::int32_t heldbyte = nobyte;
+    // While the window is too small for the screen, drawing goes nowhere:
+    // the screen is kept up to date in the program alone and drawn whole
+    // once the window is large enough again. Only the bell still sounds.
+    bool hidden = false;
+    // The size of the window that the notice on it names.
+    int hiddencolumns = 0;
+    int hiddenrows = 0;
 };
 
 // Writes one SGR sequence for attribute a (low byte only), unless it is
@@ -85,7 +92,13 @@ int keyfromsequence(std::string_view sequence);
 // rest of a longer line stays in the input.
 void inputline(Console& con, std::span<char> buffer);
 
-// The one fatal path: shows the message, waits for input, exit code 1.
+// Draws again from here on after the screen was hidden; the next setattr
+// writes its sequence, so the screen drawn then is what any full draw of a
+// session writes.
+void revealscreen(Console& con);
+
+// The one fatal path: shows the message (on a hidden screen too), waits
+// for input, exit code 1.
 [[noreturn]] void bailout(Console& con, std::string_view message);
 
 void writetext(Console& con, std::string_view text);

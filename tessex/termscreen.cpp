@@ -50,17 +50,24 @@ std::string windownoticetext(int columns, int rows)
            std::to_string(screencolumns) + "x" + std::to_string(screenrows) + ".";
 }
 
-void windownotice(Console& con)
+void fitwindow(Console& con)
 {
     int columns = 0;
     int rows = 0;
-    if (!con.term.outputisterminal() || !con.term.windowsize(columns, rows)) return;
-    if (columns >= screencolumns && rows >= screenrows) return;
-    cursorto(con, 1, 1);
-    setattr(con, valueattr);
-    writetext(con, windownoticetext(columns, rows));
-    // The rest of the line would show a piece of the column letters.
-    writetext(con, "\x1b[K");
+    bool small = con.term.outputisterminal() && con.term.windowsize(columns, rows) &&
+                 (columns < screencolumns || rows < screenrows);
+    if (!small) {
+        revealscreen(con);
+        return;
+    }
+    // Already there, it stays: a jump while hidden writes nothing.
+    if (con.hidden && con.hiddencolumns == columns && con.hiddenrows == rows) return;
+    // The terminal's own colours, the window empty, the notice at the top.
+    con.hidden = true;
+    con.hiddencolumns = columns;
+    con.hiddenrows = rows;
+    con.term.write("\x1b[0m\x1b[2J\x1b[1;1H");
+    con.term.write(windownoticetext(columns, rows));
 }
 
 }  // namespace tess

@@ -1,13 +1,16 @@
 #!/bin/sh
 # Makes the Debian package of a build tree with cpack, in a directory of its
-# own, and checks it: sh package.sh BUILD VERSION PROGRAM...
-# It holds exactly the files that cmake --install puts under /usr; its
-# Depends line comes from the programs' libraries, so it names libpng, and
-# SDL2 when tessview was built with its window.
+# own, and checks it: sh package.sh BUILD VERSION MAINTAINER PROGRAM...
+# It holds exactly the files that cmake --install puts under /usr, but for
+# the programs, which are in /usr/games; its Depends line comes from the
+# programs' libraries, so it names libpng, and SDL2 when tessview was built
+# with its window; its description names every program, its maintainer is
+# the one configured, and lintian finds no error in it.
 set -eu
 build=$(cd "$1" && pwd)
 version=$2
-shift 2
+maintainer=$3
+shift 3
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -29,6 +32,11 @@ printf 'Package: tessik\nVersion: %s\nSection: games\n' "$version" | cmp -s - "$
     cat "$work/fields"
     fail "package fields"
 }
+[ "$(dpkg-deb -f "$deb" Maintainer)" = "$maintainer" ] || fail "Maintainer: $(dpkg-deb -f "$deb" Maintainer)"
+dpkg-deb -f "$deb" Description >"$work/description"
+for program in "$@"; do
+    grep -qw "$program" "$work/description" || fail "the description does not name $program"
+done
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 echo "$depends" | grep -q "libpng16-16" || fail "Depends names no libpng"
@@ -36,14 +44,25 @@ if objdump -p "$build/tessview" | grep -q "NEEDED.*libSDL2"; then
     echo "$depends" | grep -q "libsdl2-2.0-0" || fail "Depends names no SDL2"
 fi
 
-# The package's files against those of an installation under /usr.
+# The package's files against those of an installation under /usr, the
+# programs moved from bin to games.
 DESTDIR="$work/stage" cmake --install "$build" --prefix /usr >/dev/null
-(cd "$work/stage" && find . -type f | sort) >"$work/installed"
+(cd "$work/stage" && find . -type f | sed 's|^\./usr/bin/|./usr/games/|' | sort) >"$work/installed"
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort >"$work/packaged"
 diff "$work/installed" "$work/packaged" || fail "the package's files differ from the installed ones"
 for program in "$@"; do
-    grep -qx "./usr/bin/$program" "$work/packaged" || fail "$program is not packaged"
+    grep -qx "./usr/games/$program" "$work/packaged" || fail "$program is not packaged"
     grep -qx "./usr/share/man/man6/$program.6.gz" "$work/packaged" || fail "$program.6 is not packaged"
 done
 grep -qx "./usr/share/tessik/levels/01first.TXT" "$work/packaged" || fail "the levels are not packaged"
+for doc in copyright changelog.gz; do
+    grep -qx "./usr/share/doc/tessik/$doc" "$work/packaged" || fail "no $doc in usr/share/doc/tessik"
+done
+
+# Debian's own checks: no error. What else they say is shown.
+lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || {
+    cat "$work/lintian.log"
+    fail "lintian finds errors"
+}
+grep -v 'running with root privileges' "$work/lintian.log" || true
 echo "$(basename "$deb"): $(wc -l <"$work/packaged") files"

@@ -184,6 +184,15 @@ std::string reversedtext(const std::string& line)
     return reversed;
 }
 
+// The screen holds the line alone, every other line empty.
+bool onlynotice(const std::string& screen, const std::string& notice)
+{
+    std::vector<std::string> shown = lines(screen);
+    bool empty = true;
+    for (std::size_t row = 1; row < shown.size(); ++row) empty = empty && shown[row].empty();
+    return !shown.empty() && shown[0] == notice && empty;
+}
+
 // The conveniences of a real terminal, seen as the user sees them: the
 // held piece in reverse video until the drop, the notice in a window too
 // small and the full screen when it grows again, and Ctrl-Z back to an
@@ -221,7 +230,7 @@ TEST(RealTerminal, HeldPieceSmallWindowAndCtrlZ)
     EXPECT_EQ(reversedtext(line(1)) + reversedtext(line(3)), "");
 
     ASSERT_TRUE(tmux.run({"resize-window", "-t", "tess", "-x", "60", "-y", "20"}));
-    ASSERT_TRUE(tmux.until([&] { return lines(tmux.screen()).at(0) == "Window is 60x20; tessex needs 80x25."; }))
+    ASSERT_TRUE(tmux.until([&] { return onlynotice(tmux.screen(), "Window is 60x20; tessex needs 80x25."); }))
         << tmux.screen();
     ASSERT_TRUE(tmux.run({"resize-window", "-t", "tess", "-x", "80", "-y", "25"}));
     ASSERT_TRUE(tmux.until([&] { return fullscreen("(B2)"); })) << tmux.screen();
@@ -249,6 +258,61 @@ TEST(RealTerminal, HeldPieceSmallWindowAndCtrlZ)
     EXPECT_EQ(dir.read("status"), "0\n");
     EXPECT_EQ(dir.read("after"), dir.read("before"));
     EXPECT_EQ(dir.read("one.AWR").size(), 8192u + 2u * 156u);
+}
+
+// Keys pressed while the window is too small are played unseen: back at the
+// full size, the screen is the one that a session given the same keys in a
+// window of the full size shows, colours and cursor included.
+TEST(RealTerminal, KeysInASmallWindowLeaveTheScreenOfTheSameKeysInAFullOne)
+{
+    TempDir small;
+    TempDir full;
+    for (const TempDir* d : {&small, &full}) d->write("one.TXT", leveltext("#####|#A  #|#####"));
+    Tmux shrunk(small);
+    Tmux fresh(full);
+    if (!shrunk.run({"-V"})) GTEST_SKIP() << "no tmux";
+    const std::string command = "'" + std::string(TESSEX_PATH) + "' one; exec sleep 600";
+    for (const auto& [tmux, dir] : {std::pair{&shrunk, &small}, std::pair{&fresh, &full}}) {
+        ASSERT_TRUE(tmux->run({"new-session", "-d", "-s", "tess", "-x", "80", "-y", "25", "-c", dir->path().string(),
+                               command}));
+        ASSERT_TRUE(tmux->shows({"Position in mem: #0", "(A1)"})) << tmux->screen();
+    }
+
+    // Picked up at the full size; then, while the window is small, another
+    // colour scheme, the piece pushed and put down (a new position), the
+    // cursor moved and a wall picked up in vain (the bell).
+    const std::vector<std::string> before{"Down", "Right", "Enter"};
+    const std::vector<std::string> during{"F1", "Right", "Enter", "Down", "Enter"};
+    ASSERT_TRUE(shrunk.keys(before));
+    ASSERT_TRUE(shrunk.until([&] { return reversedtext(lines(shrunk.coloured()).at(2)) == "A"; })) << shrunk.coloured();
+    ASSERT_TRUE(shrunk.run({"resize-window", "-t", "tess", "-x", "60", "-y", "20"}));
+    const std::string notice = "Window is 60x20; tessex needs 80x25.";
+    ASSERT_TRUE(shrunk.until([&] { return onlynotice(shrunk.screen(), notice); })) << shrunk.screen();
+    ASSERT_TRUE(shrunk.keys(during));
+    // The keys are read (the graph grows) with nothing on the screen but
+    // the notice.
+    ASSERT_TRUE(shrunk.run({"resize-window", "-t", "tess", "-x", "60", "-y", "21"}));
+    ASSERT_TRUE(shrunk.until([&] { return onlynotice(shrunk.screen(), "Window is 60x21; tessex needs 80x25."); }))
+        << shrunk.screen();
+    ASSERT_TRUE(shrunk.run({"resize-window", "-t", "tess", "-x", "80", "-y", "25"}));
+
+    std::vector<std::string> all = before;
+    all.insert(all.end(), during.begin(), during.end());
+    ASSERT_TRUE(fresh.keys(all));
+    auto cursor = [](const Tmux& t) {
+        std::string at;
+        t.run({"display-message", "-p", "-t", "tess", "#{cursor_x},#{cursor_y}"}, &at);
+        return at;
+    };
+    auto settled = [&](const Tmux& t) {
+        std::string s = t.screen();
+        return s.find("Position in mem: #1") != std::string::npos && s.find("(C3)") != std::string::npos;
+    };
+    ASSERT_TRUE(fresh.until([&] { return settled(fresh); })) << fresh.screen();
+    ASSERT_TRUE(shrunk.until([&] { return settled(shrunk) && shrunk.coloured() == fresh.coloured(); }))
+        << shrunk.coloured() << "\n----\n" << fresh.coloured();
+    EXPECT_EQ(shrunk.screen(), fresh.screen());
+    EXPECT_EQ(cursor(shrunk), cursor(fresh));
 }
 
 }  // namespace

@@ -88,8 +88,13 @@ void heldagain(Expected& e)
     testing::label(e, 1, 1);
 }
 
-// The notice over the top line.
-void notice(Expected& e) { e.at(1, 1).attr(15).text(notice60x20 + "\x1b[K"); }
+// The window cleared and the notice alone on it, in the terminal's own
+// colours; the first attribute after it is written whatever it is.
+void notice(Expected& e, const std::string& text = notice60x20)
+{
+    e.text("\x1b[0m\x1b[2J\x1b[1;1H" + text);
+    e.lastattr = -1;
+}
 
 // The end of input in cursor mode: saved, and the terminal left as found.
 std::string leave(Expected& e)
@@ -143,7 +148,7 @@ TEST(HeldPiece, StaysMarkedInAnotherColourScheme)
     EXPECT_EQ(p.output, leave(e));
 }
 
-TEST(Window, ANewSizeDrawsTheWholeScreenWithTheNoticeWhileItIsTooSmall)
+TEST(Window, WhileTooSmallOnlyTheNoticeIsShownAndTheWholeScreenComesBack)
 {
     // Smaller after the first key, the full size again after the pick-up:
     // the piece is still held and still marked.
@@ -156,29 +161,59 @@ TEST(Window, ANewSizeDrawsTheWholeScreenWithTheNoticeWhileItIsTooSmall)
     fulldraw(e, corridor, Panel{});
     testing::label(e, 0, 0);
     testing::label(e, 0, 1);
-    fulldraw(e, corridor, Panel{});
     notice(e);
-    testing::label(e, 0, 1);
-    testing::label(e, 1, 1);
-    marked(e, 0x36, 1, 1, 'A');
-    testing::cursorat(e, 1, 1);
     heldagain(e);
     EXPECT_EQ(p.output, leave(e));
 }
 
-TEST(Window, TooSmallFromTheStartHasTheNoticeOnEveryFullDraw)
+TEST(Window, KeysWhileTooSmallAreFollowedUnseenAndTheScreenComesBackAsTheyLeftIt)
+{
+    // Small from the first key on; the piece picked up, pushed into the wall
+    // (the bell still sounds), pushed right and put down, a new position;
+    // another small size on the way; then the full size.
+    const std::string keys = pickup + testing::Left + testing::Right + testing::Enter + testing::F(1);
+    Played p = play(keys, true, [](MemoryTerminal& t) {
+        t.changewindowat(0, 60, 20);
+        t.changewindowat(5, 79, 30);
+        t.changewindowat(12, 80, 25);
+    });
+    testing::Legend scheme0 = testing::startlooks;
+    scheme0['A'] = {0x37, 'A'};
+    Expected e;
+    e.text(title);
+    fulldraw(e, corridor, Panel{});
+    testing::label(e, 0, 0);
+    notice(e);
+    notice(e, "Window is 79x30; tessex needs 80x25.");
+    e.ring();
+    fulldraw(e, moved, Panel{1, 1, "(B2)-(C2)"}, scheme0);
+    testing::label(e, 2, 1);
+    EXPECT_EQ(p.code, 0);
+    EXPECT_EQ(p.output, leave(e));
+}
+
+TEST(Window, TooSmallFromTheStartShowsOnlyTheNoticeAndTheBell)
 {
     Played p = play(testing::Home + testing::F(5), true, [](MemoryTerminal& t) { t.setwindow(60, 20); });
     Expected e;
     e.text(title);
-    fulldraw(e, corridor, Panel{});
     notice(e);
-    testing::label(e, 0, 0);
     e.ring();  // Home at position 0
-    testing::cursorat(e, 0, 0);
-    testing::drawboard(e, corridor, testing::startlooks);
+    EXPECT_EQ(p.output, leave(e));
+}
+
+TEST(Window, AStopWhileTooSmallKeepsTheScreenHidden)
+{
+    Played p = play(pickup + "\x1a", true, [](MemoryTerminal& t) {
+        t.setinputterminal(true);
+        t.setwindow(60, 20);
+    });
+    EXPECT_EQ(p.suspensions, 1);
+    Expected e;
+    e.text(title);
     notice(e);
-    testing::cursorat(e, 0, 0);
+    e.text(leavescreen);
+    notice(e);
     EXPECT_EQ(p.output, leave(e));
 }
 
