@@ -63,6 +63,16 @@ MoveSearch::MoveSearch() : scratch(std::make_unique<MoveScratch>())
 
 MoveSearch::~MoveSearch() = default;
 
+std::size_t scratchbytes(const MoveSearch& m)
+{
+    const MoveScratch& s = *m.scratch;
+    const MoveStates& t = s.states;
+    return sizeof s + t.cells.capacity() * sizeof(std::uint16_t) + t.parent.capacity() * sizeof(std::int32_t) +
+           t.direction.capacity() + t.cursor.capacity() * sizeof(std::uint16_t) +
+           (t.slotstate.capacity() + t.slotstamp.capacity()) * sizeof(std::uint32_t) +
+           s.position.capacity() * sizeof(std::uint16_t) + s.codestamp.capacity() * sizeof(std::uint32_t);
+}
+
 namespace {
 
 constexpr std::uint16_t lettercursor = 0xFFFF;  // the cursor key of every letter-piece state

@@ -99,6 +99,10 @@ struct MoveSearch {
     std::int64_t pushes = 0;  // pushes tried, counted over every enumeration
 };
 
+// The bytes an enumeration's scratch holds: its tables and the room its
+// intermediate boards have grown to.
+std::size_t scratchbytes(const MoveSearch& m);
+
 // Hands every move from the position on b to visit, in a fixed order, with
 // b holding the board after the move's drop; b holds the position again
 // when eachmove returns. `start` says that b is the level's start (position

@@ -17,6 +17,10 @@
 // which learns them, after the positions before it.
 #include "tessolve/search.hpp"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -24,6 +28,7 @@
 
 #include "graph/record.hpp"
 #include "tessolve/crew.hpp"
+#include "tessolve/pages.hpp"
 #include "tessolve/seentable.hpp"
 
 namespace tess {
@@ -39,26 +44,39 @@ struct Found {
     bool won = false;
     bool old = false;             // its board was in the table before the batch
     bool first = false;           // the earliest move of the batch to its board
-    bool raw = false;             // its board did not pack as the table stands: its cells are kept
+    bool raw = false;             // its board did not pack as the table stands: its changed cells are kept
 };
 
-// Positions of a batch expanded by one thread, and the moves they made;
-// each chunk and each hand on cache lines of its own, as threads write them.
+// Positions of a batch expanded by one thread; the moves they made lie
+// together in that thread's hand. Each chunk and each hand on cache lines
+// of its own, as threads write them.
 struct alignas(64) Chunk {
     std::int64_t begin = 0;
     std::int64_t end = 0;
-    std::vector<Found> found;
-    std::vector<std::uint8_t> boards;  // the packed board of each move found, one after the other
-    std::vector<cellword> rawcells;    // the kept cells of each raw move, one board after the other
-    bool plain = false;                // its failed position has a move past the bound: expanded again
+    std::size_t hand = 0;      // the hand that holds its moves
+    std::size_t first = 0;     // its first move there
+    std::size_t count = 0;     // its moves
+    std::size_t rawfirst = 0;  // its first raw move's changes there
+    bool plain = false;        // its failed position has a move past the bound: expanded again
 };
 
-// What one thread of the crew works with.
+// What one thread of the crew works with, and the moves of the chunks it
+// took in the batch, which stay until the next batch, in pages of their own
+// (a thread's arena would keep what they free).
 struct alignas(64) Hand {
     std::unique_ptr<Board> work = std::make_unique<Board>();
     MoveSearch moves;
     std::vector<std::uint8_t> packed;
+    PageVector<Found> found;
+    PageVector<std::uint8_t> boards;  // the packed board of each move found, one after the other
+    // Each raw move's kept cells that differ from its position's: their
+    // count, then each cell's number and value, one move after the other.
+    PageVector<cellword> rawcells;
+    std::unique_ptr<Board> base = std::make_unique<Board>();  // the kept cells of the position with raw moves
 };
+
+// Bytes a hand's moves of a batch hold.
+std::size_t batchroom(const Hand& h) { return roombytes(h.found) + roombytes(h.boards) + roombytes(h.rawcells); }
 
 }  // namespace
 
@@ -72,20 +90,31 @@ struct Solver::Tables {
     std::int64_t expanded = 0;
     std::int64_t maxpositions = defaultmaxpositions;
     std::size_t maxmemory = defaultmaxmemory;
+    std::size_t seenlimit = defaultmaxmemory;  // bytes the seen table may take
+    std::size_t workbytes = 0;                 // bytes the crew's work may take
     LimitKind limit = LimitKind::none;
 
     // The batches of a search with several threads.
     std::vector<std::unique_ptr<Hand>> hands;
+    std::size_t members = 1;  // the crew's members
+    std::size_t active = 1;   // the members that expand positions
     std::vector<Chunk> chunks;
-    std::vector<std::uint64_t> batchslots;  // round << 48 | a move's number + 1
+    PageVector<std::uint64_t> batchslots;  // round << 48 | a move's number + 1
     std::uint64_t round = 0;
-    std::vector<cellword> againcells;  // the kept cells of each move of a position taken again
+    std::vector<cellword> againbase;   // the kept cells of a position taken again
+    std::vector<cellword> againcells;  // its moves' changes to them
     std::vector<std::uint8_t> againwon;
     std::int64_t pushesperposition = 0;  // in the last batch; 0 before the first
     ShareOut share;  // shares the table's own work out among the crew; empty for one thread
 };
 
 Solver::Solver() : tables(std::make_unique<Tables>()) {}
+
+std::size_t workshare(std::size_t maxmemory)
+{
+    constexpr std::size_t mebibyte = std::size_t{1} << 20;
+    return maxmemory / 4 / mebibyte * mebibyte;
+}
 
 Solver::~Solver() = default;
 
@@ -200,7 +229,7 @@ Flow takemove(Tables& t, Walk& w, std::uint32_t parent, bool won)
             return Flow::stop;
         }
         addseen(t.seen, t.packed.data(), parent);
-        if (seenmemory(t.seen) > t.maxmemory) {
+        if (seenmemory(t.seen) > t.seenlimit) {
             t.limit = LimitKind::memory;
             return Flow::stop;
         }
@@ -283,24 +312,29 @@ struct Batch {
 // The crew expands the chunks: each position's moves to boards the table
 // does not hold, up to its first winning move. A position whose boards do
 // not pack as the table stands, or one of whose moves passes too many
-// boards, ends the batch before it.
-void expandchunks(Tables& t, Batch& b, int member)
+// boards, ends the batch before it; so does the position after which the
+// batch holds more moves than it has room for.
+void expandchunks(Tables& t, Batch& b, std::size_t member)
 {
-    Hand& h = *t.hands[static_cast<std::size_t>(member)];
+    Hand& h = *t.hands[member];
     h.packed.resize(b.packedbytes);
+    h.found.clear();
+    h.boards.clear();
+    h.rawcells.clear();
     for (;;) {
         std::size_t k = b.next.fetch_add(1);
         if (k >= b.chunkcount) return;
         Chunk& c = t.chunks[k];
-        c.found.clear();
-        c.boards.clear();
+        c.hand = member;
+        c.first = h.found.size();
+        c.count = 0;
+        c.rawfirst = h.rawcells.size();
+        c.plain = false;
         if (c.begin >= b.cut.load()) continue;
         if (k > 0 && b.foundcount.load() > b.maxfound) {
             lower(b.cut, c.begin);
             continue;
         }
-        c.rawcells.clear();
-        c.plain = false;
         std::size_t counted = 0;
         for (std::int64_t p = c.begin; p < c.end && p < b.cut.load(); ++p) {
             unpackboard(t.codec, seenboard(t.seen, p), *h.work);
@@ -319,13 +353,24 @@ void expandchunks(Tables& t, Batch& b, int member)
                     if (n.old && !f.won) return Flow::go;
                     n.hash = hashbytes(h.packed.data(), b.packedbytes);
                 } else {
-                    if (!fails) lower(b.cut, p);
+                    if (!fails) {
+                        lower(b.cut, p);
+                        unpackboard(t.codec, seenboard(t.seen, p), *h.base);
+                    }
                     fails = true;
                     n.raw = true;
-                    for (Place q : t.codec.cells) c.rawcells.push_back(h.work->board[q.x][q.y]);
+                    const std::size_t at = h.rawcells.size();
+                    h.rawcells.push_back(0);
+                    for (std::size_t q = 0; q < t.codec.cells.size(); ++q) {
+                        const Place cell = t.codec.cells[q];
+                        if (h.work->board[cell.x][cell.y] == h.base->board[cell.x][cell.y]) continue;
+                        h.rawcells.push_back(static_cast<cellword>(q));
+                        h.rawcells.push_back(h.work->board[cell.x][cell.y]);
+                    }
+                    h.rawcells[at] = static_cast<cellword>((h.rawcells.size() - at - 1) / 2);
                 }
-                c.found.push_back(n);
-                c.boards.insert(c.boards.end(), h.packed.begin(), h.packed.end());
+                h.found.push_back(n);
+                h.boards.insert(h.boards.end(), h.packed.begin(), h.packed.end());
                 return f.won ? Flow::stop : Flow::go;
             });
             if (e == MovesEnd::toomany) {
@@ -333,8 +378,11 @@ void expandchunks(Tables& t, Batch& b, int member)
                 lower(b.cut, p);
                 fails = true;
             }
-            b.foundcount.fetch_add(c.found.size() - counted);
-            counted = c.found.size();
+            // A raw move's changes count as the moves whose room they take.
+            c.count = h.found.size() - c.first;
+            const std::size_t tally = c.count + (h.rawcells.size() - c.rawfirst) / 8;
+            if (b.foundcount.fetch_add(tally - counted) + (tally - counted) > b.maxfound) lower(b.cut, p + 1);
+            counted = tally;
             if (fails) {
                 lower(b.failed, p);
                 break;
@@ -343,12 +391,22 @@ void expandchunks(Tables& t, Batch& b, int member)
     }
 }
 
-const std::uint8_t* foundboard(const Tables& t, const Batch& b, std::uint64_t number)
+Found* foundsof(const Tables& t, const Chunk& c) { return t.hands[c.hand]->found.data() + c.first; }
+
+const std::uint8_t* boardsof(const Tables& t, const Batch& b, const Chunk& c)
 {
-    return t.chunks[number >> 32].boards.data() + (number & 0xFFFFFFFF) * b.packedbytes;
+    return t.hands[c.hand]->boards.data() + c.first * b.packedbytes;
 }
 
-const Found& foundof(const Tables& t, std::uint64_t number) { return t.chunks[number >> 32].found[number & 0xFFFFFFFF]; }
+const std::uint8_t* foundboard(const Tables& t, const Batch& b, std::uint64_t number)
+{
+    return boardsof(t, b, t.chunks[number >> 32]) + (number & 0xFFFFFFFF) * b.packedbytes;
+}
+
+const Found& foundof(const Tables& t, std::uint64_t number)
+{
+    return foundsof(t, t.chunks[number >> 32])[number & 0xFFFFFFFF];
+}
 
 bool sameboard(const Tables& t, const Batch& b, std::uint64_t number, const Found& f, const std::uint8_t* board)
 {
@@ -356,15 +414,18 @@ bool sameboard(const Tables& t, const Batch& b, std::uint64_t number, const Foun
 }
 
 // Hands each move of the chunks that a crew member takes, a chunk at a
-// time, to f(chunk, move, its chunk's number).
+// time, to f(move, its board, chunk, the chunk's number, the move's number
+// in it).
 template <class F>
 void eachfound(Tables& t, Batch& b, F f)
 {
     for (;;) {
         std::size_t k = b.next.fetch_add(1);
         if (k >= b.chunkcount) return;
-        Chunk& c = t.chunks[k];
-        for (std::size_t j = 0; j < c.found.size(); ++j) f(c, j, k);
+        const Chunk& c = t.chunks[k];
+        Found* found = foundsof(t, c);
+        const std::uint8_t* boards = boardsof(t, b, c);
+        for (std::size_t j = 0; j < c.count; ++j) f(found[j], boards + j * b.packedbytes, c, k, j);
     }
 }
 
@@ -376,11 +437,9 @@ bool newboard(const Batch& b, const Found& f) { return !f.old && b.first + f.pos
 // earliest move to it stays: its number replaces a later one's.
 void markearliest(Tables& t, Batch& b)
 {
-    eachfound(t, b, [&](const Chunk& c, std::size_t j, std::size_t k) {
-        const Found& f = c.found[j];
+    eachfound(t, b, [&](const Found& f, const std::uint8_t* board, const Chunk&, std::size_t k, std::size_t j) {
         if (!newboard(b, f)) return;
         const std::uint64_t want = (t.round << 48) | (foundnumber(k, j) + 1);
-        const std::uint8_t* board = c.boards.data() + j * b.packedbytes;
         for (std::size_t i = static_cast<std::size_t>(f.hash) & b.slotmask;;) {
             std::atomic_ref<std::uint64_t> slot(t.batchslots[i]);
             std::uint64_t v = slot.load(std::memory_order_acquire);
@@ -400,11 +459,9 @@ void markearliest(Tables& t, Batch& b)
 // Each new board's moves learn whether they are the earliest to it.
 void findearliest(Tables& t, Batch& b)
 {
-    eachfound(t, b, [&](Chunk& c, std::size_t j, std::size_t k) {
-        Found& f = c.found[j];
+    eachfound(t, b, [&](Found& f, const std::uint8_t* board, const Chunk&, std::size_t k, std::size_t j) {
         if (!newboard(b, f)) return;
         const std::uint64_t mine = foundnumber(k, j) + 1;
-        const std::uint8_t* board = c.boards.data() + j * b.packedbytes;
         for (std::size_t i = static_cast<std::size_t>(f.hash) & b.slotmask;; i = (i + 1) & b.slotmask) {
             std::uint64_t v = t.batchslots[i];
             if ((v & numbermask) == mine) {
@@ -424,15 +481,16 @@ std::int64_t numberpositions(Tables& t, const Batch& b, Walk& w)
     std::int64_t count = t.seen.count;
     const std::int64_t cut = b.cut.load();
     for (std::size_t k = 0; k < b.chunkcount && !w.ended; ++k) {
-        Chunk& c = t.chunks[k];
+        const Chunk& c = t.chunks[k];
+        Found* found = foundsof(t, c);
         std::size_t j = 0;
         for (std::int64_t p = c.begin; p < c.end && p < cut && !w.ended; ++p) {
             if (p == w.depthend) {
                 ++w.depth;
                 w.depthend = count;
             }
-            for (; j < c.found.size() && b.first + c.found[j].position == p; ++j) {
-                Found& f = c.found[j];
+            for (; j < c.count && b.first + found[j].position == p; ++j) {
+                Found& f = found[j];
                 if (!f.old && f.first) {
                     if (count >= t.maxpositions) {
                         if (f.won)
@@ -442,7 +500,7 @@ std::int64_t numberpositions(Tables& t, const Batch& b, Walk& w)
                         break;
                     }
                     f.index = count++;
-                    if (seenmemoryat(t.seen, count) > t.maxmemory) {
+                    if (seenmemoryat(t.seen, count) > t.seenlimit) {
                         t.limit = LimitKind::memory;
                         break;
                     }
@@ -462,11 +520,8 @@ std::int64_t numberpositions(Tables& t, const Batch& b, Walk& w)
 
 void writepositions(Tables& t, Batch& b)
 {
-    eachfound(t, b, [&](const Chunk& c, std::size_t j, std::size_t) {
-        const Found& f = c.found[j];
-        if (f.index >= 0)
-            putseen(t.seen, f.index, c.boards.data() + j * b.packedbytes,
-                    static_cast<std::uint32_t>(b.first + f.position));
+    eachfound(t, b, [&](const Found& f, const std::uint8_t* board, const Chunk&, std::size_t, std::size_t) {
+        if (f.index >= 0) putseen(t.seen, f.index, board, static_cast<std::uint32_t>(b.first + f.position));
     });
 }
 
@@ -482,55 +537,125 @@ void takeagain(Tables& t, const Batch& b, Walk& w)
         expandone(t, w);
         return;
     }
+    const Found* found = foundsof(t, c);
+    const std::uint8_t* boards = boardsof(t, b, c);
+    const PageVector<cellword>& rawcells = t.hands[c.hand]->rawcells;
     const auto position = static_cast<std::uint32_t>(w.next - b.first);
     const std::size_t cells = t.codec.cells.size();
+    // The position's kept cells, and each move's changes to them as the raw
+    // moves keep them: their count, then each cell's number and value.
+    std::vector<cellword>& base = t.againbase;
     std::vector<cellword>& again = t.againcells;
     std::vector<std::uint8_t>& won = t.againwon;
+    unpackboard(t.codec, seenboard(t.seen, w.next), t.work);
+    base.clear();
+    for (Place q : t.codec.cells) base.push_back(t.work.board[q.x][q.y]);
     again.clear();
     won.clear();
-    std::size_t raw = 0;
-    for (std::size_t j = 0; j < c.found.size(); ++j) {
-        const Found& f = c.found[j];
+    std::size_t raw = c.rawfirst;
+    for (std::size_t j = 0; j < c.count; ++j) {
+        const Found& f = found[j];
         if (f.position != position) continue;
         if (f.raw) {
-            again.insert(again.end(), c.rawcells.begin() + static_cast<std::ptrdiff_t>(raw * cells),
-                         c.rawcells.begin() + static_cast<std::ptrdiff_t>((raw + 1) * cells));
-            ++raw;
+            const std::size_t words = 1 + 2 * std::size_t{rawcells[raw]};
+            again.insert(again.end(), rawcells.begin() + static_cast<std::ptrdiff_t>(raw),
+                         rawcells.begin() + static_cast<std::ptrdiff_t>(raw + words));
+            raw += words;
         } else {
-            unpackboard(t.codec, c.boards.data() + j * b.packedbytes, t.work);
-            for (Place q : t.codec.cells) again.push_back(t.work.board[q.x][q.y]);
+            unpackboard(t.codec, boards + j * b.packedbytes, t.work);
+            const std::size_t at = again.size();
+            again.push_back(0);
+            for (std::size_t q = 0; q < cells; ++q) {
+                const cellword v = t.work.board[t.codec.cells[q].x][t.codec.cells[q].y];
+                if (v == base[q]) continue;
+                again.push_back(static_cast<cellword>(q));
+                again.push_back(v);
+            }
+            again[at] = static_cast<cellword>((again.size() - at - 1) / 2);
         }
         won.push_back(f.won ? 1 : 0);
     }
     const std::int64_t i = beginposition(t, w);
+    std::size_t next = 0;
     for (std::size_t m = 0; m < won.size(); ++m) {
-        for (std::size_t q = 0; q < cells; ++q) t.work.board[t.codec.cells[q].x][t.codec.cells[q].y] = again[m * cells + q];
+        for (std::size_t q = 0; q < cells; ++q) t.work.board[t.codec.cells[q].x][t.codec.cells[q].y] = base[q];
+        const std::size_t changed = again[next++];
+        for (std::size_t e = 0; e < changed; ++e, next += 2) {
+            const Place q = t.codec.cells[again[next]];
+            t.work.board[q.x][q.y] = again[next + 1];
+        }
         if (takemove(t, w, static_cast<std::uint32_t>(i), won[m] != 0) == Flow::stop) break;
     }
     endposition(t, w, i);
 }
 
-// A chunk's moves are kept from one batch to the next, so that nothing is
-// allocated for them again; but where one held very many (positions of
-// thousands of moves each), they are given back, so that the thousands of
-// chunks do not each keep room for thousands of moves.
-void keepsmall(Tables& t, const Batch& b)
+// What a member of the crew holds besides its scratch: the part of its
+// stack it reaches and its allocator's own room.
+constexpr std::size_t memberbytes = std::size_t{128} << 10;
+
+// The bytes of every thread's scratch of the move enumeration.
+std::size_t movescratch(const Tables& t)
 {
-    constexpr std::size_t keptmoves = 1024;
-    for (std::size_t k = 0; k < b.chunkcount; ++k) {
-        Chunk& c = t.chunks[k];
-        if (c.found.capacity() > keptmoves) {
-            std::vector<Found>().swap(c.found);
-            std::vector<std::uint8_t>().swap(c.boards);
-        }
-        if (!c.rawcells.empty()) std::vector<cellword>().swap(c.rawcells);
+    std::size_t bytes = scratchbytes(t.moves) + t.members * memberbytes;
+    for (std::size_t m = 0; m < t.active; ++m) bytes += scratchbytes(t.hands[m]->moves);
+    return bytes;
+}
+
+// The room of the batches: each hand's moves, and the batch's own slots.
+std::size_t batchesroom(const Tables& t)
+{
+    std::size_t bytes = roombytes(t.batchslots);
+    for (std::size_t m = 0; m < t.active; ++m) bytes += batchroom(*t.hands[m]);
+    return bytes;
+}
+
+// A hand made anew, holding nothing; the pushes it counted stay counted.
+void freshhand(Tables& t, std::size_t m)
+{
+    t.moves.pushes += t.hands[m]->moves.pushes;
+    t.hands[m] = std::make_unique<Hand>();
+    *t.hands[m]->work = t.start;
+}
+
+// After a batch, the crew's work is kept within its share of the memory:
+// where the threads' scratch takes more than three quarters of it, the last
+// members stop expanding positions and give their scratch back (the search
+// is the same for every count of them); where the batches' room kept for
+// the next batch no longer fits beside it, that room is given back.
+void fitwork(Tables& t)
+{
+    std::size_t scratch = movescratch(t);
+    while (t.active > 1 && scratch > t.workbytes / 4 * 3) {
+        --t.active;
+        scratch -= scratchbytes(t.hands[t.active]->moves);
+        freshhand(t, t.active);
     }
+    if (scratch + batchesroom(t) > t.workbytes) {
+        PageVector<std::uint64_t>().swap(t.batchslots);
+        for (std::size_t m = 0; m < t.active; ++m) {
+            Hand& h = *t.hands[m];
+            PageVector<Found>().swap(h.found);
+            PageVector<std::uint8_t>().swap(h.boards);
+            PageVector<cellword>().swap(h.rawcells);
+        }
+    }
+}
+
+// The moves a batch may hold: as many as the work's share has room for
+// beside the threads' scratch, each counted with the room its lists may
+// take as they grow (twice what they hold, and the copy made while they
+// grow) and its batch slots.
+std::size_t roomformoves(const Tables& t, std::size_t packedbytes)
+{
+    const std::size_t scratch = movescratch(t);
+    const std::size_t free = t.workbytes > scratch ? t.workbytes - scratch : 0;
+    return free / (3 * (sizeof(Found) + packedbytes) + 4 * sizeof(std::uint64_t));
 }
 
 // Expands the positions from w.next on, as far as a batch takes them.
 void expandbatch(Tables& t, Crew& crew, Walk& w)
 {
-    const auto threads = static_cast<std::int64_t>(crew.size());
+    const auto threads = static_cast<std::int64_t>(t.active);
     const std::int64_t waiting = t.seen.count - w.next;
     Batch b;
     b.first = w.next;
@@ -548,9 +673,10 @@ void expandbatch(Tables& t, Crew& crew, Walk& w)
     // that could still be new, so that little is expanded past the limit.
     const auto room = static_cast<std::size_t>(std::max<std::int64_t>(t.maxpositions - t.seen.count, 0));
     const std::size_t used = seenmemory(t.seen);
-    const std::size_t roomymemory = used < t.maxmemory ? (t.maxmemory - used) / t.seen.stride : 0;
-    b.maxfound = std::min({foundperthread * static_cast<std::size_t>(threads), room / 2 + 1, roomymemory / 2 + 1});
+    const std::size_t roomymemory = used < t.seenlimit ? (t.seenlimit - used) / t.seen.stride : 0;
     b.packedbytes = t.codec.packedbytes;
+    b.maxfound = std::min({foundperthread * static_cast<std::size_t>(threads), room / 2 + 1, roomymemory / 2 + 1,
+                           roomformoves(t, b.packedbytes) + 1});
     if (t.chunks.size() < b.chunkcount) t.chunks.resize(b.chunkcount);
     for (std::size_t k = 0; k < b.chunkcount; ++k) {
         t.chunks[k].begin = b.first + static_cast<std::int64_t>(k) * b.chunksize;
@@ -558,7 +684,9 @@ void expandbatch(Tables& t, Crew& crew, Walk& w)
     }
     std::int64_t pushes = 0;
     for (const auto& h : t.hands) pushes -= h->moves.pushes;
-    crew.run([&](int member) { expandchunks(t, b, member); });
+    crew.run([&](int member) {
+        if (static_cast<std::size_t>(member) < t.active) expandchunks(t, b, static_cast<std::size_t>(member));
+    });
     for (const auto& h : t.hands) pushes += h->moves.pushes;
     const std::int64_t expanded = std::max<std::int64_t>(b.cut.load() - b.first, 1);
     t.pushesperposition = std::max<std::int64_t>(pushes / expanded, 1);
@@ -586,18 +714,38 @@ void expandbatch(Tables& t, Crew& crew, Walk& w)
     // The position the crew could not expand is taken by one thread,
     // learning what its boards need.
     if (!w.ended && w.next == b.failed.load()) takeagain(t, b, w);
-    keepsmall(t, b);
+    fitwork(t);
+}
+
+}  // namespace
+
+namespace {
+
+// The scratch of the move enumeration grows by doubling, on every thread;
+// the general allocator would keep what each doubling lets go of in that
+// thread's arena, and raise the size from which it maps memory of its own
+// as large blocks are freed. With a fixed threshold, every large block is
+// given back to the system when it is freed.
+void givebacklargeblocks()
+{
+#if defined(__GLIBC__)
+    static const bool once = [] { return ::mallopt(M_MMAP_THRESHOLD, 128 * 1024) == 1; }();
+    (void)once;
+#endif
 }
 
 }  // namespace
 
 SearchResult solve(Solver& s, const SearchOptions& options)
 {
+    givebacklargeblocks();
     Tables& t = *s.tables;
     SearchResult result;
     startsearch(t);
     t.maxpositions = std::clamp<std::int64_t>(options.maxpositions, 1, seencapacity);
     t.maxmemory = options.maxmemory;
+    t.seenlimit = options.maxmemory - workshare(options.maxmemory);
+    t.workbytes = workshare(options.maxmemory) + workallowance;
     packlearning(t);
     addseen(t.seen, t.packed.data(), nopos);
 
@@ -606,6 +754,8 @@ SearchResult solve(Solver& s, const SearchOptions& options)
     // Walls and gate groups are as the start has them; a position's board
     // writes only the other cells.
     for (const auto& h : t.hands) *h->work = t.start;
+    t.members = static_cast<std::size_t>(crew.size());
+    t.active = t.members;
     t.share = {};
     if (crew.size() > 1)
         t.share = [&crew](std::int64_t count, const std::function<void(std::int64_t, std::int64_t)>& job) {

@@ -28,8 +28,20 @@ constexpr std::int64_t defaultmaxpositions = 4'000'000;
 // The most threads a search uses.
 constexpr int maxthreads = 256;
 
-// The bound on the seen table's bytes where the program gives none.
+// The bound on the search's bytes where the program gives none.
 constexpr std::size_t defaultmaxmemory = std::size_t{3} << 30;
+
+// The memory bound covers the whole search. Of it, a quarter in whole
+// mebibytes (nothing below 4 MiB) is the crew's work: each thread's scratch
+// of the move enumeration and the moves a batch holds; the seen table may
+// take the rest, which is where the search stops, the same for every count
+// of threads. The work may take workallowance bytes beyond its share, and
+// with what the program itself holds (its code, its stacks, the level, the
+// answer file's image) a search's peak stays within the bound and
+// memoryoverhead bytes.
+std::size_t workshare(std::size_t maxmemory);
+constexpr std::size_t workallowance = std::size_t{8} << 20;
+constexpr std::size_t memoryoverhead = std::size_t{32} << 20;
 
 // One move of a solution, as the command loop makes it and the store
 // records it.
@@ -43,7 +55,7 @@ struct SearchProgress {
 
 struct SearchOptions {
     std::int64_t maxpositions = defaultmaxpositions;
-    std::size_t maxmemory = defaultmaxmemory;  // bytes the seen table may hold
+    std::size_t maxmemory = defaultmaxmemory;  // bytes the search may hold, as workshare says
     // Threads that expand positions at once. The search's result is the
     // same for every count: the positions are numbered, and ties decided,
     // as one thread would.

@@ -330,7 +330,7 @@ std::size_t slotsfor(const SeenTable& t, std::int64_t count)
     return slots;
 }
 
-void placeslot(std::vector<std::uint32_t>& slots, std::uint64_t h, std::int64_t index)
+void placeslot(PageVector<std::uint32_t>& slots, std::uint64_t h, std::int64_t index)
 {
     std::size_t i = slotof(h, slots.size());
     while (slots[i] != 0) i = nextslot(i, slots.size());
@@ -338,7 +338,7 @@ void placeslot(std::vector<std::uint32_t>& slots, std::uint64_t h, std::int64_t 
 }
 
 // placeslot for several threads placing distinct entries at once.
-void claimslot(std::vector<std::uint32_t>& slots, std::uint64_t h, std::int64_t index)
+void claimslot(PageVector<std::uint32_t>& slots, std::uint64_t h, std::int64_t index)
 {
     const std::uint32_t slot = (tagof(h) << seenindexbits) | static_cast<std::uint32_t>(index + 1);
     const std::size_t size = slots.size();
@@ -350,8 +350,11 @@ void claimslot(std::vector<std::uint32_t>& slots, std::uint64_t h, std::int64_t 
     }
 }
 
+// The slots are placed again from the entries alone: the old ones are let
+// go of first, so that the old and the new are never held at once.
 void rehash(SeenTable& t, std::size_t size, const ShareOut& share = {})
 {
+    PageVector<std::uint32_t>().swap(t.slots);
     t.slots.assign(size, 0);
     std::size_t length = boardbytes(t);
     if (!share) {
@@ -368,10 +371,7 @@ void putparent(std::uint8_t* e, std::size_t bytes, std::uint32_t parent)
     for (std::size_t k = 0; k < bytes; ++k) e[k] = static_cast<std::uint8_t>(parent >> (8 * k));
 }
 
-std::unique_ptr<std::uint8_t[]> newblock(std::size_t entries, std::size_t stride)
-{
-    return std::make_unique<std::uint8_t[]>(entries * stride);
-}
+PageBlock newblock(std::size_t entries, std::size_t stride) { return newpageblock(entries * stride); }
 
 // Every entry written again with `parentbytes` bytes of parent and the
 // board in the layout `to`, from the layout `from`; a block at a time, so
@@ -558,7 +558,7 @@ void clearseen(SeenTable& t, std::size_t packedbytes)
     t.stride = t.parentbytes + packedbytes;
     t.blocks.clear();
     t.count = 0;
-    t.slots.assign(firstslots, 0);
+    PageVector<std::uint32_t>(firstslots, 0).swap(t.slots);
 }
 
 std::uint32_t seenparent(const SeenTable& t, std::int64_t i) { return getparent(seenentry(t, i), t.parentbytes); }

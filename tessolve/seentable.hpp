@@ -31,6 +31,7 @@
 
 #include "rules/cellhash.hpp"
 #include "rules/board.hpp"
+#include "tessolve/pages.hpp"
 
 namespace tess {
 
@@ -93,13 +94,14 @@ void unpackboard(const BoardCodec& c, const std::uint8_t* in, Board& b);
 
 // An entry is the parent's index, in as few bytes as name every position of
 // the table (1 to 4, made wider as the table grows), and then the packed
-// board.
+// board. The blocks and the slots are pages of their own, so that what a
+// repacking or a wider set of slots lets go of leaves the process.
 struct SeenTable {
     std::size_t parentbytes = 1;
     std::size_t stride = 0;  // bytes of one entry: the parent, then the packed board
-    std::vector<std::unique_ptr<std::uint8_t[]>> blocks;
+    std::vector<PageBlock> blocks;
     std::int64_t count = 0;
-    std::vector<std::uint32_t> slots;  // open addressing: tag << seenindexbits | (index + 1), 0 empty
+    PageVector<std::uint32_t> slots;  // open addressing: tag << seenindexbits | (index + 1), 0 empty
 };
 
 // Empties the table for boards of `packedbytes` bytes.

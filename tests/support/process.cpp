@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -193,8 +194,11 @@ RunResult runprogram(const std::vector<std::string>& argv, const RunOptions& opt
         if (pid < 0) {
             ADD_FAILURE() << "cannot start " << argv.front();
         } else {
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            struct rusage usage {};
+            pid_t ended = -1;
+            while ((ended = ::wait4(pid, &status, 0, &usage)) < 0 && errno == EINTR) {
             }
+            if (ended == pid) result.peakkib = usage.ru_maxrss;
             result.status = decoded(status);
             result.timedout = WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM;
             result.out = readback(out);

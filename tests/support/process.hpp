@@ -39,6 +39,7 @@ struct RunResult {
     bool timedout = false;  // stopped because its time was up
     std::string out;        // its standard output
     std::string err;        // its standard error
+    long peakkib = -1;      // (runprogram) the most memory it held resident at once, in KiB; -1 unknown
 };
 
 // Runs argv[0] (a path, or a name looked up on the PATH) with the other

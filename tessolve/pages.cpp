@@ -1,0 +1,67 @@
+// Pages straight from the system: an anonymous private mapping for each
+// run, unmapped when it is freed.
+#include "tessolve/pages.hpp"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace tess {
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool checked = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool checked = true;
+#else
+constexpr bool checked = false;
+#endif
+#else
+constexpr bool checked = false;
+#endif
+
+std::size_t pagesize()
+{
+    static const std::size_t size = [] {
+        const long s = ::sysconf(_SC_PAGESIZE);
+        return s > 0 ? static_cast<std::size_t>(s) : std::size_t{4096};
+    }();
+    return size;
+}
+
+}  // namespace
+
+std::size_t pagebytes(std::size_t bytes)
+{
+    const std::size_t page = pagesize();
+    return (bytes + page - 1) / page * page;
+}
+
+void* mappages(std::size_t bytes)
+{
+    if (bytes == 0) return nullptr;
+    if (bytes > (std::size_t{1} << 62)) throw std::bad_alloc();
+    if constexpr (checked) {
+        void* p = std::calloc(bytes, 1);
+        if (p == nullptr) throw std::bad_alloc();
+        return p;
+    }
+    void* p = ::mmap(nullptr, pagebytes(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    return p;
+}
+
+void unmappages(void* p, std::size_t bytes)
+{
+    if (p == nullptr) return;
+    if constexpr (checked) {
+        std::free(p);
+        return;
+    }
+    ::munmap(p, pagebytes(bytes));
+}
+
+}  // namespace tess

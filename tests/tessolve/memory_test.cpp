@@ -1,0 +1,114 @@
+// The memory bound covers the whole search: the built tessolve, searching a
+// room that fills any bound, peaks within the bound and the stated
+// overhead, on several threads; and a search whose threads' scratch fills
+// the work's share gives what one thread gives.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "tessolve/crew.hpp"
+#include "tests/tessolve/solverharness.hpp"
+
+namespace tess::testing {
+namespace {
+
+// Under the sanitizers the search runs some 50 times slower, and their own
+// bookkeeping fills the memory the search would be measured by.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
+// A 30 x 30 room with five one-cell pieces and no goal: thousands of moves
+// a position, a move's scratch of megabytes on every thread, and no end
+// before any bound.
+std::string benchroom()
+{
+    std::ifstream in(TESS_BENCH_LEVELS_DIR "/room30.TXT", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Enough threads for their scratch to count, and as many as the machine
+// has up to 16, so that the search is quick.
+int searchthreads() { return std::clamp(corecount(), 4, 16); }
+
+struct PeakCase {
+    const char* limit;
+    std::size_t bytes;
+};
+
+void PrintTo(const PeakCase& c, std::ostream* os) { *os << c.limit; }
+
+class Peak : public ::testing::TestWithParam<PeakCase> {};
+
+TEST_P(Peak, ASearchStaysWithinItsBoundAndTheOverhead)
+{
+    if (sanitized) GTEST_SKIP() << "the sanitizers' memory is not the search's";
+    const PeakCase& c = GetParam();
+    TempDir dir;
+    dir.write("room30.TXT", benchroom());
+    const int threads = searchthreads();
+    RunResult r = runtessolve(dir, {"--dry-run", "--threads", std::to_string(threads), "--max-positions", "60000000",
+                                    "--max-memory", c.limit, "room30"});
+    ASSERT_EQ(r.status, 2) << r.out << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find(':')), "Memory limit reached");
+    EXPECT_NE(r.out.find(std::string("it stopped at the memory limit of ") + c.limit[0]), std::string::npos) << r.out;
+    ASSERT_GT(r.peakkib, 0);
+    const auto peak = static_cast<std::size_t>(r.peakkib) * 1024;
+    EXPECT_LE(peak, c.bytes + memoryoverhead)
+        << "peak " << peak / 1024 << " KiB on " << threads << " threads, bound " << c.bytes / 1024 << " KiB";
+    // Most of the bound is used: the seen table's share of it is what stops the search.
+    EXPECT_GE(peak, c.bytes / 2) << "peak " << peak / 1024 << " KiB";
+}
+
+INSTANTIATE_TEST_SUITE_P(Room, Peak,
+                         ::testing::Values(PeakCase{"64M", std::size_t{64} << 20}, PeakCase{"256M", std::size_t{256} << 20}),
+                         [](const auto& info) { return std::string("At") + info.param.limit; });
+
+SearchResult searchwith(const Board& start, SearchOptions o, int threads)
+{
+    auto s = std::make_unique<Solver>();
+    setupsolver(*s, start);
+    o.threads = threads;
+    return solve(*s, o);
+}
+
+// At 5 MiB the crew's work has 9 MiB, and eight threads' scratch on the
+// room takes more than three quarters of it: the last members stop
+// expanding positions, and the batches get what room is left. The search
+// is the one of one thread all the same. (A bound on positions stops it
+// early: the room fills the seen table's share only after minutes.)
+TEST(Work, FewerMembersWhereTheirScratchFillsTheWorksShare)
+{
+    auto start = loadtext(benchroom());
+    relabelpieces(*start);
+    SearchOptions o;
+    o.maxmemory = std::size_t{5} << 20;
+    o.maxpositions = sanitized ? 3000 : 30000;
+    const SearchResult one = searchwith(*start, o, 1);
+    EXPECT_EQ(one.limit, LimitKind::positions);
+    for (int threads : {3, 8}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        const SearchResult many = searchwith(*start, o, threads);
+        EXPECT_EQ(many.outcome, one.outcome);
+        EXPECT_EQ(many.limit, one.limit);
+        EXPECT_EQ(many.positions, one.positions);
+        EXPECT_EQ(many.expanded, one.expanded);
+        EXPECT_EQ(many.depth, one.depth);
+        EXPECT_EQ(many.seenbytes, one.seenbytes);
+    }
+}
+
+}  // namespace
+}  // namespace tess::testing
