@@ -313,11 +313,16 @@ void forget(Input& in, Chance& c)
     }
 }
 
-// Gives up one used slot (position 0 rarely), or every slot above one.
+// Gives up one used slot (position 0 rarely), every slot above one, or
+// rarely every slot, which leaves the slotmap alone.
 void dropslots(Input& in, Chance& c)
 {
-    if (in.used.size() < 2 && !c.onein(16)) return;
-    if (c.onein(3)) {
+    if (in.used.empty()) return;
+    if (c.onein(64)) {
+        for (int n : in.used) setslotbit(in, n, false);
+    } else if (in.used.size() < 2 && !c.onein(16)) {
+        return;
+    } else if (c.onein(3)) {
         int keep = in.used[c.below(in.used.size())];
         for (int n : in.used)
             if (n > keep) setslotbit(in, n, false);
