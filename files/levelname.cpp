@@ -274,7 +274,10 @@ bool writablelevel(const LevelPath& p)
 {
     std::string directory(directorypart(p.level));
     if (directory.empty()) directory = ".";
-    return ::access(directory.c_str(), W_OK) == 0 && ::access(p.level.c_str(), W_OK) == 0;
+    if (::access(p.level.c_str(), W_OK) != 0) return false;
+    if (::access(directory.c_str(), W_OK) == 0) return true;
+    std::string answers = p.answerstem + ".AWR";
+    return ::access(answers.c_str(), W_OK) == 0;
 }
 
 LevelCopy copylevel(const LevelPath& p)

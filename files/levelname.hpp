@@ -60,7 +60,9 @@ std::vector<ListedLevel> listlevels();
 std::string levellisting(const std::vector<ListedLevel>& levels);
 
 // Whether a run that writes the answer file may work on the level where it
-// lies: its directory and the file itself can be written.
+// lies: the level itself can be written, and so can its directory, or at
+// least the answer file that is there already (a save then writes it in
+// place behind a rescue file).
 bool writablelevel(const LevelPath& p);
 
 struct LevelCopy {
