@@ -67,15 +67,73 @@ Images images(const std::string& level)
 // The two ways a save comes to write in place.
 struct InPlace {
     const char* what;
-    const char* folder;  // where the level lies, inside the test's directory
     std::string name;
-    bool lockfolder;     // the folder is made to take no new file
+    bool lockedstore;  // NAME.AWR links to a file in a directory that takes no new file
 };
 
 const InPlace inplaces[] = {
-    {"a name with no room for a temporary name", "levels", longname, false},
-    {"a directory that takes no new file", "levels", "lvl", true},
+    {"a name with no room for a temporary name", longname, false},
+    {"a directory that takes no new file", "lvl", true},
 };
+
+// The level of c in dir/levels with the answer file `image`, itself there
+// or in dir/store behind a link.
+struct InPlaceLevel {
+    std::filesystem::path folder;  // where the level lies
+    std::string answer;            // the file that the save writes
+    std::unique_ptr<Unwritable> guard;
+
+    InPlaceLevel(const TempDir& dir, const InPlace& c, const std::string& image) : folder(dir.path() / "levels")
+    {
+        std::filesystem::create_directory(folder);
+        dir.write("levels/" + c.name + ".TXT", bundledlevel("05gates"));
+        std::string file = "levels/" + c.name + ".AWR";
+        if (c.lockedstore) {
+            std::filesystem::create_directory(dir.path() / "store");
+            file = "store/" + c.name + ".AWR";
+            std::filesystem::create_symlink(dir.at(file), folder / (c.name + ".AWR"));
+        }
+        dir.write(file, image);
+        answer = dir.at(file);
+        if (c.lockedstore) guard = std::make_unique<Unwritable>(dir.at("store"));
+    }
+    // False where the store cannot be locked here.
+    bool ready() const { return guard == nullptr || guard->ok; }
+    std::string read() const
+    {
+        const std::vector<unsigned char> bytes = readfile(answer);
+        return {bytes.begin(), bytes.end()};
+    }
+};
+
+// A save in place that goes through is the plain save: the same file holds
+// the new graph, no rescue file is left and nothing is said.
+TEST(InPlaceSave, ThatSucceedsLeavesNoRescueFile)
+{
+    const Images im = images("05gates");
+    for (const InPlace& c : inplaces) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        TempDir tmp;
+        InPlaceLevel l(dir, c, im.solved);
+        if (!l.ready()) {
+            std::cout << "[  SKIPPED ] " << c.what << ": cannot be made here\n";
+            continue;
+        }
+        struct stat before {};
+        ASSERT_EQ(::stat(l.answer.c_str(), &before), 0);
+        RunResult r = tessolve(l.folder, {"--all", c.name}, 0, {"TMPDIR=" + tmp.path().string()});
+        l.guard.reset();
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(l.read() == im.explored);
+        struct stat after {};
+        ASSERT_EQ(::stat(l.answer.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(listdir(l.folder), (std::vector<std::string>{c.name + ".AWR", c.name + ".TXT"}));
+        EXPECT_EQ(listdir(tmp.path()), std::vector<std::string>{});
+    }
+}
 
 TEST(InPlaceSave, PastTheFileSizeLimitLeavesTheOldFileWhole)
 {
@@ -84,26 +142,22 @@ TEST(InPlaceSave, PastTheFileSizeLimitLeavesTheOldFileWhole)
         SCOPED_TRACE(c.what);
         TempDir dir;
         TempDir tmp;
-        std::filesystem::create_directory(dir.path() / c.folder);
-        const std::filesystem::path folder = dir.path() / c.folder;
-        dir.write(std::string(c.folder) + "/" + c.name + ".TXT", bundledlevel("05gates"));
-        dir.write(std::string(c.folder) + "/" + c.name + ".AWR", im.solved);
-        std::unique_ptr<Unwritable> guard;
-        if (c.lockfolder) {
-            guard = std::make_unique<Unwritable>(folder.string());
-            if (!guard->ok) {
-                std::cout << "[  SKIPPED ] " << c.what << ": cannot be made here\n";
-                continue;
-            }
+        InPlaceLevel l(dir, c, im.solved);
+        if (!l.ready()) {
+            std::cout << "[  SKIPPED ] " << c.what << ": cannot be made here\n";
+            continue;
         }
         // 10 KB: the explored graph fits nowhere, the solved one would.
-        RunResult r = tessolve(folder, {"--all", c.name}, 20, {"TMPDIR=" + tmp.path().string()});
+        RunResult r = tessolve(l.folder, {"--all", c.name}, 20, {"TMPDIR=" + tmp.path().string()});
+        l.guard.reset();
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err, "Can't save\nThe graph could not be kept.\n");
-        guard.reset();
-        EXPECT_TRUE(dir.read(std::string(c.folder) + "/" + c.name + ".AWR") == im.solved);
-        EXPECT_EQ(listdir(folder), (std::vector<std::string>{c.name + ".AWR", c.name + ".TXT"}));
+        EXPECT_TRUE(l.read() == im.solved);
+        EXPECT_EQ(listdir(l.folder), (std::vector<std::string>{c.name + ".AWR", c.name + ".TXT"}));
         EXPECT_EQ(listdir(tmp.path()), std::vector<std::string>{});
+        if (c.lockedstore) {
+            EXPECT_EQ(listdir(dir.path() / "store"), std::vector<std::string>{"lvl.AWR"});
+        }
     }
 }
 
