@@ -7,12 +7,12 @@
 // pointed at used slots, at the record itself or round a loop, links and
 // their moves rewritten, moves and won set, cells copied so that boards
 // repeat, and the board's size changed with every record laid out again.
-// Records come by the hundred at times, so that files of hundreds of
-// kilobytes are common and now and then one fills the whole area, where
-// byte flips keep hardly any file consistent. About one mutation in seven
-// is libFuzzer's own on a short stretch of bytes, and one in twenty-five
-// breaks the length, so that refused files keep coming too. The crossover
-// grafts the records of one input into another.
+// Byte flips alone keep hardly any file consistent; here records come by
+// the hundred at times, so that files of hundreds of kilobytes are common
+// and now and then one fills the whole area. About one mutation in seven
+// is libFuzzer's own on a short stretch of bytes and one in twenty breaks
+// the length, so that refused files keep coming too. The crossover grafts
+// the records of one input into another.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
