@@ -55,7 +55,7 @@ constexpr const char* usagetext =
     "  --dry-run          write nothing\n"
     "  --max-positions N  explore at most N positions (default 4000000)\n"
     "  --max-memory SIZE  let the search hold at most SIZE bytes, its threads'\n"
-    "                     work included (the peak stays within SIZE and 32 MiB);\n"
+    "                     work included (the process peaks within SIZE + 32 MiB);\n"
     "                     K, M, G or T after the number count in 1024s (default\n"
     "                     half of the physical memory)\n"
     "  --threads N        expand positions on N threads at once (default: one\n"

@@ -110,13 +110,13 @@ struct Solver::Tables {
 
 Solver::Solver() : tables(std::make_unique<Tables>()) {}
 
+Solver::~Solver() = default;
+
 std::size_t workshare(std::size_t maxmemory)
 {
     constexpr std::size_t mebibyte = std::size_t{1} << 20;
     return maxmemory / 4 / mebibyte * mebibyte;
 }
-
-Solver::~Solver() = default;
 
 namespace {
 

@@ -37,7 +37,7 @@ constexpr std::size_t defaultmaxmemory = std::size_t{3} << 30;
 // take the rest, which is where the search stops, the same for every count
 // of threads. The work may take workallowance bytes beyond its share, and
 // with what the program itself holds (its code, its stacks, the level, the
-// answer file's image) a search's peak stays within the bound and
+// answer file's image) a search's peak stays within the bound plus
 // memoryoverhead bytes.
 std::size_t workshare(std::size_t maxmemory);
 constexpr std::size_t workallowance = std::size_t{8} << 20;

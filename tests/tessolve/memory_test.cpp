@@ -63,7 +63,8 @@ TEST_P(Peak, ASearchStaysWithinItsBoundAndTheOverhead)
                                     "--max-memory", c.limit, "room30"});
     ASSERT_EQ(r.status, 2) << r.out << r.err;
     EXPECT_EQ(r.out.substr(0, r.out.find(':')), "Memory limit reached");
-    EXPECT_NE(r.out.find(std::string("it stopped at the memory limit of ") + c.limit[0]), std::string::npos) << r.out;
+    const std::string note = "it stopped at the memory limit of " + std::to_string(c.bytes >> 20) + " MiB (--max-memory).";
+    EXPECT_NE(r.out.find(note), std::string::npos) << r.out;
     ASSERT_GT(r.peakkib, 0);
     const auto peak = static_cast<std::size_t>(r.peakkib) * 1024;
     EXPECT_LE(peak, c.bytes + memoryoverhead)
