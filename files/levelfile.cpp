@@ -123,7 +123,7 @@ std::vector<std::string> lockpaths(const std::string& levelpath, const std::stri
     const std::string upper = ".TXT", lower = ".txt";
     for (unsigned mix = 0; mix < 8; ++mix) {
         std::string name = stem + ".";
-        for (unsigned k = 0; k < 3; ++k) name += (mix >> k & 1) != 0 ? lower[k + 1] : upper[k + 1];
+        for (unsigned k = 0; k < 3; ++k) name += ((mix >> k) & 1) != 0 ? lower[k + 1] : upper[k + 1];
         paths.push_back(name);
     }
     paths.push_back(answerpath);
