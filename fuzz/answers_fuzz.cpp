@@ -2,7 +2,10 @@
 // validated and loaded as the explorer loads it, then walked as the explorer
 // walks it. The first two bytes of an input give the level's size (0 to 50
 // columns, 0 to 50 rows), which fixes the record layout; the rest is the
-// file. Beyond the sanitizers: a loaded file passes validanswers; every
+// file. Unless bit 7 of the second byte is set, the cells of position 0 are
+// first made the blank level's start, so that a file of any board reaches
+// the walks instead of being refused as another level's. Beyond the
+// sanitizers: a loaded file passes validanswers; every
 // stored board is found again, at its own slot or a lower one with the same
 // cells; windepth answers the moves of a won position or nowin; and the
 // walks that shorten paths leave a graph that still passes validanswers.
@@ -83,6 +86,17 @@ bool samecells(const Board& a, const Board& b)
     return true;
 }
 
+// Puts the cells of the start that the level of b begins with into
+// position 0 of the image, as far as the image holds that record.
+void ownstart(std::vector<std::uint8_t>& image, const Board& b, PosStore& scratch)
+{
+    auto level = std::make_unique<Board>(b);
+    freshstore(scratch, *level);
+    std::size_t from = recstart(scratch, 0) + cellsoffset;
+    std::size_t to = recstart(scratch, 0) + static_cast<std::size_t>(scratch.recbytes);
+    for (std::size_t i = from; i < to && i < image.size(); ++i) image[i] = scratch.area[i];
+}
+
 bool wonwithmoves(const PosStore& s, int moves)
 {
     for (int n = 0; n < slotcount; ++n)
@@ -103,7 +117,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     *b = Board{};
     blanklevel(*b, data[0] % (maxside + 1), data[1] % (maxside + 1));
-    std::span<const std::uint8_t> image(data + 2, size - 2);
+    static std::vector<std::uint8_t> bytes;
+    bytes.assign(data + 2, data + size);
+    if ((data[1] & 0x80) == 0) ownstart(bytes, *b, *store);
+    std::span<const std::uint8_t> image(bytes);
     if (!writeanswerfile(answername(base), image)) return 0;
     if (loadanswers(*store, *b, base) != AnswerLoad::loaded) return 0;
     expect(validanswers(*store, image.size()), "a loaded file passes the checks");

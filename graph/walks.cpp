@@ -25,10 +25,30 @@ void lowerfromparent(PosStore& s, int n)
 
 }  // namespace
 
+namespace {
+
+// Whether a is met on the way from n up its parents to position 0. Where
+// the counts follow the parents, as the explorer keeps them, a shorter path
+// never leads through the position it shortens; a loaded file whose counts
+// do not would otherwise have its parents made a loop, which the next start
+// refuses. The chain is bounded, so even such parents end the walk.
+bool isancestor(const PosStore& s, int a, int n)
+{
+    for (int steps = 0; steps < slotcount; ++steps) {
+        if (n == a) return true;
+        if (n == 0) return false;
+        n = recword(s, n, parentoffset);
+    }
+    return false;
+}
+
+}  // namespace
+
 void improvepath(PosStore& s, Walks& w, int from, int to)
 {
     if (!validpos(from) || !validpos(to)) return;
     if (moves(s, to) < moves(s, from) + 2) return;
+    if (isancestor(s, to, from)) return;
     setrecword(s, to, movesoffset, moves(s, from) + 1);
     setrecword(s, to, parentoffset, from);
     w.visited.clear();

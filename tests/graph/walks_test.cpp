@@ -69,6 +69,13 @@ TEST(Improvepath, LowersWhatItsParentsAllow)
          0, 2,
          {0, 1, 1, 1, 2},
          {0, 0, 0, 0, 2}},
+        {"a shorter path through one of its own children makes no loop of parents",
+         // Counts that do not follow the parents, as only a damaged file
+         // holds them: 2 says 1 move below its parent 1, which says 5.
+         {{0, 0, 0, {1}}, {5, 0, 0, {2}}, {1, 1, 0, {1}}},
+         2, 1,
+         {0, 5, 1},
+         {0, 0, 1}},
         {"entries after an empty one are followed",
          {{0, 0, 0, {1}}, {3, 0, 0, {0, 0, 2}}, {4, 1, 0, {}}},
          0, 1,
