@@ -270,10 +270,22 @@ std::string levellisting(const std::vector<ListedLevel>& levels)
     return text;
 }
 
+// True when both paths name one existing directory.
+bool samedirectory(const std::string& a, const std::string& b)
+{
+    struct stat sa, sb;
+    return !a.empty() && !b.empty() && ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 &&
+           S_ISDIR(sa.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 bool writablelevel(const LevelPath& p)
 {
     std::string directory(directorypart(p.level));
     if (directory.empty()) directory = ".";
+    // The installed levels are every user's: they are played as copies even
+    // by a user who may write there (root), unless they are that user's own.
+    std::string installed = installedlevels();
+    if (samedirectory(directory, installed) && !samedirectory(installed, userlevels())) return false;
     if (::access(p.level.c_str(), W_OK) != 0) return false;
     if (::access(directory.c_str(), W_OK) == 0) return true;
     std::string answers = p.answerstem + ".AWR";

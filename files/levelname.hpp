@@ -60,9 +60,9 @@ std::vector<ListedLevel> listlevels();
 std::string levellisting(const std::vector<ListedLevel>& levels);
 
 // Whether a run that writes the answer file may work on the level where it
-// lies: the level itself can be written, and so can its directory, or at
-// least the answer file that is there already (a save then writes it in
-// place behind a rescue file).
+// lies: it is not one of the installed levels, the level itself can be
+// written, and so can its directory, or at least the answer file that is
+// there already (a save then writes it in place behind a rescue file).
 bool writablelevel(const LevelPath& p);
 
 struct LevelCopy {

@@ -74,13 +74,12 @@ empty="$work/empty"
 mkdir "$empty"
 cd "$empty"
 export XDG_DATA_HOME="$work/data"
-# Root may write them anyway, and plays them where they are.
-if [ "$(id -u)" -ne 0 ]; then
-    printf '\033' | "$prefix/bin/tessex" 01first >tessex.out 2>tessex.err || fail "tessex 01first ends with status $?"
-    [ -s "$XDG_DATA_HOME/tessik/levels/01first.AWR" ] || fail "tessex 01first saved no answer file in the user's levels"
-    grep -q "^tessex: playing a copy of $levels/01first.TXT in $XDG_DATA_HOME/tessik/levels/01first.TXT$" tessex.err ||
-        { cat tessex.err; fail "tessex did not say which copy it plays"; }
-fi
+# Root, who may write them anyway, plays a copy too.
+printf '\033' | "$prefix/bin/tessex" 01first >tessex.out 2>tessex.err || fail "tessex 01first ends with status $?"
+[ -s "$XDG_DATA_HOME/tessik/levels/01first.AWR" ] || fail "tessex 01first saved no answer file in the user's levels"
+grep -q "^tessex: playing a copy of $levels/01first.TXT in $XDG_DATA_HOME/tessik/levels/01first.TXT$" tessex.err ||
+    { cat tessex.err; fail "tessex did not say which copy it plays"; }
+[ ! -e "$levels/01first.AWR" ] || fail "tessex wrote an answer file among the installed levels"
 "$prefix/bin/tessview" --png jam.png 15jam >/dev/null || fail "tessview --png 15jam ends with status $?"
 "$prefix/bin/tessex" --levels | grep -q "^15jam  *$levels$" || fail "tessex --levels does not list 15jam"
 chmod u+w "$levels"

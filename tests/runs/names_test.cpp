@@ -247,6 +247,21 @@ TEST_F(Installed, TessexPlaysACopyOfAnInstalledLevel)
     EXPECT_TRUE(listdir(here.path()).empty());
 }
 
+TEST_F(Installed, ACopyIsPlayedEvenWhereTheInstalledLevelsMayBeWritten)
+{
+    // As for root, who may write anywhere: the installed levels are left
+    // as they are all the same.
+    guard.reset();
+    fs::permissions(levels, fs::perms::owner_all, fs::perm_options::add);
+    fs::permissions(levels / "01first.TXT", fs::perms::owner_write, fs::perm_options::add);
+    RunResult r = runinstalled(tessex, {"01first"}, escape);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "tessex: playing a copy of " + (levels / "01first.TXT").string() + " in " +
+                         copied("01first.TXT") + "\n");
+    EXPECT_TRUE(fs::exists(copied("01first.AWR")));
+    EXPECT_EQ(listdir(levels), (std::vector<std::string>{"01first.TXT", "02doorway.TXT"}));
+}
+
 TEST_F(Installed, TessolveSolvesACopyAndReadsTheInstalledLevelWhereItWritesNothing)
 {
     RunResult dry = runinstalled(tessolve, {"--dry-run", "02doorway"});
