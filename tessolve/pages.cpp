@@ -5,7 +5,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace tess {
 
@@ -62,6 +64,24 @@ void unmappages(void* p, std::size_t bytes)
         return;
     }
     ::munmap(p, pagebytes(bytes));
+}
+
+void resizepageblock(PageBlock& block, std::size_t bytes)
+{
+    const std::size_t had = block.get_deleter().bytes;
+    if (!block || had == 0 || bytes == 0 || checked) {
+        PageBlock grown = newpageblock(bytes);
+        if (block) std::memcpy(grown.get(), block.get(), std::min(had, bytes));
+        block = std::move(grown);
+        return;
+    }
+    if (pagebytes(had) != pagebytes(bytes)) {
+        void* p = ::mremap(block.get(), pagebytes(had), pagebytes(bytes), MREMAP_MAYMOVE);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        (void)block.release();
+        block.reset(static_cast<std::uint8_t*>(p));
+    }
+    block.get_deleter().bytes = bytes;
 }
 
 }  // namespace tess

@@ -65,6 +65,10 @@ inline PageBlock newpageblock(std::size_t bytes)
     return PageBlock(static_cast<std::uint8_t*>(mappages(bytes)), PageFree{bytes});
 }
 
+// The block made `bytes` long, what it holds kept: its pages are moved to
+// the new length, not copied, so that those already touched stay as they are.
+void resizepageblock(PageBlock& block, std::size_t bytes);
+
 }  // namespace tess
 
 #endif

@@ -312,8 +312,8 @@ struct Batch {
 // The crew expands the chunks: each position's moves to boards the table
 // does not hold, up to its first winning move. A position whose boards do
 // not pack as the table stands, or one of whose moves passes too many
-// boards, ends the batch before it; so does the position after which the
-// batch holds more moves than it has room for.
+// boards, ends the batch before it. Once the batch holds more moves than
+// it has room for, the chunks not yet begun are left for the next batch.
 void expandchunks(Tables& t, Batch& b, std::size_t member)
 {
     Hand& h = *t.hands[member];
@@ -381,7 +381,7 @@ void expandchunks(Tables& t, Batch& b, std::size_t member)
             // A raw move's changes count as the moves whose room they take.
             c.count = h.found.size() - c.first;
             const std::size_t tally = c.count + (h.rawcells.size() - c.rawfirst) / 8;
-            if (b.foundcount.fetch_add(tally - counted) + (tally - counted) > b.maxfound) lower(b.cut, p + 1);
+            b.foundcount.fetch_add(tally - counted);
             counted = tally;
             if (fails) {
                 lower(b.failed, p);

@@ -430,11 +430,8 @@ void makeroom(SeenTable& t, std::int64_t count, const ShareOut& share = {})
     for (std::size_t b = static_cast<std::size_t>(t.count / seenblockpositions); blockroom(count, b) > 0; ++b) {
         const std::size_t room = blockroom(count, b);
         if (b < t.blocks.size()) {
-            const std::size_t had = blockroom(t.count, b);
-            if (had == room) continue;
-            auto block = newblock(room, t.stride);
-            std::memcpy(block.get(), t.blocks[b].get(), had * t.stride);
-            t.blocks[b] = std::move(block);
+            if (blockroom(t.count, b) == room) continue;
+            resizepageblock(t.blocks[b], room * t.stride);
         } else {
             t.blocks.push_back(newblock(room, t.stride));
         }
