@@ -9,24 +9,13 @@
 #include <sstream>
 
 #include "tessolve/crew.hpp"
+#include "tests/support/sanitized.hpp"
 #include "tests/tessolve/solverharness.hpp"
 
 namespace tess::testing {
 namespace {
 
-// Under the sanitizers the search runs some 50 times slower, and their own
-// bookkeeping fills the memory the search would be measured by.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-#else
-constexpr bool sanitized = false;
-#endif
+using testing::sanitized;
 
 // A 30 x 30 room with five one-cell pieces and no goal: thousands of moves
 // a position, a move's scratch of megabytes on every thread, and no end

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "tessolve/seentable.hpp"
+#include "tests/support/sanitized.hpp"
 #include "tests/tessolve/solverharness.hpp"
 
 namespace tess::testing {
@@ -57,19 +58,7 @@ std::string roomtext()
     return text + "!\r\n";
 }
 
-// Under the sanitizers the search runs some 50 times slower: the room is
-// searched to fewer positions there.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-#else
-constexpr bool sanitized = false;
-#endif
+using testing::sanitized;
 constexpr std::int64_t roompositions = sanitized ? 10'000 : 100'000;
 
 TEST(RoomMemory, ARoomyRoomHoldsAtMost32BytesPerSeenPosition)
