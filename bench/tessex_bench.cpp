@@ -11,11 +11,11 @@
 #include <memory>
 #include <string_view>
 
+#include "explorer/commandloop.hpp"
 #include "graph/answers.hpp"
 #include "graph/posstore.hpp"
 #include "graph/walks.hpp"
 #include "rules/level.hpp"
-#include "tessex/commandloop.hpp"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "explorer/primitives.hpp"
+#include "explorer/terminal.hpp"
 #include "fuzz/expect.hpp"
 #include "rules/notation.hpp"
-#include "tessex/primitives.hpp"
-#include "tessex/terminal.hpp"
 
 using tess::fuzz::expect;
 

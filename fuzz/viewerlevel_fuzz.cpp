@@ -9,7 +9,7 @@
 
 #include "fuzz/expect.hpp"
 #include "fuzz/leveltext.hpp"
-#include "tessview/loading.hpp"
+#include "picture/loading.hpp"
 
 using tess::fuzz::expect;
 

@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
+#include "explorer/startup.hpp"
 #include "files/commandline.hpp"
 #include "files/levelname.hpp"
-#include "tessex/startup.hpp"
-#include "tessex/terminal.hpp"
+#include "tessex/posixterminal.hpp"
 
 namespace {
 

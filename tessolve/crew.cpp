@@ -2,9 +2,6 @@
 // job and report back; the last to finish wakes the caller.
 #include "tessolve/crew.hpp"
 
-#include <sched.h>
-
-#include <algorithm>
 #include <system_error>
 
 namespace tess {
@@ -67,14 +64,6 @@ void Crew::member(int index)
         std::lock_guard lock(mutex_);
         if (--working_ == 0) finished_.notify_one();
     }
-}
-
-int corecount()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(CPU_COUNT(&set), 1);
-    return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
 }
 
 }  // namespace tess

@@ -30,6 +30,7 @@
 #include "tessolve/crew.hpp"
 #include "tessolve/pages.hpp"
 #include "tessolve/seentable.hpp"
+#include "tessolve/slotref.hpp"
 
 namespace tess {
 
@@ -441,7 +442,7 @@ void markearliest(Tables& t, Batch& b)
         if (!newboard(b, f)) return;
         const std::uint64_t want = (t.round << 48) | (foundnumber(k, j) + 1);
         for (std::size_t i = static_cast<std::size_t>(f.hash) & b.slotmask;;) {
-            std::atomic_ref<std::uint64_t> slot(t.batchslots[i]);
+            SlotRef<std::uint64_t> slot(t.batchslots[i]);
             std::uint64_t v = slot.load(std::memory_order_acquire);
             if ((v >> 48) != t.round) {
                 if (slot.compare_exchange_weak(v, want, std::memory_order_acq_rel)) return;

@@ -9,6 +9,8 @@
 #include <bit>
 #include <cstring>
 
+#include "tessolve/slotref.hpp"
+
 namespace tess {
 
 namespace {
@@ -343,7 +345,7 @@ void claimslot(PageVector<std::uint32_t>& slots, std::uint64_t h, std::int64_t i
     const std::uint32_t slot = (tagof(h) << seenindexbits) | static_cast<std::uint32_t>(index + 1);
     const std::size_t size = slots.size();
     for (std::size_t i = slotof(h, size);; i = nextslot(i, size)) {
-        std::atomic_ref<std::uint32_t> s(slots[i]);
+        SlotRef<std::uint32_t> s(slots[i]);
         std::uint32_t empty = 0;
         if (s.load(std::memory_order_relaxed) == 0 && s.compare_exchange_strong(empty, slot, std::memory_order_relaxed))
             return;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tessview/graphics.hpp"
+#include "picture/graphics.hpp"
 
 struct GifFileType;
 

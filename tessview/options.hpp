@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tessview/walk.hpp"
+#include "picture/walk.hpp"
 
 namespace viewer {
 

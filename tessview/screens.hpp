@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "tessview/graphics.hpp"
+#include "picture/graphics.hpp"
 
 namespace viewer {
 

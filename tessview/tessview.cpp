@@ -14,11 +14,11 @@
 #include "files/levelfile.hpp"
 #include "files/outputfile.hpp"
 #include "graph/answers.hpp"
+#include "picture/panel.hpp"
+#include "picture/positions.hpp"
+#include "picture/renderer.hpp"
 #include "rules/level.hpp"
 #include "tessview/gif.hpp"
-#include "tessview/panel.hpp"
-#include "tessview/positions.hpp"
-#include "tessview/renderer.hpp"
 
 namespace viewer {
 namespace {

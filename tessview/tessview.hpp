@@ -13,11 +13,11 @@
 
 #include "files/levelname.hpp"
 #include "graph/posstore.hpp"
+#include "picture/graphics.hpp"
+#include "picture/loading.hpp"
+#include "picture/walk.hpp"
 #include "rules/board.hpp"
-#include "tessview/graphics.hpp"
-#include "tessview/loading.hpp"
 #include "tessview/options.hpp"
-#include "tessview/walk.hpp"
 
 namespace viewer {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "tessex/primitives.hpp"
-#include "tessex/terminal.hpp"
+#include "explorer/primitives.hpp"
+#include "tessex/posixterminal.hpp"
 
 int main(int argc, char** argv)
 {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/tessview/viewertest.hpp"
-#include "tessview/panel.hpp"
-#include "tessview/renderer.hpp"
+#include "picture/panel.hpp"
+#include "picture/renderer.hpp"
 #include "tessview/tessview.hpp"
+#include "tests/tessview/viewertest.hpp"
 
 namespace viewer {
 namespace {

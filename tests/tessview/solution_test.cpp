@@ -18,12 +18,12 @@
 
 #include "files/answerfile.hpp"
 #include "files/levelfile.hpp"
+#include "picture/panel.hpp"
+#include "picture/positions.hpp"
 #include "rules/level.hpp"
 #include "rules/movesearch.hpp"
-#include "tests/tessview/viewertest.hpp"
-#include "tessview/panel.hpp"
-#include "tessview/positions.hpp"
 #include "tessview/tessview.hpp"
+#include "tests/tessview/viewertest.hpp"
 
 namespace viewer {
 namespace {

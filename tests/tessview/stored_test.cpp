@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "graph/posstore.hpp"
+#include "picture/positions.hpp"
 #include "tests/tessview/viewertest.hpp"
-#include "tessview/positions.hpp"
 
 namespace viewer {
 namespace {

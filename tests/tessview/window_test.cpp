@@ -17,10 +17,10 @@
 
 #include "files/answerfile.hpp"
 #include "files/levelfile.hpp"
+#include "picture/positions.hpp"
 #include "rules/level.hpp"
-#include "tests/tessview/viewertest.hpp"
-#include "tessview/positions.hpp"
 #include "tessview/screens.hpp"
+#include "tests/tessview/viewertest.hpp"
 
 namespace viewer {
 namespace {

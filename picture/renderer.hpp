@@ -1,0 +1,26 @@
+// The board renderer: every cell of the 22 x 22 board area drawn once, the
+// floors as small squares and every other cell as a raised tile joined to
+// its same neighbours, with the ankh icon, the blob marks and the slider
+// track on top.
+#ifndef PICTURE_RENDERER_HPP
+#define PICTURE_RENDERER_HPP
+
+#include <cstdint>
+
+#include "picture/graphics.hpp"
+#include "picture/loading.hpp"
+
+namespace viewer {
+
+// Pixel column and row of the top-left corner of a cell.
+constexpr std::int32_t tax(std::int32_t i) { return 19 * i + 32; }
+constexpr std::int32_t tay(std::int32_t j) { return 19 * j + 2; }
+
+// The 13 x 13 floor square at +3..+15 of a cell.
+void square(Graphics& g, std::int32_t i, std::int32_t j, std::int32_t colour);
+
+void drawcells(Graphics& g, const Level& lv);
+
+}  // namespace viewer
+
+#endif

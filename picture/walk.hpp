@@ -1,0 +1,57 @@
+// A walk from the start to a stored position as a series of pictures, one
+// for each step: a step is one push of a piece, or one whole move. Each
+// picture keeps the board cells the renderer reads and the move it belongs
+// to, which the right status bar shows as "Move k of M".
+#ifndef PICTURE_WALK_HPP
+#define PICTURE_WALK_HPP
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "graph/posstore.hpp"
+#include "picture/loading.hpp"
+#include "rules/board.hpp"
+
+namespace viewer {
+
+enum class Steps { pushes, moves };
+
+// The pause after each step when none is asked for.
+constexpr std::int32_t pushdelayms = 250;
+constexpr std::int32_t movedelayms = 600;
+constexpr std::int32_t defaultdelay(Steps steps) { return steps == Steps::pushes ? pushdelayms : movedelayms; }
+
+struct Frame {
+    // board[i][j] for lines j and columns i from 1 to 22, line by line.
+    std::array<std::uint16_t, largestlevel * largestlevel> cells{};
+    std::int32_t ankhx = 0;
+    std::int32_t ankhy = 0;
+    std::int32_t move = 0;  // 0 for the start
+};
+
+struct Walk {
+    std::vector<Frame> frames;
+    std::int32_t moves = 0;  // the moves from the start to the last position
+};
+
+// The picture lv holds, as a frame of the given move.
+Frame takeframe(const Level& lv, std::int32_t move);
+
+// Puts the frame's cells into lv, every other word 32, for the renderer.
+void showframe(Level& lv, const Frame& f);
+
+// "Move k of M".
+std::string movestatus(std::int32_t k, std::int32_t m);
+
+// The walk along path, each position the parent of the next: the first
+// position, then for each move its pushes one by one (pushes) or at once
+// (moves). The last push of a move shows the stored position it reaches, so
+// the drop's effects (gates opening) show with it. b holds the level as
+// loadanswers leaves it, with its gate groups; its cells are used as scratch.
+void buildwalk(Walk& w, const tess::PosStore& s, tess::Board& b, const std::vector<std::int32_t>& path, Steps steps);
+
+}  // namespace viewer
+
+#endif
