@@ -107,14 +107,18 @@ TEST(Svg, WellFormedWithOneNodeGroupPerPosition)
     for (const SvgGroup& g : svg.nodes) classes.insert(g.title + ": " + g.classes);
     EXPECT_EQ(classes, (std::set<std::string>{"0: node start solution", "1: node solution", "2: node", "3: node",
                                               "4: node won solution", "5: node won", "6: node", "7: node"}));
-    // Each node shows its number and moves, each edge its move.
+    // Each node shows its number and moves, each edge its moves: #3 -> #6
+    // and #6 -> #3 are one edge.
     for (const SvgGroup& g : svg.nodes) EXPECT_EQ(g.texts.at(0), "#" + g.title) << g.title;
     std::set<std::string> labels;
-    for (const SvgGroup& g : svg.edges) labels.insert(g.texts.at(0));
+    for (const SvgGroup& g : svg.edges) {
+        EXPECT_EQ(g.texts.size(), g.title == "3&#45;&gt;6" || g.title == "3->6" ? 2u : 1u) << g.title;
+        labels.insert(g.texts.begin(), g.texts.end());
+    }
     std::set<std::string> expected;
     for (int n = 0; n < 8; ++n)
         for (int t : sample[static_cast<std::size_t>(n)].links) expected.insert(linklabel(n, t));
-    EXPECT_EQ(svg.edges.size(), 10u);
+    EXPECT_EQ(svg.edges.size(), 9u);
     EXPECT_EQ(labels, expected);
 }
 
