@@ -285,6 +285,9 @@ TEST(Drawing, GraphvizErrorsComeBackAndStayOffStandardError)
     EXPECT_FALSE(bad.ok);
     EXPECT_TRUE(bad.pictures.empty());
     EXPECT_NE(bad.error.find("syntax error"), std::string::npos) << bad.error;
+    // The caller says it in its own name.
+    EXPECT_FALSE(bad.error.starts_with("Error")) << bad.error;
+    EXPECT_EQ(bad.error.find("(null)"), std::string::npos) << bad.error;
     EXPECT_FALSE(nolayout.ok);
     EXPECT_NE(nolayout.error.find("nosuchlayout"), std::string::npos) << nolayout.error;
     ASSERT_TRUE(good.ok) << good.error;
