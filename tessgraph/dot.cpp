@@ -82,6 +82,7 @@ std::string dottext(const StoreGraph& g, const std::vector<char>& kept, const st
     std::string out = "digraph " + dotquoted(style.name) + " {\n";
     out += "graph [";
     if (!style.layout.empty()) out += "layout=" + style.layout + ", ";
+    if (style.layout == "sfdp" && !style.compact) out += "overlap=prism, ";
     // A force layout spaces its dots by their size: the compact picture is
     // scaled up to a size where the shape can be seen.
     if (style.compact) out += "size=\"12,12!\", ";
@@ -165,8 +166,11 @@ std::string dottext(const StoreGraph& g, const std::vector<char>& kept, const st
     for (const Edge& edge : edges) {
         Attributes a;
         if (!style.compact) {
-            for (const std::string& m : edge.forth) a.label += (a.label.empty() ? "" : "\n") + m;
-            for (const std::string& m : edge.back) a.label += (a.label.empty() ? "" : "\n") + m;
+            std::string moves;
+            for (const std::string& m : edge.forth) moves += (moves.empty() ? "" : "\n") + m;
+            for (const std::string& m : edge.back) moves += (moves.empty() ? "" : "\n") + m;
+            if (style.edgelabels) a.label = moves;
+            else a.add("tooltip=" + dotquoted(moves));
         }
         if (edge.parent) a.addclass("parent");
         else a.addstyle("dashed");

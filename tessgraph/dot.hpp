@@ -12,7 +12,8 @@
 // either way), which SVG output keeps.
 // A compact graph, for pictures of thousands of positions, draws the
 // positions as small dots with their labels as tooltips, and the links
-// thin and without their moves.
+// thin and without their moves. A graph for the force layout asks it to
+// push overlapping positions apart.
 #ifndef TESS_TESSGRAPH_DOT_HPP
 #define TESS_TESSGRAPH_DOT_HPP
 
@@ -28,6 +29,7 @@ struct DotStyle {
     std::string name = "tessgraph";  // the graph's name (the level's)
     std::string layout;              // the layout engine to name in the graph; empty names none
     bool compact = false;
+    bool edgelabels = true;  // false: the moves as the edges' tooltips (a force layout has no room for them)
 };
 
 // `kept` holds one flag per position index, `path` the solution's posnums.

@@ -4,7 +4,9 @@
 // pushed aside) are dropped, errors are handed back to the caller. The
 // bound on a picture's size goes in as the graph's size attribute before
 // the layout, since Graphviz reads it there, and the scale it comes to is
-// worked out again from the laid-out bounding box.
+// worked out again from the laid-out bounding box. The resolution is left
+// as Graphviz has it, pngdpi for a PNG and points for an SVG: this Graphviz
+// draws an SVG of a graph that names its dpi beyond the SVG's own view.
 #include "tessgraph/drawing.hpp"
 
 #include <cgraph.h>
@@ -108,8 +110,6 @@ Drawing drawdot(const std::string& dot, const std::string& layout, const std::ve
         if (std::sscanf(size.c_str(), "%lf,%lf", &w, &h) != 2 || w <= 0 || h <= 0 || w > boundinches ||
             h > boundinches)
             setattribute(g.get(), "size", buffer);
-        std::snprintf(buffer, sizeof buffer, "%g", pngdpi);
-        setattribute(g.get(), "dpi", buffer);
     }
     if (g && gvLayout(gvc.get(), g.get(), layout.c_str()) == 0) {
         d.ok = true;

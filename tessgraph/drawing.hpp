@@ -2,8 +2,8 @@
 // libcgraph, laid out by libgvc with one of its engines (layered `dot`, or
 // the force layout `sfdp` that copes with thousands of positions) and
 // rendered into memory, once per picture format. Every picture is bounded:
-// Graphviz itself scales a layout down (its size and dpi attributes, set
-// before the layout) so that no side of a PNG goes beyond maxpixels.
+// Graphviz itself scales a layout down (its size attribute, set before the
+// layout) so that no side of a PNG goes beyond maxpixels.
 #ifndef TESS_TESSGRAPH_DRAWING_HPP
 #define TESS_TESSGRAPH_DRAWING_HPP
 
@@ -13,7 +13,8 @@
 
 namespace tess {
 
-// The largest side of a PNG picture, in pixels, and its resolution.
+// The largest side of a PNG picture, in pixels, and the resolution that
+// Graphviz draws PNG pictures at.
 constexpr double maxpixels = 8000;
 constexpr double pngdpi = 96;
 

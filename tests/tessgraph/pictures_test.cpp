@@ -146,15 +146,15 @@ std::vector<Node> chain(int count)
 TEST(Svg, LargeGraphIsCompactInTheForceLayout)
 {
     GraphDir dir;
-    dir.graph("lvl", chain(320));
+    dir.graph("lvl", chain(2010));
     RunResult r = dir.run({"--svg", "out.svg", "lvl"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, "Wrote out.svg: 320 positions, 319 links, sfdp layout, compact.\n");
+    EXPECT_EQ(r.out, "Wrote out.svg: 2010 positions, 2009 links, sfdp layout, compact.\n");
     Svg svg(dir.read("out.svg"));
     ASSERT_TRUE(svg.wellformed) << svg.error;
-    EXPECT_EQ(svg.nodes.size(), 320u);
-    EXPECT_EQ(svg.edges.size(), 319u);
+    EXPECT_EQ(svg.nodes.size(), 2010u);
+    EXPECT_EQ(svg.edges.size(), 2009u);
     // No labels at all: the positions' numbers are tooltips.
     for (const SvgGroup& g : svg.nodes) EXPECT_TRUE(g.texts.empty()) << g.title;
     for (const SvgGroup& g : svg.edges) EXPECT_TRUE(g.texts.empty()) << g.title;
@@ -184,10 +184,12 @@ TEST_P(Layouts, ChosenBySizeUnlessAsked)
 }
 
 const LayoutCase layoutcases[] = {
-    {"beyond300", {}, "301 positions, 300 links, sfdp layout, compact."},
-    {"upto300", {"--depth", "299"}, "300 positions, 299 links, dot layout."},
+    // A chain is far taller than wide in layers: the force layout coils it.
+    {"longchain", {}, "301 positions, 300 links, sfdp layout."},
+    {"shortchain", {"--depth", "1"}, "2 positions, 1 link, dot layout."},
     {"askedsfdp", {"--depth", "9", "--layout", "sfdp"}, "10 positions, 9 links, sfdp layout."},
-    {"askeddot", {"--layout", "dot", "--depth", "309"}, "301 positions, 300 links, dot layout, compact."},
+    {"askeddot", {"--layout", "dot", "--depth", "20"}, "21 positions, 20 links, dot layout."},
+    {"askeddotbeyond300", {"--layout", "dot", "--depth", "309"}, "301 positions, 300 links, dot layout, compact."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Layouts, ::testing::ValuesIn(layoutcases),
