@@ -46,9 +46,15 @@ int keepmessage(char* message)
     return 0;
 }
 
-struct ContextCloser {
-    void operator()(GVC_t* c) const { gvFreeContext(c); }
-};
+// One context for every drawing of the process: this Graphviz's text
+// measuring remembers the last font it was asked for past the context
+// that named it, so a second context would read what the first freed.
+GVC_t* context()
+{
+    static GVC_t* gvc = gvContext();
+    return gvc;
+}
+
 struct GraphCloser {
     void operator()(Agraph_t* g) const { agclose(g); }
 };
@@ -99,7 +105,7 @@ Drawing drawdot(const std::string& dot, const std::string& layout, const std::ve
     messages.clear();
     keeping = false;
     agusererrf previous = agseterrf(keepmessage);
-    std::unique_ptr<GVC_t, ContextCloser> gvc(gvContext());
+    GVC_t* gvc = context();
     std::unique_ptr<Agraph_t, GraphCloser> g(gvc ? agmemread(dot.c_str()) : nullptr);
     if (g) {
         char buffer[64];
@@ -111,14 +117,14 @@ Drawing drawdot(const std::string& dot, const std::string& layout, const std::ve
             h > boundinches)
             setattribute(g.get(), "size", buffer);
     }
-    if (g && gvLayout(gvc.get(), g.get(), layout.c_str()) == 0) {
+    if (g && gvLayout(gvc, g.get(), layout.c_str()) == 0) {
         d.ok = true;
         measure(g.get(), d);
         d.accepted = !test || test(d);
         for (std::size_t f = 0; d.accepted && f < formats.size(); ++f) {
             char* data = nullptr;
             unsigned int length = 0;
-            if (gvRenderData(gvc.get(), g.get(), formats[f].c_str(), &data, &length) != 0) {
+            if (gvRenderData(gvc, g.get(), formats[f].c_str(), &data, &length) != 0) {
                 d.ok = false;
                 break;
             }
@@ -128,10 +134,9 @@ Drawing drawdot(const std::string& dot, const std::string& layout, const std::ve
         // The layered layout of this Graphviz frees the labels of two edges
         // that leave one position within its rank twice when it is freed, so
         // it is left to the end of the program; the graph itself is closed.
-        if (layout != "dot") gvFreeLayout(gvc.get(), g.get());
+        if (layout != "dot") gvFreeLayout(gvc, g.get());
     }
     g.reset();
-    gvc.reset();
     agseterrf(previous);
     if (!d.ok) {
         d.pictures.clear();
