@@ -3,7 +3,9 @@
 // is installed; the pictures are drawn from this same text.
 #include "tessgraph/dot.hpp"
 
+#include <algorithm>
 #include <map>
+#include <utility>
 
 #include "rules/notation.hpp"
 
@@ -80,6 +82,7 @@ std::string dottext(const StoreGraph& g, const std::vector<char>& kept, const st
     std::string out = "digraph " + dotquoted(style.name) + " {\n";
     out += "graph [";
     if (!style.layout.empty()) out += "layout=" + style.layout + ", ";
+    if (style.layout == "sfdp" && !style.compact) out += "overlap=prism, ";
     // A force layout spaces its dots by their size: the compact picture is
     // scaled up to a size where the shape can be seen.
     if (style.compact) out += "size=\"12,12!\", ";
@@ -124,6 +127,17 @@ std::string dottext(const StoreGraph& g, const std::vector<char>& kept, const st
         out += "}\n";
     }
 
+    // The links between two positions, either way, make one edge.
+    struct Edge {
+        int tail = 0;  // position indices
+        int head = 0;
+        std::vector<std::string> forth;  // the moves from tail to head
+        std::vector<std::string> back;   // from head to tail
+        bool parent = false;
+        bool solution = false;
+    };
+    std::vector<Edge> edges;
+    std::map<std::pair<int, int>, std::size_t> edgeof;
     for (std::size_t i = 0; i < count; ++i) {
         if (!kept[i]) continue;
         const GraphPosition& p = g.positions[i];
@@ -131,15 +145,42 @@ std::string dottext(const StoreGraph& g, const std::vector<char>& kept, const st
             const GraphLink& l = p.links[k];
             int t = indexof(g, l.target);
             if (t < 0 || !kept[static_cast<std::size_t>(t)]) continue;
-            bool first = linkto(g, static_cast<int>(i), l.target) == static_cast<int>(k);
-            bool parent = first && g.positions[static_cast<std::size_t>(t)].parent == p.num;
-            Attributes a;
-            if (!style.compact) a.label = movenotation(l.fromx, l.fromy, l.tox, l.toy);
-            if (parent) a.addclass("parent");
-            else a.addstyle("dashed");
-            if (parent && step[i] >= 0 && step[static_cast<std::size_t>(t)] == step[i] + 1) marksolution(a, style.compact);
-            out += std::to_string(p.num) + " -> " + std::to_string(l.target) + a.text();
+            int s = static_cast<int>(i);
+            auto [e, added] = edgeof.try_emplace({std::min(s, t), std::max(s, t)}, edges.size());
+            if (added) edges.push_back({s, t, {}, {}, false, false});
+            Edge& edge = edges[e->second];
+            bool first = linkto(g, s, l.target) == static_cast<int>(k);
+            bool parent = first && !edge.parent && g.positions[static_cast<std::size_t>(t)].parent == p.num;
+            // The edge runs the way of its parent link, when it has one.
+            if (parent && edge.tail != s) {
+                std::swap(edge.tail, edge.head);
+                std::swap(edge.forth, edge.back);
+            }
+            (edge.tail == s ? edge.forth : edge.back).push_back(movenotation(l.fromx, l.fromy, l.tox, l.toy));
+            if (parent) {
+                edge.parent = true;
+                edge.solution = step[i] >= 0 && step[static_cast<std::size_t>(t)] == step[i] + 1;
+            }
         }
+    }
+    for (const Edge& edge : edges) {
+        Attributes a;
+        if (!style.compact) {
+            std::string moves;
+            for (const std::string& m : edge.forth) moves += (moves.empty() ? "" : "\n") + m;
+            for (const std::string& m : edge.back) moves += (moves.empty() ? "" : "\n") + m;
+            if (style.edgelabels) a.label = moves;
+            else a.add("tooltip=" + dotquoted(moves));
+        }
+        if (edge.parent) a.addclass("parent");
+        else a.addstyle("dashed");
+        if (edge.solution) marksolution(a, style.compact);
+        if (!edge.back.empty()) {
+            a.addclass("both");
+            a.add("dir=both");
+        }
+        out += std::to_string(g.positions[static_cast<std::size_t>(edge.tail)].num) + " -> " +
+               std::to_string(g.positions[static_cast<std::size_t>(edge.head)].num) + a.text();
     }
     return out + "}\n";
 }

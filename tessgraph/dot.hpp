@@ -1,14 +1,19 @@
 // The graph in Graphviz's DOT language: one node per kept position, labelled
 // with its number and move count; position 0 marked as the start (a double
 // outline), won positions filled, the shortest known solution's positions
-// and moves bold in one colour; one edge per stored link between kept
-// positions, labelled with the move as the panel writes it, solid for the
-// link a position's parent path runs over and dashed for the others; the
+// and moves bold in one colour; one edge for the stored links between two
+// kept positions, labelled with their moves as the panel writes them (one a
+// line, those the edge's way first), with arrows at both ends when links go
+// both ways; an edge is solid when one of its links is one that a parent
+// path runs over (it then points that way, and is bold in the solution's
+// colour when that link is a step of the solution), dashed otherwise; the
 // positions of one move count on one rank. Marks also stand in each
-// element's class (start, won, solution, parent), which SVG output keeps.
+// element's class (start, won, solution, parent, and both for an edge
+// either way), which SVG output keeps.
 // A compact graph, for pictures of thousands of positions, draws the
 // positions as small dots with their labels as tooltips, and the links
-// thin and without their moves.
+// thin and without their moves. A graph for the force layout asks it to
+// push overlapping positions apart.
 #ifndef TESS_TESSGRAPH_DOT_HPP
 #define TESS_TESSGRAPH_DOT_HPP
 
@@ -24,6 +29,7 @@ struct DotStyle {
     std::string name = "tessgraph";  // the graph's name (the level's)
     std::string layout;              // the layout engine to name in the graph; empty names none
     bool compact = false;
+    bool edgelabels = true;  // false: the moves as the edges' tooltips (a force layout has no room for them)
 };
 
 // `kept` holds one flag per position index, `path` the solution's posnums.

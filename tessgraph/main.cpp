@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,10 +37,23 @@ using namespace tess;
 constexpr int exitdone = 0;
 constexpr int exitfailed = 1;
 
-// Up to this many positions a picture is laid out in layers and labelled;
-// beyond it the force layout draws it compact, without the moves on its
-// edges, which takes seconds where the labelled layout takes minutes.
+// How a picture is laid out: in layers by moves while that stays readable,
+// up to this many positions, this many on the widest rank, and a laid-out
+// picture at most this many times as wide as high (or as high as wide);
+// else by the force layout, with labels up to this many positions (the
+// layered layout takes minutes beyond them, the force layout's overlap
+// removal many seconds), compact beyond them.
 constexpr int layeredpositions = 300;
+constexpr int layeredrank = 40;
+constexpr double layeredaspect = 4;
+constexpr int labelledpositions = 2000;
+constexpr double forceaspect = 6;
+// A label is drawn only where it comes out at least this many pixels high
+// in the PNG; the edges' labels are the smaller, the positions' those of
+// the force layout.
+constexpr double labelpixels = 10;
+constexpr double edgefont = 9;
+constexpr double nodefont = 10;
 
 constexpr const char* usagetext =
     "Usage: tessgraph [options] NAME\n"
@@ -52,7 +67,7 @@ constexpr const char* usagetext =
     "  --svg FILE      draw the graph into an SVG picture\n"
     "  --png FILE      draw the graph into a PNG picture\n"
     "  --layout NAME   dot (in layers by moves) or sfdp (a force layout); by\n"
-    "                  default dot up to 300 positions and sfdp beyond\n"
+    "                  default dot where its picture stays readable, else sfdp\n"
     "  --depth D       draw only the positions of at most D moves\n"
     "  --around P      draw only the positions within R links of position P\n"
     "  --radius R      the R of --around (default 1)\n"
@@ -64,8 +79,10 @@ constexpr const char* usagetext =
     "\n"
     "A FILE of - is standard output. Links count either way for --around and\n"
     "--solution; --depth, --around and --solution together keep what all of\n"
-    "them keep. Pictures of more than 300 positions are compact: positions\n"
-    "as dots (their numbers as tooltips in SVG), links without their moves.\n"
+    "them keep. No side of a PNG passes 8000 pixels; a picture whose labels\n"
+    "would come out under 10 pixels high, or of more than 2000 positions, is\n"
+    "compact: positions as dots (their numbers as tooltips in SVG), links\n"
+    "without their moves.\n"
     "\n"
     "Exit status: 0 done; 1 a missing or damaged file, a position not\n"
     "stored, no solution for --solution or an output not written; 2 a bad\n"
@@ -273,6 +290,51 @@ bool put(const Output& out, std::string_view bytes)
     return true;
 }
 
+// One way to lay a picture out.
+struct Attempt {
+    std::string layout;
+    bool compact = false;
+};
+
+// The most kept positions of one move count.
+int widestrank(const StoreGraph& g, const std::vector<char>& kept)
+{
+    std::map<int, int> ranks;
+    int widest = 0;
+    for (std::size_t i = 0; i < g.positions.size(); ++i)
+        if (kept[i]) widest = std::max(widest, ++ranks[g.positions[i].moves]);
+    return widest;
+}
+
+// The layouts to try in turn, the last taken whatever it looks like: the
+// one asked for, with labels while it may be readable, else compact; or
+// the layered layout, the force layout and the compact force layout, each
+// while the graph is small enough for it.
+std::vector<Attempt> layouts(const std::string& asked, int positions, int widest)
+{
+    std::vector<Attempt> a;
+    if (!asked.empty()) {
+        if (positions <= (asked == "dot" ? layeredpositions : labelledpositions)) a.push_back({asked, false});
+        a.push_back({asked, true});
+        return a;
+    }
+    if (positions <= layeredpositions && widest <= layeredrank) a.push_back({"dot", false});
+    if (positions <= labelledpositions) a.push_back({"sfdp", false});
+    a.push_back({"sfdp", true});
+    return a;
+}
+
+// Whether a labelled layout is worth drawing: its labels of `font` points
+// at least labelpixels high once scaled into the picture's bound, and,
+// unless `aspect` is 0, no side more than `aspect` times the other.
+bool readable(const Drawing& d, double font, double aspect)
+{
+    if (font * pixelsperpoint(d) < labelpixels) return false;
+    double longer = std::max(d.width, d.height);
+    double shorter = std::max(1.0, std::min(d.width, d.height));
+    return aspect <= 0 || longer <= aspect * shorter;
+}
+
 int draw(const Options& o, const StoreGraph& g, const Figures& f)
 {
     if (o.selection.around >= 0 && indexof(g, o.selection.around) < 0)
@@ -283,28 +345,45 @@ int draw(const Options& o, const StoreGraph& g, const Figures& f)
     int positions = 0;
     for (char k : kept) positions += k;
     int links = keptlinks(g, kept);
-    std::string layout = !o.layout.empty() ? o.layout : positions <= layeredpositions ? "dot" : "sfdp";
-    bool labels = positions <= layeredpositions;
 
     DotStyle style;
     style.name = graphname(o.name);
-    style.layout = layout;
-    // The pictures are laid out once, together.
-    std::vector<std::string> bytes(o.outputs.size());
     std::vector<std::string> formats;
     for (const Output& out : o.outputs)
         if (out.format != "dot") formats.push_back(out.format);
-    if (!formats.empty()) {
-        style.compact = !labels;
-        Drawing drawing = drawdot(dottext(g, kept, f.solutionpath, style), layout, formats);
+    std::vector<Attempt> attempts = layouts(o.layout, positions, widestrank(g, kept));
+    // The first layout that passes its test draws the pictures; the DOT
+    // text names it. With no picture asked for, only a test that needs the
+    // layout is laid out.
+    Drawing drawing;
+    Attempt chosen = attempts.back();
+    for (std::size_t a = 0; a < attempts.size(); ++a) {
+        const Attempt& at = attempts[a];
+        bool last = a + 1 == attempts.size();
+        if (formats.empty() && (last || at.layout != "dot" || !o.layout.empty())) {
+            chosen = at;
+            break;
+        }
+        DotStyle s = style;
+        s.layout = at.layout;
+        s.compact = at.compact;
+        s.edgelabels = at.layout == "dot";
+        double font = s.edgelabels ? edgefont : nodefont;
+        double aspect = !o.layout.empty() ? 0 : at.layout == "dot" ? layeredaspect : forceaspect;
+        LayoutTest test;
+        if (!last) test = [font, aspect](const Drawing& d) { return readable(d, font, aspect); };
+        drawing = drawdot(dottext(g, kept, f.solutionpath, s), at.layout, formats, test);
         if (!drawing.ok) fail("cannot draw the graph: " + drawing.error);
-        std::size_t p = 0;
-        for (std::size_t i = 0; i < o.outputs.size(); ++i)
-            if (o.outputs[i].format != "dot") bytes[i] = std::move(drawing.pictures[p++]);
+        if (drawing.accepted) {
+            chosen = at;
+            break;
+        }
     }
-    style.compact = false;
+    std::vector<std::string> bytes(o.outputs.size());
+    std::size_t p = 0;
+    style.layout = chosen.layout;
     for (std::size_t i = 0; i < o.outputs.size(); ++i)
-        if (o.outputs[i].format == "dot") bytes[i] = dottext(g, kept, f.solutionpath, style);
+        bytes[i] = o.outputs[i].format == "dot" ? dottext(g, kept, f.solutionpath, style) : std::move(drawing.pictures[p++]);
 
     bool tostdout = false;
     for (const Output& out : o.outputs) tostdout = tostdout || out.path == stdoutname;
@@ -318,7 +397,7 @@ int draw(const Options& o, const StoreGraph& g, const Figures& f)
         if (o.json || tostdout) continue;
         std::printf("Wrote %s: %d %s, %d %s", out.path.c_str(), positions, positions == 1 ? "position" : "positions",
                     links, links == 1 ? "link" : "links");
-        if (out.format != "dot") std::printf(", %s layout%s", layout.c_str(), labels ? "" : ", compact");
+        if (out.format != "dot") std::printf(", %s layout%s", chosen.layout.c_str(), chosen.compact ? ", compact" : "");
         std::printf(".\n");
     }
     if (o.json) std::fputs(figuresjson(f).c_str(), stdout);

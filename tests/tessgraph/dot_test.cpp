@@ -5,12 +5,14 @@
 #include <cgraph.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "tests/tessgraph/graphrun.hpp"
@@ -143,13 +145,20 @@ TEST_F(SampleDot, MarksTheStartTheWinsAndTheSolution)
     EXPECT_NE(dot->nodeattr(4, "fillcolor"), "");
 }
 
-TEST_F(SampleDot, OneEdgePerLinkLabelledWithItsMove)
+TEST_F(SampleDot, OneEdgePerPairOfPositionsLabelledWithItsMoves)
 {
+    // #3 -> #6 and #6 -> #3 make one edge, the parent link's way, with
+    // arrows at both ends and that link's move first.
     std::set<std::tuple<int, int, std::string>> expected;
     for (int n = 0; n < 8; ++n)
-        for (int t : sample[static_cast<std::size_t>(n)].links) expected.insert({n, t, linklabel(n, t)});
+        for (int t : sample[static_cast<std::size_t>(n)].links)
+            if (n != 6 || t != 3) expected.insert({n, t, linklabel(n, t)});
+    expected.erase({3, 6, linklabel(3, 6)});
+    expected.insert({3, 6, linklabel(3, 6) + "\\n" + linklabel(6, 3)});
     EXPECT_EQ(dot->edges("label"), expected);
-    EXPECT_EQ(agnedges(dot->g.get()), 10);
+    EXPECT_EQ(agnedges(dot->g.get()), 9);
+    for (const auto& [tail, head, dir] : dot->edges("dir"))
+        EXPECT_EQ(dir, tail == 3 && head == 6 ? "both" : "") << tail << " -> " << head;
 }
 
 TEST_F(SampleDot, ParentLinksSolidOthersDashedSolutionBold)
@@ -163,7 +172,6 @@ TEST_F(SampleDot, ParentLinksSolidOthersDashedSolutionBold)
                                        {2, 5, ""},
                                        {3, 6, ""},
                                        {5, 7, ""},
-                                       {6, 3, "dashed"},
                                        {7, 6, "dashed"},
                                    }));
     EXPECT_EQ(dot->edges("color"), (std::set<std::tuple<int, int, std::string>>{
@@ -175,9 +183,34 @@ TEST_F(SampleDot, ParentLinksSolidOthersDashedSolutionBold)
                                        {2, 5, ""},
                                        {3, 6, ""},
                                        {5, 7, ""},
-                                       {6, 3, ""},
                                        {7, 6, ""},
                                    }));
+    EXPECT_EQ(dot->edges("class"), (std::set<std::tuple<int, int, std::string>>{
+                                       {0, 1, "parent solution"},
+                                       {0, 2, "parent"},
+                                       {0, 3, "parent"},
+                                       {1, 4, "parent solution"},
+                                       {1, 2, ""},
+                                       {2, 5, "parent"},
+                                       {3, 6, "parent both"},
+                                       {5, 7, "parent"},
+                                       {7, 6, ""},
+                                   }));
+}
+
+TEST(Dot, LinksBothWaysWithoutAParentLinkAreOneDashedEdge)
+{
+    // #0 -> #1, #0 -> #2 (the parents), #1 -> #2 twice and #2 -> #1: one
+    // edge from #1 to #2 with its two moves, then the one back.
+    GraphDir dir;
+    dir.graph("pair", {{0, 0, 0, {1, 2}}, {1, 0, 0, {2, 2}}, {1, 0, 1, {1}}});
+    RunResult r = dir.run({"--dot", "-", "pair"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string both = "1 -> 2 [label=\"" + linklabel(1, 2) + "\\n" + linklabel(1, 2) + "\\n" + linklabel(2, 1) +
+                       "\", class=\"both\", style=\"dashed\", dir=both];\n";
+    EXPECT_NE(r.out.find(both), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("2 -> 1"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(" -> ", r.out.find(both) + both.size()), std::string::npos) << r.out;
 }
 
 TEST_F(SampleDot, PositionsOfOneMoveCountShareARank)
@@ -207,11 +240,21 @@ TEST_P(Keeps, ExactlyTheChosenPositionsAndTheirLinks)
     ASSERT_TRUE(dot.g);
     const std::set<int>& kept = GetParam().kept;
     EXPECT_EQ(dot.nodes(), kept);
+    // Every kept link's move on the one edge between its two positions.
     std::set<std::tuple<int, int, std::string>> links;
     for (int n : kept)
         for (int t : sample[static_cast<std::size_t>(n)].links)
-            if (kept.count(t)) links.insert({n, t, linklabel(n, t)});
-    EXPECT_EQ(dot.edges("label"), links);
+            if (kept.count(t)) links.insert({std::min(n, t), std::max(n, t), linklabel(n, t)});
+    std::set<std::tuple<int, int, std::string>> moves;
+    std::set<std::pair<int, int>> pairs;
+    for (const auto& [tail, head, label] : dot.edges("label")) {
+        EXPECT_TRUE(pairs.insert({std::min(tail, head), std::max(tail, head)}).second) << tail << " -> " << head;
+        for (std::size_t at = 0, end = 0; at <= label.size(); at = end + 2) {
+            end = std::min(label.find("\\n", at), label.size());
+            moves.insert({std::min(tail, head), std::max(tail, head), label.substr(at, end - at)});
+        }
+    }
+    EXPECT_EQ(moves, links);
 }
 
 const KeepCase keepcases[] = {

@@ -107,14 +107,18 @@ TEST(Svg, WellFormedWithOneNodeGroupPerPosition)
     for (const SvgGroup& g : svg.nodes) classes.insert(g.title + ": " + g.classes);
     EXPECT_EQ(classes, (std::set<std::string>{"0: node start solution", "1: node solution", "2: node", "3: node",
                                               "4: node won solution", "5: node won", "6: node", "7: node"}));
-    // Each node shows its number and moves, each edge its move.
+    // Each node shows its number and moves, each edge its moves: #3 -> #6
+    // and #6 -> #3 are one edge.
     for (const SvgGroup& g : svg.nodes) EXPECT_EQ(g.texts.at(0), "#" + g.title) << g.title;
     std::set<std::string> labels;
-    for (const SvgGroup& g : svg.edges) labels.insert(g.texts.at(0));
+    for (const SvgGroup& g : svg.edges) {
+        EXPECT_EQ(g.texts.size(), g.title == "3&#45;&gt;6" || g.title == "3->6" ? 2u : 1u) << g.title;
+        labels.insert(g.texts.begin(), g.texts.end());
+    }
     std::set<std::string> expected;
     for (int n = 0; n < 8; ++n)
         for (int t : sample[static_cast<std::size_t>(n)].links) expected.insert(linklabel(n, t));
-    EXPECT_EQ(svg.edges.size(), 10u);
+    EXPECT_EQ(svg.edges.size(), 9u);
     EXPECT_EQ(labels, expected);
 }
 
@@ -142,15 +146,15 @@ std::vector<Node> chain(int count)
 TEST(Svg, LargeGraphIsCompactInTheForceLayout)
 {
     GraphDir dir;
-    dir.graph("lvl", chain(320));
+    dir.graph("lvl", chain(2010));
     RunResult r = dir.run({"--svg", "out.svg", "lvl"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, "Wrote out.svg: 320 positions, 319 links, sfdp layout, compact.\n");
+    EXPECT_EQ(r.out, "Wrote out.svg: 2010 positions, 2009 links, sfdp layout, compact.\n");
     Svg svg(dir.read("out.svg"));
     ASSERT_TRUE(svg.wellformed) << svg.error;
-    EXPECT_EQ(svg.nodes.size(), 320u);
-    EXPECT_EQ(svg.edges.size(), 319u);
+    EXPECT_EQ(svg.nodes.size(), 2010u);
+    EXPECT_EQ(svg.edges.size(), 2009u);
     // No labels at all: the positions' numbers are tooltips.
     for (const SvgGroup& g : svg.nodes) EXPECT_TRUE(g.texts.empty()) << g.title;
     for (const SvgGroup& g : svg.edges) EXPECT_TRUE(g.texts.empty()) << g.title;
@@ -180,10 +184,12 @@ TEST_P(Layouts, ChosenBySizeUnlessAsked)
 }
 
 const LayoutCase layoutcases[] = {
-    {"beyond300", {}, "301 positions, 300 links, sfdp layout, compact."},
-    {"upto300", {"--depth", "299"}, "300 positions, 299 links, dot layout."},
+    // A chain is far taller than wide in layers: the force layout coils it.
+    {"longchain", {}, "301 positions, 300 links, sfdp layout."},
+    {"shortchain", {"--depth", "1"}, "2 positions, 1 link, dot layout."},
     {"askedsfdp", {"--depth", "9", "--layout", "sfdp"}, "10 positions, 9 links, sfdp layout."},
-    {"askeddot", {"--layout", "dot", "--depth", "309"}, "301 positions, 300 links, dot layout, compact."},
+    {"askeddot", {"--layout", "dot", "--depth", "20"}, "21 positions, 20 links, dot layout."},
+    {"askeddotbeyond300", {"--layout", "dot", "--depth", "309"}, "301 positions, 300 links, dot layout, compact."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Layouts, ::testing::ValuesIn(layoutcases),
@@ -281,6 +287,9 @@ TEST(Drawing, GraphvizErrorsComeBackAndStayOffStandardError)
     EXPECT_FALSE(bad.ok);
     EXPECT_TRUE(bad.pictures.empty());
     EXPECT_NE(bad.error.find("syntax error"), std::string::npos) << bad.error;
+    // The caller says it in its own name.
+    EXPECT_FALSE(bad.error.starts_with("Error")) << bad.error;
+    EXPECT_EQ(bad.error.find("(null)"), std::string::npos) << bad.error;
     EXPECT_FALSE(nolayout.ok);
     EXPECT_NE(nolayout.error.find("nosuchlayout"), std::string::npos) << nolayout.error;
     ASSERT_TRUE(good.ok) << good.error;
