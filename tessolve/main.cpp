@@ -6,6 +6,7 @@
 // tessex session does, so that neither writes over the other's graph.
 
 #include <getopt.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include "graph/answers.hpp"
 #include "rules/level.hpp"
 #include "tessolve/crew.hpp"
+#include "tessolve/progress.hpp"
 #include "tessolve/search.hpp"
 #include "tessolve/seentable.hpp"
 #include "tessolve/solution.hpp"
@@ -225,8 +227,17 @@ double secondssince(std::chrono::steady_clock::time_point t)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }
 
+// The columns of the terminal on standard error, 80 where it does not say.
+std::size_t terminalcolumns()
+{
+    winsize size{};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    return 80;
+}
+
 // The progress line on standard error, a few times a second, when it is a
-// terminal.
+// terminal: one line, cut to the terminal's width as it is at each showing,
+// and cleared at the end.
 struct ProgressLine {
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     double lastshown = 0;
@@ -238,8 +249,8 @@ struct ProgressLine {
         if (t - lastshown < 0.25) return;
         lastshown = t;
         shown = true;
-        std::fprintf(stderr, "\rpositions %lld  depth %d  %.0f positions/s  ", static_cast<long long>(p.positions),
-                     p.depth, t > 0 ? static_cast<double>(p.positions) / t : 0.0);
+        const std::string line = progresstext({p.positions, p.depth, t, p.memory, p.seenbytes}, terminalcolumns());
+        std::fprintf(stderr, "\r%s\x1b[K", line.c_str());
         std::fflush(stderr);
     }
     void clear()

@@ -766,15 +766,17 @@ SearchResult solve(Solver& s, const SearchOptions& options)
             });
         };
     Walk w;
-    std::int64_t shown = 0;
     while (!w.ended && w.next < t.seen.count) {
         if (crew.size() == 1)
             expandone(t, w);
         else
             expandbatch(t, crew, w);
-        if (options.progress && (crew.size() > 1 || (w.next & 255) == 0) && w.next - shown >= 256) {
-            shown = w.next;
-            options.progress({t.seen.count, w.depth, t.moves.pushes});
+        // After every position or batch: where one position takes long (a
+        // roomy level), the figures still move; the caller shows them as
+        // often as it likes.
+        if (options.progress) {
+            const std::size_t seen = seenmemory(t.seen);
+            options.progress({t.seen.count, w.depth, t.moves.pushes, seen + movescratch(t) + batchesroom(t), seen});
         }
     }
     for (const auto& h : t.hands) {

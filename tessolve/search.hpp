@@ -51,6 +51,8 @@ struct SearchProgress {
     std::int64_t positions;
     int depth;
     std::int64_t pushes;
+    std::size_t memory;     // what the memory bound counts: the seen table and the crew's work
+    std::size_t seenbytes;  // the seen table alone
 };
 
 struct SearchOptions {
@@ -60,7 +62,7 @@ struct SearchOptions {
     // same for every count: the positions are numbered, and ties decided,
     // as one thread would.
     int threads = 1;
-    // Called now and then while the search runs; may be empty.
+    // Called after each position or batch while the search runs; may be empty.
     std::function<void(const SearchProgress&)> progress;
 };
 
