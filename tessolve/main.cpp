@@ -55,7 +55,8 @@ constexpr const char* usagetext =
     "  --all              also store every position the search reached, as far\n"
     "                     as the answer file has room\n"
     "  --dry-run          write nothing\n"
-    "  --max-positions N  explore at most N positions (default 4000000)\n"
+    "  --max-positions N  explore at most N positions (default: as many as\n"
+    "                     --max-memory holds)\n"
     "  --max-memory SIZE  let the search hold at most SIZE bytes, its threads'\n"
     "                     work included (the process peaks within SIZE + 32 MiB);\n"
     "                     K, M, G or T after the number count in 1024s (default\n"
@@ -74,7 +75,7 @@ struct Options {
     bool keys = false;
     bool all = false;
     bool dryrun = false;
-    std::int64_t maxpositions = defaultmaxpositions;
+    std::int64_t maxpositions = 0;  // 0: as many as the memory holds
     std::size_t maxmemory = 0;  // 0: half of the physical memory
     int threads = 0;            // 0: one for each core
 };
@@ -297,8 +298,10 @@ std::string limitnote(const SearchResult& r, const Options& o, std::size_t maxme
         break;
     case LimitKind::movestates: note += "; it stopped at a move that passes too many boards."; break;
     default:
-        note += "; it stopped at the limit of " + counted(o.maxpositions, "position", "positions") +
-                " (--max-positions).";
+        note += o.maxpositions != 0 ? "; it stopped at the limit of " + counted(o.maxpositions, "position", "positions") +
+                                          " (--max-positions)."
+                                    : "; it stopped at the most positions the search numbers, " +
+                                          std::to_string(seencapacity) + ".";
         break;
     }
     return note;
@@ -395,7 +398,7 @@ int main(int argc, char** argv)
     setupsolver(*solver, *board);
     ProgressLine progress;
     SearchOptions options;
-    options.maxpositions = o.maxpositions;
+    options.maxpositions = o.maxpositions != 0 ? o.maxpositions : seencapacity;
     options.maxmemory = o.maxmemory != 0 ? o.maxmemory : halfofmemory();
     options.threads = o.threads != 0 ? std::min(o.threads, maxthreads) : std::min(corecount(), maxthreads);
     if (::isatty(STDERR_FILENO)) options.progress = [&](const SearchProgress& p) { progress.show(p); };

@@ -20,9 +20,13 @@
 #include "graph/walks.hpp"
 #include "rules/board.hpp"
 #include "rules/movesearch.hpp"
+#include "tessolve/seentable.hpp"
 
 namespace tess {
 
+// The bound on positions that tessolve once took where none was given; the
+// benchmarks still search to it. A search without a bound of its own now
+// takes as many positions as its memory holds.
 constexpr std::int64_t defaultmaxpositions = 4'000'000;
 
 // The most threads a search uses.
@@ -56,7 +60,7 @@ struct SearchProgress {
 };
 
 struct SearchOptions {
-    std::int64_t maxpositions = defaultmaxpositions;
+    std::int64_t maxpositions = seencapacity;  // at most seencapacity
     std::size_t maxmemory = defaultmaxmemory;  // bytes the search may hold, as workshare says
     // Threads that expand positions at once. The search's result is the
     // same for every count: the positions are numbered, and ties decided,
@@ -64,6 +68,8 @@ struct SearchOptions {
     int threads = 1;
     // Called after each position or batch while the search runs; may be empty.
     std::function<void(const SearchProgress&)> progress;
+    // The widths the seen table starts at; the search is the same at any.
+    SeenWidths widths;
 };
 
 enum class SearchOutcome {
