@@ -3,30 +3,22 @@
 // the table numbers, well past what four-byte numbers hold.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "tests/tessolve/solverharness.hpp"
 
 namespace tess::testing {
 namespace {
 
-std::string room30()
-{
-    std::ifstream in(TESS_BENCH_LEVELS_DIR "/room30.TXT", std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST(TessolveLimits, WithoutABoundOnPositionsTheMemoryStopsTheSearch)
 {
     TempDir dir;
-    dir.write("room30.TXT", room30());
-    RunResult r = runtessolve(dir, {"--dry-run", "--max-memory", "8M", "room30"});
+    // Five one-cell pieces in an open room: far more positions than a
+    // mebibyte holds.
+    dir.write("room.TXT", leveltext("############|#@ A       #|#          #|#    B     #|#          #|#        C #|"
+                                    "#          #|#  D       #|#          #|############"));
+    RunResult r = runtessolve(dir, {"--dry-run", "--max-memory", "1M", "room"});
     ASSERT_EQ(r.status, 2) << r.out << r.err;
     EXPECT_EQ(r.out.substr(0, r.out.find(':')), "Memory limit reached") << r.out;
-    EXPECT_NE(r.out.find("; it stopped at the memory limit of 8 MiB (--max-memory)."), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("; it stopped at the memory limit of 1 MiB (--max-memory)."), std::string::npos) << r.out;
 }
 
 TEST(TessolveLimits, ABoundOnPositionsTakesAnyCountTheTableNumbers)

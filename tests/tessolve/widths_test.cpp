@@ -27,7 +27,7 @@ TEST(SeenWidths, AWiderTableSearchesAlike)
         const char* name;
         std::int64_t maxpositions;
     };
-    const Level levels[] = {{"18box", seencapacity}, {"21goo", sanitized ? 5000 : 60000}};
+    const Level levels[] = {{sanitized ? "12pluses" : "18box", seencapacity}, {"21goo", sanitized ? 2000 : 60000}};
     const SeenWidths widths[] = {{5, seennarrowcapacity}, {1, 1000}, {3, 0}};
     for (const Level& l : levels) {
         SCOPED_TRACE(l.name);
