@@ -6,6 +6,7 @@
 // tessex session does, so that neither writes over the other's graph.
 
 #include <getopt.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include "graph/answers.hpp"
 #include "rules/level.hpp"
 #include "tessolve/crew.hpp"
+#include "tessolve/progress.hpp"
 #include "tessolve/search.hpp"
 #include "tessolve/seentable.hpp"
 #include "tessolve/solution.hpp"
@@ -53,7 +55,8 @@ constexpr const char* usagetext =
     "  --all              also store every position the search reached, as far\n"
     "                     as the answer file has room\n"
     "  --dry-run          write nothing\n"
-    "  --max-positions N  explore at most N positions (default 4000000)\n"
+    "  --max-positions N  explore at most N positions (default: as many as\n"
+    "                     --max-memory holds)\n"
     "  --max-memory SIZE  let the search hold at most SIZE bytes, its threads'\n"
     "                     work included (the process peaks within SIZE + 32 MiB);\n"
     "                     K, M, G or T after the number count in 1024s (default\n"
@@ -72,7 +75,7 @@ struct Options {
     bool keys = false;
     bool all = false;
     bool dryrun = false;
-    std::int64_t maxpositions = defaultmaxpositions;
+    std::int64_t maxpositions = 0;  // 0: as many as the memory holds
     std::size_t maxmemory = 0;  // 0: half of the physical memory
     int threads = 0;            // 0: one for each core
 };
@@ -225,8 +228,17 @@ double secondssince(std::chrono::steady_clock::time_point t)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }
 
+// The columns of the terminal on standard error, 80 where it does not say.
+std::size_t terminalcolumns()
+{
+    winsize size{};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    return 80;
+}
+
 // The progress line on standard error, a few times a second, when it is a
-// terminal.
+// terminal: one line, cut to the terminal's width as it is at each showing,
+// and cleared at the end.
 struct ProgressLine {
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     double lastshown = 0;
@@ -238,8 +250,8 @@ struct ProgressLine {
         if (t - lastshown < 0.25) return;
         lastshown = t;
         shown = true;
-        std::fprintf(stderr, "\rpositions %lld  depth %d  %.0f positions/s  ", static_cast<long long>(p.positions),
-                     p.depth, t > 0 ? static_cast<double>(p.positions) / t : 0.0);
+        const std::string line = progresstext({p.positions, p.depth, t, p.memory, p.seenbytes}, terminalcolumns());
+        std::fprintf(stderr, "\r%s\x1b[K", line.c_str());
         std::fflush(stderr);
     }
     void clear()
@@ -286,8 +298,10 @@ std::string limitnote(const SearchResult& r, const Options& o, std::size_t maxme
         break;
     case LimitKind::movestates: note += "; it stopped at a move that passes too many boards."; break;
     default:
-        note += "; it stopped at the limit of " + counted(o.maxpositions, "position", "positions") +
-                " (--max-positions).";
+        note += o.maxpositions != 0 ? "; it stopped at the limit of " + counted(o.maxpositions, "position", "positions") +
+                                          " (--max-positions)."
+                                    : "; it stopped at the most positions the search numbers, " +
+                                          std::to_string(seencapacity) + ".";
         break;
     }
     return note;
@@ -384,7 +398,7 @@ int main(int argc, char** argv)
     setupsolver(*solver, *board);
     ProgressLine progress;
     SearchOptions options;
-    options.maxpositions = o.maxpositions;
+    options.maxpositions = o.maxpositions != 0 ? o.maxpositions : seencapacity;
     options.maxmemory = o.maxmemory != 0 ? o.maxmemory : halfofmemory();
     options.threads = o.threads != 0 ? std::min(o.threads, maxthreads) : std::min(corecount(), maxthreads);
     if (::isatty(STDERR_FILENO)) options.progress = [&](const SearchProgress& p) { progress.show(p); };

@@ -89,11 +89,12 @@ struct Solver::Tables {
     MoveSearch moves;
     std::vector<std::uint8_t> packed;  // one packed board
     std::int64_t expanded = 0;
-    std::int64_t maxpositions = defaultmaxpositions;
+    std::int64_t maxpositions = seencapacity;
     std::size_t maxmemory = defaultmaxmemory;
     std::size_t seenlimit = defaultmaxmemory;  // bytes the seen table may take
     std::size_t workbytes = 0;                 // bytes the crew's work may take
     LimitKind limit = LimitKind::none;
+    SeenWidths widths;  // what the seen table starts at
 
     // The batches of a search with several threads.
     std::vector<std::unique_ptr<Hand>> hands;
@@ -155,7 +156,7 @@ bool packlookup(Tables& t)
 void startsearch(Tables& t)
 {
     t.work = t.start;
-    clearseen(t.seen, t.codec.packedbytes);
+    clearseen(t.seen, t.codec.packedbytes, t.widths);
     t.moves.pushes = 0;
     t.expanded = 0;
     t.limit = LimitKind::none;
@@ -170,9 +171,8 @@ std::vector<SolutionMove> solutionpath(Tables& t, std::int64_t last)
     std::vector<std::int64_t> path;
     for (std::int64_t i = last;;) {
         path.push_back(i);
-        std::uint32_t p = seenparent(t.seen, i);
-        if (p == nopos) break;
-        i = p;
+        if (i == 0) break;
+        i = static_cast<std::int64_t>(seenparent(t.seen, i));
     }
     std::reverse(path.begin(), path.end());
 
@@ -216,7 +216,7 @@ struct Walk {
 // One move of position `parent`, its board on t.work, as the plain search
 // takes it: the board learnt and added where it is new, the search ended
 // at a win or a limit.
-Flow takemove(Tables& t, Walk& w, std::uint32_t parent, bool won)
+Flow takemove(Tables& t, Walk& w, std::int64_t parent, bool won)
 {
     if (!packlearning(t)) return Flow::go;
     if (findseen(t.seen, t.packed.data()) < 0) {
@@ -229,7 +229,7 @@ Flow takemove(Tables& t, Walk& w, std::uint32_t parent, bool won)
             t.limit = LimitKind::positions;
             return Flow::stop;
         }
-        addseen(t.seen, t.packed.data(), parent);
+        addseen(t.seen, t.packed.data(), static_cast<std::uint64_t>(parent));
         if (seenmemory(t.seen) > t.seenlimit) {
             t.limit = LimitKind::memory;
             return Flow::stop;
@@ -267,8 +267,7 @@ void expandone(Tables& t, Walk& w)
 {
     const std::int64_t i = beginposition(t, w);
     unpackboard(t.codec, seenboard(t.seen, i), t.work);
-    const auto parent = static_cast<std::uint32_t>(i);
-    generatemoves(t, i == 0, [&](const FoundMove& f, const Board&) { return takemove(t, w, parent, f.won); });
+    generatemoves(t, i == 0, [&](const FoundMove& f, const Board&) { return takemove(t, w, i, f.won); });
     endposition(t, w, i);
 }
 
@@ -522,7 +521,7 @@ std::int64_t numberpositions(Tables& t, const Batch& b, Walk& w)
 void writepositions(Tables& t, Batch& b)
 {
     eachfound(t, b, [&](const Found& f, const std::uint8_t* board, const Chunk&, std::size_t, std::size_t) {
-        if (f.index >= 0) putseen(t.seen, f.index, board, static_cast<std::uint32_t>(b.first + f.position));
+        if (f.index >= 0) putseen(t.seen, f.index, board, static_cast<std::uint64_t>(b.first + f.position));
     });
 }
 
@@ -585,7 +584,7 @@ void takeagain(Tables& t, const Batch& b, Walk& w)
             const Place q = t.codec.cells[again[next]];
             t.work.board[q.x][q.y] = again[next + 1];
         }
-        if (takemove(t, w, static_cast<std::uint32_t>(i), won[m] != 0) == Flow::stop) break;
+        if (takemove(t, w, i, won[m] != 0) == Flow::stop) break;
     }
     endposition(t, w, i);
 }
@@ -742,6 +741,7 @@ SearchResult solve(Solver& s, const SearchOptions& options)
     givebacklargeblocks();
     Tables& t = *s.tables;
     SearchResult result;
+    t.widths = options.widths;
     startsearch(t);
     t.maxpositions = std::clamp<std::int64_t>(options.maxpositions, 1, seencapacity);
     t.maxmemory = options.maxmemory;
@@ -767,15 +767,17 @@ SearchResult solve(Solver& s, const SearchOptions& options)
             });
         };
     Walk w;
-    std::int64_t shown = 0;
     while (!w.ended && w.next < t.seen.count) {
         if (crew.size() == 1)
             expandone(t, w);
         else
             expandbatch(t, crew, w);
-        if (options.progress && (crew.size() > 1 || (w.next & 255) == 0) && w.next - shown >= 256) {
-            shown = w.next;
-            options.progress({t.seen.count, w.depth, t.moves.pushes});
+        // After every position or batch: where one position takes long (a
+        // roomy level), the figures still move; the caller shows them as
+        // often as it likes.
+        if (options.progress) {
+            const std::size_t seen = seenmemory(t.seen);
+            options.progress({t.seen.count, w.depth, t.moves.pushes, seen + movescratch(t) + batchesroom(t), seen});
         }
     }
     for (const auto& h : t.hands) {

@@ -20,9 +20,13 @@
 #include "graph/walks.hpp"
 #include "rules/board.hpp"
 #include "rules/movesearch.hpp"
+#include "tessolve/seentable.hpp"
 
 namespace tess {
 
+// The bound on positions that tessolve once took where none was given; the
+// benchmarks still search to it. A search without a bound of its own now
+// takes as many positions as its memory holds.
 constexpr std::int64_t defaultmaxpositions = 4'000'000;
 
 // The most threads a search uses.
@@ -51,17 +55,21 @@ struct SearchProgress {
     std::int64_t positions;
     int depth;
     std::int64_t pushes;
+    std::size_t memory;     // what the memory bound counts: the seen table and the crew's work
+    std::size_t seenbytes;  // the seen table alone
 };
 
 struct SearchOptions {
-    std::int64_t maxpositions = defaultmaxpositions;
+    std::int64_t maxpositions = seencapacity;  // at most seencapacity
     std::size_t maxmemory = defaultmaxmemory;  // bytes the search may hold, as workshare says
     // Threads that expand positions at once. The search's result is the
     // same for every count: the positions are numbered, and ties decided,
     // as one thread would.
     int threads = 1;
-    // Called now and then while the search runs; may be empty.
+    // Called after each position or batch while the search runs; may be empty.
     std::function<void(const SearchProgress&)> progress;
+    // The widths the seen table starts at; the search is the same at any.
+    SeenWidths widths;
 };
 
 enum class SearchOutcome {

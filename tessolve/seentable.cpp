@@ -15,20 +15,44 @@ namespace tess {
 
 namespace {
 
-constexpr std::uint32_t indexmask = (std::uint32_t{1} << seenindexbits) - 1;
-
 // The slots of an empty table; they grow by a quarter at three quarters
 // full, so that probe chains stay short while no more than two fifths of
 // them lie unused.
 constexpr std::size_t firstslots = 2;
 
-std::uint32_t tagof(std::uint64_t h) { return static_cast<std::uint32_t>(h >> (64 - (32 - seenindexbits))); }
+// A slot of four or eight bytes: the index bits below, the tag above.
+template <class Slot>
+constexpr int indexbitsof = sizeof(Slot) == 4 ? seenindexbits : seenwideindexbits;
 
-// The first slot to probe: the hash's low 32 bits scaled to the table,
-// which need not be a power of two.
+template <class Slot>
+constexpr Slot indexmaskof = (Slot{1} << indexbitsof<Slot>) - 1;
+
+// The tag: the hash's top bits, as many as the slot has beside the index.
+template <class Slot>
+Slot tagof(std::uint64_t h)
+{
+    return static_cast<Slot>(h >> (64 - (8 * static_cast<int>(sizeof(Slot)) - indexbitsof<Slot>)));
+}
+
+template <class Slot>
+Slot slotvalue(std::uint64_t h, std::int64_t index)
+{
+    return static_cast<Slot>((tagof<Slot>(h) << indexbitsof<Slot>) | static_cast<Slot>(index + 1));
+}
+
+// The first slot to probe: the hash's low bits scaled to the table, which
+// need not be a power of two; 32 bits for the narrow slots, the 40 below
+// the tag for the wide ones, which may be more than 2^32.
+template <class Slot>
 std::size_t slotof(std::uint64_t h, std::size_t size)
 {
-    return static_cast<std::size_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(h)) * size) >> 32);
+    if constexpr (sizeof(Slot) == 4) {
+        return static_cast<std::size_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(h)) * size) >> 32);
+    } else {
+        __extension__ using Wide = unsigned __int128;
+        const std::uint64_t low = h & ((std::uint64_t{1} << seenwideindexbits) - 1);
+        return static_cast<std::size_t>((static_cast<Wide>(low) * size) >> seenwideindexbits);
+    }
 }
 
 std::size_t nextslot(std::size_t i, std::size_t size) { return i + 1 == size ? 0 : i + 1; }
@@ -291,21 +315,25 @@ std::size_t boardbytes(const SeenTable& t) { return t.stride > t.parentbytes ? t
 
 // The bytes of a parent's index while the table has `count` positions:
 // as few as hold every index below count with the all-ones value left over,
-// which marks the start's missing parent.
+// which marks the start's missing parent; five bytes hold any table.
+constexpr std::size_t mostparentbytes = 5;
+
 std::size_t parentbytesfor(const SeenTable& t, std::int64_t count)
 {
     std::size_t bytes = t.parentbytes;
-    while (bytes < 4 && static_cast<std::uint64_t>(count) >= (std::uint64_t{1} << (8 * bytes))) ++bytes;
+    while (bytes < mostparentbytes && static_cast<std::uint64_t>(count) >= (std::uint64_t{1} << (8 * bytes))) ++bytes;
     return bytes;
 }
 
-std::uint32_t allones(std::size_t bytes) { return static_cast<std::uint32_t>((std::uint64_t{1} << (8 * bytes)) - 1); }
+std::uint64_t allones(std::size_t bytes) { return (std::uint64_t{1} << (8 * bytes)) - 1; }
 
-std::uint32_t getparent(const std::uint8_t* e, std::size_t bytes)
+// In fewer than four bytes the all-ones value is the start's parent; in
+// four it is nopos itself, and five bytes write nopos as it is.
+std::uint64_t getparent(const std::uint8_t* e, std::size_t bytes)
 {
-    std::uint32_t p = 0;
-    for (std::size_t k = 0; k < bytes; ++k) p |= static_cast<std::uint32_t>(e[k]) << (8 * k);
-    return p == allones(bytes) ? nopos : p;
+    std::uint64_t p = 0;
+    for (std::size_t k = 0; k < bytes; ++k) p |= static_cast<std::uint64_t>(e[k]) << (8 * k);
+    return bytes < 4 && p == allones(bytes) ? nopos : p;
 }
 
 // The entries that block b holds room for while the table has `count`
@@ -324,51 +352,80 @@ std::size_t blockroom(std::int64_t count, std::size_t b)
 
 std::size_t nextslots(std::size_t slots) { return slots + (slots + 3) / 4; }
 
+std::size_t slotcount(const SeenTable& t) { return t.wide ? t.wideslots.size() : t.slots.size(); }
+
+// Whether `count` positions take the wide slots.
+bool wideat(const SeenTable& t, std::int64_t count) { return t.wide || count > t.narrowslots; }
+
 // The hash slots for `count` positions: grown at three quarters full.
 std::size_t slotsfor(const SeenTable& t, std::int64_t count)
 {
-    std::size_t slots = std::max(t.slots.size(), firstslots);
+    std::size_t slots = std::max(slotcount(t), firstslots);
     while (static_cast<std::size_t>(count) * 4 > slots * 3) slots = nextslots(slots);
     return slots;
 }
 
-void placeslot(PageVector<std::uint32_t>& slots, std::uint64_t h, std::int64_t index)
+template <class Slot>
+void placeslot(PageVector<Slot>& slots, std::uint64_t h, std::int64_t index)
 {
-    std::size_t i = slotof(h, slots.size());
+    std::size_t i = slotof<Slot>(h, slots.size());
     while (slots[i] != 0) i = nextslot(i, slots.size());
-    slots[i] = (tagof(h) << seenindexbits) | static_cast<std::uint32_t>(index + 1);
+    slots[i] = slotvalue<Slot>(h, index);
 }
 
 // placeslot for several threads placing distinct entries at once.
-void claimslot(PageVector<std::uint32_t>& slots, std::uint64_t h, std::int64_t index)
+template <class Slot>
+void claimslot(PageVector<Slot>& slots, std::uint64_t h, std::int64_t index)
 {
-    const std::uint32_t slot = (tagof(h) << seenindexbits) | static_cast<std::uint32_t>(index + 1);
+    const Slot slot = slotvalue<Slot>(h, index);
     const std::size_t size = slots.size();
-    for (std::size_t i = slotof(h, size);; i = nextslot(i, size)) {
-        SlotRef<std::uint32_t> s(slots[i]);
-        std::uint32_t empty = 0;
+    for (std::size_t i = slotof<Slot>(h, size);; i = nextslot(i, size)) {
+        SlotRef<Slot> s(slots[i]);
+        Slot empty = 0;
         if (s.load(std::memory_order_relaxed) == 0 && s.compare_exchange_strong(empty, slot, std::memory_order_relaxed))
             return;
     }
 }
 
-// The slots are placed again from the entries alone: the old ones are let
-// go of first, so that the old and the new are never held at once.
-void rehash(SeenTable& t, std::size_t size, const ShareOut& share = {})
+void placeslot(SeenTable& t, std::uint64_t h, std::int64_t index)
+{
+    if (t.wide)
+        placeslot(t.wideslots, h, index);
+    else
+        placeslot(t.slots, h, index);
+}
+
+void claimslot(SeenTable& t, std::uint64_t h, std::int64_t index)
+{
+    if (t.wide)
+        claimslot(t.wideslots, h, index);
+    else
+        claimslot(t.slots, h, index);
+}
+
+// The slots are placed again from the entries alone, wide where `wide`
+// says: the old ones are let go of first, so that the old and the new are
+// never held at once.
+void rehash(SeenTable& t, std::size_t size, bool wide, const ShareOut& share = {})
 {
     PageVector<std::uint32_t>().swap(t.slots);
-    t.slots.assign(size, 0);
+    PageVector<std::uint64_t>().swap(t.wideslots);
+    t.wide = wide;
+    if (wide)
+        t.wideslots.assign(size, 0);
+    else
+        t.slots.assign(size, 0);
     std::size_t length = boardbytes(t);
     if (!share) {
-        for (std::int64_t i = 0; i < t.count; ++i) placeslot(t.slots, hashbytes(seenboard(t, i), length), i);
+        for (std::int64_t i = 0; i < t.count; ++i) placeslot(t, hashbytes(seenboard(t, i), length), i);
         return;
     }
     share(t.count, [&](std::int64_t first, std::int64_t last) {
-        for (std::int64_t i = first; i < last; ++i) claimslot(t.slots, hashbytes(seenboard(t, i), length), i);
+        for (std::int64_t i = first; i < last; ++i) claimslot(t, hashbytes(seenboard(t, i), length), i);
     });
 }
 
-void putparent(std::uint8_t* e, std::size_t bytes, std::uint32_t parent)
+void putparent(std::uint8_t* e, std::size_t bytes, std::uint64_t parent)
 {
     for (std::size_t k = 0; k < bytes; ++k) e[k] = static_cast<std::uint8_t>(parent >> (8 * k));
 }
@@ -428,7 +485,8 @@ void makeroom(SeenTable& t, std::int64_t count, const ShareOut& share = {})
         const Layout same{{}, {0, 0, 0, 0}, boardbytes(t)};
         restride(t, parentbytes, same, same, share);
     }
-    if (std::size_t slots = slotsfor(t, count); slots != t.slots.size()) rehash(t, slots, share);
+    if (std::size_t slots = slotsfor(t, count); slots != slotcount(t) || wideat(t, count) != t.wide)
+        rehash(t, slots, wideat(t, count), share);
     for (std::size_t b = static_cast<std::size_t>(t.count / seenblockpositions); blockroom(count, b) > 0; ++b) {
         const std::size_t room = blockroom(count, b);
         if (b < t.blocks.size()) {
@@ -440,7 +498,7 @@ void makeroom(SeenTable& t, std::int64_t count, const ShareOut& share = {})
     }
 }
 
-void writeentry(SeenTable& t, std::int64_t index, const std::uint8_t* packed, std::uint32_t parent)
+void writeentry(SeenTable& t, std::int64_t index, const std::uint8_t* packed, std::uint64_t parent)
 {
     std::uint8_t* e = seenentry(t, index);
     putparent(e, t.parentbytes, parent);
@@ -551,33 +609,47 @@ void unpackboard(const BoardCodec& c, const std::uint8_t* in, Board& b)
     }
 }
 
-void clearseen(SeenTable& t, std::size_t packedbytes)
+void clearseen(SeenTable& t, std::size_t packedbytes, const SeenWidths& widths)
 {
-    t.parentbytes = 1;
+    t.parentbytes = std::clamp<std::size_t>(widths.parentbytes, 1, mostparentbytes);
     t.stride = t.parentbytes + packedbytes;
     t.blocks.clear();
     t.count = 0;
+    t.narrowslots = std::clamp<std::int64_t>(widths.narrowslots, 0, seennarrowcapacity);
+    t.wide = false;
+    PageVector<std::uint64_t>().swap(t.wideslots);
     PageVector<std::uint32_t>(firstslots, 0).swap(t.slots);
+    if (t.narrowslots == 0) rehash(t, firstslots, true);
 }
 
-std::uint32_t seenparent(const SeenTable& t, std::int64_t i) { return getparent(seenentry(t, i), t.parentbytes); }
+std::uint64_t seenparent(const SeenTable& t, std::int64_t i) { return getparent(seenentry(t, i), t.parentbytes); }
 
-std::int64_t findseen(const SeenTable& t, const std::uint8_t* packed)
+namespace {
+
+template <class Slot>
+std::int64_t findin(const SeenTable& t, const PageVector<Slot>& slots, const std::uint8_t* packed)
 {
     const std::size_t length = boardbytes(t);
     const std::uint64_t h = hashbytes(packed, length);
-    const std::uint32_t tag = tagof(h);
-    const std::size_t size = t.slots.size();
-    for (std::size_t i = slotof(h, size); t.slots[i] != 0; i = nextslot(i, size)) {
-        std::uint32_t s = t.slots[i];
-        if ((s >> seenindexbits) != tag) continue;
-        std::int64_t index = static_cast<std::int64_t>(s & indexmask) - 1;
+    const Slot tag = tagof<Slot>(h);
+    const std::size_t size = slots.size();
+    for (std::size_t i = slotof<Slot>(h, size); slots[i] != 0; i = nextslot(i, size)) {
+        const Slot s = slots[i];
+        if ((s >> indexbitsof<Slot>) != tag) continue;
+        std::int64_t index = static_cast<std::int64_t>(s & indexmaskof<Slot>) - 1;
         if (std::memcmp(seenboard(t, index), packed, length) == 0) return index;
     }
     return -1;
 }
 
-SeenInsert addseen(SeenTable& t, const std::uint8_t* packed, std::uint32_t parent)
+}  // namespace
+
+std::int64_t findseen(const SeenTable& t, const std::uint8_t* packed)
+{
+    return t.wide ? findin(t, t.wideslots, packed) : findin(t, t.slots, packed);
+}
+
+SeenInsert addseen(SeenTable& t, const std::uint8_t* packed, std::uint64_t parent)
 {
     std::int64_t found = findseen(t, packed);
     if (found >= 0) return {found, false};
@@ -585,7 +657,7 @@ SeenInsert addseen(SeenTable& t, const std::uint8_t* packed, std::uint32_t paren
     makeroom(t, index + 1);
     ++t.count;
     writeentry(t, index, packed, parent);
-    placeslot(t.slots, hashbytes(packed, boardbytes(t)), index);
+    placeslot(t, hashbytes(packed, boardbytes(t)), index);
     return {index, true};
 }
 
@@ -603,7 +675,7 @@ void widenseen(SeenTable& t, BoardCodec& c, const ShareOut& share)
     }
     chooselayout(c);
     restride(t, t.parentbytes, from, layoutof(c), share);
-    rehash(t, t.slots.size(), share);
+    rehash(t, slotcount(t), t.wide, share);
 }
 
 std::size_t seenmemory(const SeenTable& t) { return seenmemoryat(t, t.count); }
@@ -613,7 +685,8 @@ std::size_t seenmemoryat(const SeenTable& t, std::int64_t count)
     const std::size_t stride = parentbytesfor(t, count) + boardbytes(t);
     const std::size_t whole = static_cast<std::size_t>(count / seenblockpositions);
     const std::size_t entries = whole * static_cast<std::size_t>(seenblockpositions) + blockroom(count, whole);
-    return entries * stride + slotsfor(t, count) * sizeof(std::uint32_t);
+    const std::size_t slotbytes = wideat(t, count) ? sizeof(std::uint64_t) : sizeof(std::uint32_t);
+    return entries * stride + slotsfor(t, count) * slotbytes;
 }
 
 void growseen(SeenTable& t, std::int64_t count, const ShareOut& share)
@@ -622,10 +695,10 @@ void growseen(SeenTable& t, std::int64_t count, const ShareOut& share)
     t.count = count;
 }
 
-void putseen(SeenTable& t, std::int64_t index, const std::uint8_t* packed, std::uint32_t parent)
+void putseen(SeenTable& t, std::int64_t index, const std::uint8_t* packed, std::uint64_t parent)
 {
     writeentry(t, index, packed, parent);
-    claimslot(t.slots, hashbytes(packed, boardbytes(t)), index);
+    claimslot(t, hashbytes(packed, boardbytes(t)), index);
 }
 
 }  // namespace tess

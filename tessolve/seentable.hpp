@@ -35,9 +35,15 @@
 
 namespace tess {
 
-// Index bits of a hash slot; the slot's top bits hold a tag of the hash.
+// A hash slot holds an entry's index + 1 in its low bits and a tag of the
+// hash in its top bits. The slots are four bytes while the table holds no
+// more than seennarrowcapacity positions, and are made eight bytes wide
+// when it grows past that; seencapacity is what the wide slots and the
+// widest parents (five bytes) number.
 constexpr int seenindexbits = 26;
-constexpr std::int64_t seencapacity = (std::int64_t{1} << seenindexbits) - 2;
+constexpr int seenwideindexbits = 40;
+constexpr std::int64_t seennarrowcapacity = (std::int64_t{1} << seenindexbits) - 2;
+constexpr std::int64_t seencapacity = (std::int64_t{1} << seenwideindexbits) - 2;
 
 // Seen positions are kept in blocks of this many, so that the table grows
 // without copying the older blocks. The last block grows in steps of an
@@ -45,7 +51,10 @@ constexpr std::int64_t seencapacity = (std::int64_t{1} << seenindexbits) - 2;
 // positions.
 constexpr std::int64_t seenblockpositions = 4096;
 
-constexpr std::uint32_t nopos = 0xFFFFFFFF;  // the parent of the start
+// The parent of the start, which is always position 0: in a table of more
+// than 2^32 positions a position of that number may be a parent too, so the
+// start is known by its index, not by its parent.
+constexpr std::uint32_t nopos = 0xFFFFFFFF;
 
 // Which cells a packed board holds, the palette of every cell and the
 // layout of a packed board.
@@ -93,7 +102,7 @@ PackResult packboard(BoardCodec& c, const Board& b, std::uint8_t* out, bool lear
 void unpackboard(const BoardCodec& c, const std::uint8_t* in, Board& b);
 
 // An entry is the parent's index, in as few bytes as name every position of
-// the table (1 to 4, made wider as the table grows), and then the packed
+// the table (1 to 5, made wider as the table grows), and then the packed
 // board. The blocks and the slots are pages of their own, so that what a
 // repacking or a wider set of slots lets go of leaves the process.
 struct SeenTable {
@@ -101,11 +110,27 @@ struct SeenTable {
     std::size_t stride = 0;  // bytes of one entry: the parent, then the packed board
     std::vector<PageBlock> blocks;
     std::int64_t count = 0;
-    PageVector<std::uint32_t> slots;  // open addressing: tag << seenindexbits | (index + 1), 0 empty
+    // Open addressing: tag << seenindexbits | (index + 1), 0 empty; while
+    // `wide`, wideslots hold them instead, tag << seenwideindexbits | (index + 1).
+    PageVector<std::uint32_t> slots;
+    PageVector<std::uint64_t> wideslots;
+    bool wide = false;
+    // The most positions the four-byte slots take (no more than
+    // seennarrowcapacity; less where a test would see them widen).
+    std::int64_t narrowslots = seennarrowcapacity;
+};
+
+// The widths an empty table starts at. A table makes its parents and
+// slots wider only as it grows to millions and billions of positions; a
+// start at the widest, or with slots that widen early, shows the wide forms
+// on a small search.
+struct SeenWidths {
+    std::size_t parentbytes = 1;  // 1 to 5
+    std::int64_t narrowslots = seennarrowcapacity;
 };
 
 // Empties the table for boards of `packedbytes` bytes.
-void clearseen(SeenTable& t, std::size_t packedbytes);
+void clearseen(SeenTable& t, std::size_t packedbytes, const SeenWidths& widths = {});
 
 inline std::uint8_t* seenentry(const SeenTable& t, std::int64_t i)
 {
@@ -115,7 +140,7 @@ inline std::uint8_t* seenentry(const SeenTable& t, std::int64_t i)
 
 inline const std::uint8_t* seenboard(const SeenTable& t, std::int64_t i) { return seenentry(t, i) + t.parentbytes; }
 
-std::uint32_t seenparent(const SeenTable& t, std::int64_t i);
+std::uint64_t seenparent(const SeenTable& t, std::int64_t i);
 
 // The index of the packed board, or -1.
 std::int64_t findseen(const SeenTable& t, const std::uint8_t* packed);
@@ -127,7 +152,7 @@ struct SeenInsert {
 
 // Finds the packed board or adds it with the given parent. The caller keeps
 // count below seencapacity.
-SeenInsert addseen(SeenTable& t, const std::uint8_t* packed, std::uint32_t parent);
+SeenInsert addseen(SeenTable& t, const std::uint8_t* packed, std::uint64_t parent);
 
 // Shares out job(first, last) over the parts of [0, count), which may run
 // at once on several threads, and returns when every part is done; empty,
@@ -154,7 +179,7 @@ std::size_t seenmemoryat(const SeenTable& t, std::int64_t count);
 // putseen, at the same time as the others, and before any findseen. The
 // boards written must be distinct and new to the table.
 void growseen(SeenTable& t, std::int64_t count, const ShareOut& share = {});
-void putseen(SeenTable& t, std::int64_t index, const std::uint8_t* packed, std::uint32_t parent);
+void putseen(SeenTable& t, std::int64_t index, const std::uint8_t* packed, std::uint64_t parent);
 
 }  // namespace tess
 

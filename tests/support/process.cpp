@@ -380,7 +380,7 @@ void TerminalRun::setmode(const termios& t) { ::tcsetattr(slave_, TCSANOW, &t); 
 void TerminalRun::start(const std::vector<std::string>& argv, const RunOptions& options)
 {
     found = mode();
-    pid_ = launch(prepare(argv, options, 0), {slave_, slave_, -1, slave_});
+    pid_ = launch(prepare(argv, options, 0), {slave_, slave_, options.errorterminal ? slave_ : -1, slave_});
     if (pid_ < 0) ADD_FAILURE() << "cannot start " << argv.front();
 }
 

@@ -29,6 +29,8 @@ struct RunOptions {
     // A run of runprogram that takes longer has hung: its alarm, which the
     // program keeps across exec, stops it. 0s sets no alarm.
     std::chrono::seconds timeout{120};
+    // (TerminalRun) standard error on the terminal too, not the test's own.
+    bool errorterminal = false;
 };
 
 // How a program ended. A start that failed in the child ends with 125

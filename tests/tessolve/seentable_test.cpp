@@ -351,6 +351,95 @@ TEST(Memory, GrowsAsForetoldAndManyThreadsFillTheTableAsOneAddingInTurn)
     EXPECT_EQ(seenmemory(many), seenmemory(one));
 }
 
+// A table started at other widths: parents of five bytes, as a table of
+// more than 2^32 positions has them, and hash slots that widen to eight
+// bytes early, or are wide from the start. Adding in turn and writing at
+// once hold the same boards and parents as ever, at the memory foretold.
+TEST(SeenTableWidths, WiderParentsAndSlotsHoldTheSameTable)
+{
+    BoardCodec c;
+    std::int64_t total = 0;
+    for (std::int64_t n : batches) total += n;
+    const std::vector<std::vector<std::uint8_t>> boards = roomboards(c, static_cast<std::size_t>(total));
+    ASSERT_FALSE(HasFailure());
+    struct Case {
+        SeenWidths widths;
+        std::size_t parentbytes;  // at the end
+        std::int64_t wideat;      // the count from which the slots are wide
+    };
+    const Case cases[] = {
+        {{5, seennarrowcapacity}, 5, total + 1},
+        {{1, 300}, 3, 301},
+        {{4, 0}, 4, 0},
+        {{2, 4096}, 3, 4097},
+    };
+    for (const Case& w : cases) {
+        SCOPED_TRACE(std::to_string(w.widths.parentbytes) + "-byte parents, slots wide past " +
+                     std::to_string(w.widths.narrowslots));
+        SeenTable one;
+        SeenTable many;
+        clearseen(one, c.packedbytes, w.widths);
+        clearseen(many, c.packedbytes, w.widths);
+        std::int64_t done = 0;
+        for (std::int64_t n : batches) {
+            const std::size_t foretold = seenmemoryat(one, done + n);
+            for (std::int64_t i = done; i < done + n; ++i) {
+                SeenInsert s = addseen(one, boards[static_cast<std::size_t>(i)].data(), parentof(static_cast<std::size_t>(i)));
+                ASSERT_TRUE(s.added);
+                ASSERT_EQ(s.index, i);
+                ASSERT_EQ(one.wide, i + 1 >= w.wideat);
+            }
+            EXPECT_EQ(seenmemory(one), foretold);
+            growseen(many, done + n);
+            EXPECT_EQ(seenmemory(many), foretold);
+            std::vector<std::thread> threads;
+            for (std::int64_t part = 0; part < 4; ++part)
+                threads.emplace_back([&, part] {
+                    for (std::int64_t i = done + part; i < done + n; i += 4)
+                        putseen(many, i, boards[static_cast<std::size_t>(i)].data(), parentof(static_cast<std::size_t>(i)));
+                });
+            for (std::thread& th : threads) th.join();
+            done += n;
+        }
+        EXPECT_EQ(one.parentbytes, w.parentbytes);
+        EXPECT_EQ(many.parentbytes, w.parentbytes);
+        EXPECT_EQ(many.wide, done >= w.wideat);
+        EXPECT_EQ(seenmemory(many), seenmemory(one));
+        // The narrow slots are let go of once the wide ones hold the table.
+        if (one.wide) {
+            EXPECT_TRUE(one.slots.empty());
+        }
+        for (std::int64_t i = 0; i < done; ++i) {
+            const std::uint8_t* b = boards[static_cast<std::size_t>(i)].data();
+            ASSERT_EQ(findseen(one, b), i);
+            ASSERT_EQ(findseen(many, b), i);
+            ASSERT_EQ(seenparent(one, i), parentof(static_cast<std::size_t>(i)));
+            ASSERT_EQ(seenparent(many, i), parentof(static_cast<std::size_t>(i)));
+        }
+        // A board never added is not found in the wide slots either.
+        std::vector<std::uint8_t> other = boards.back();
+        other.back() ^= 0x80;
+        if (std::find(boards.begin(), boards.end(), other) == boards.end()) {
+            EXPECT_EQ(findseen(one, other.data()), -1);
+        }
+    }
+}
+
+// Past 2^32 positions a parent takes five bytes, and the start's parent
+// reads as it always did.
+TEST(SeenTableWidths, FiveByteParentsNameEveryPosition)
+{
+    BoardCodec c;
+    const auto boards = roomboards(c, 4);
+    SeenTable t;
+    clearseen(t, c.packedbytes, {5, seennarrowcapacity});
+    const std::uint64_t parents[] = {nopos, (std::uint64_t{1} << 36) + 5, std::uint64_t{0xFFFFFFFF} + 1,
+                                     static_cast<std::uint64_t>(seencapacity)};
+    for (std::size_t i = 0; i < 4; ++i) addseen(t, boards[i].data(), parents[i]);
+    EXPECT_EQ(t.stride, 5 + c.packedbytes);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(seenparent(t, static_cast<std::int64_t>(i)), parents[i]);
+}
+
 TEST(Memory, AnEmptyTableAndASmallOneHoldLittle)
 {
     BoardCodec c;

@@ -1,0 +1,30 @@
+// The progress line that tessolve shows on a terminal while it searches:
+// how many positions it has seen, how deep it is, how fast it goes, the
+// memory it holds and what a seen position costs, cut to the terminal's
+// width so that it stays on one line.
+#ifndef TESSOLVE_PROGRESS_HPP
+#define TESSOLVE_PROGRESS_HPP
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace tess {
+
+struct ProgressFigures {
+    std::int64_t positions = 0;
+    int depth = 0;
+    double seconds = 0;         // since the search began
+    std::size_t memory = 0;     // the seen table and the threads' work, as the memory bound counts them
+    std::size_t seenbytes = 0;  // the seen table alone
+};
+
+// The line's text, without the carriage return or the erasing that
+// surround it: no longer than columns - 1 characters, so that the cursor
+// never reaches the last column. Figures that do not fit are left out
+// whole, from the last; a line too narrow for even the first is cut.
+std::string progresstext(const ProgressFigures& f, std::size_t columns);
+
+}  // namespace tess
+
+#endif
