@@ -90,13 +90,7 @@ TEST(Work, FewerMembersWhereTheirScratchFillsTheWorksShare)
     EXPECT_EQ(one.limit, LimitKind::positions);
     for (int threads : {3, 8}) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
-        const SearchResult many = searchwith(*start, o, threads);
-        EXPECT_EQ(many.outcome, one.outcome);
-        EXPECT_EQ(many.limit, one.limit);
-        EXPECT_EQ(many.positions, one.positions);
-        EXPECT_EQ(many.expanded, one.expanded);
-        EXPECT_EQ(many.depth, one.depth);
-        EXPECT_EQ(many.seenbytes, one.seenbytes);
+        expectsamesearch(one, searchwith(*start, o, threads));
     }
 }
 

@@ -4,6 +4,8 @@
 #ifndef TESS_TESTS_TESSOLVE_SOLVERHARNESS_HPP
 #define TESS_TESTS_TESSOLVE_SOLVERHARNESS_HPP
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "files/answerfile.hpp"
 #include "rules/relabel.hpp"
 #include "tessolve/search.hpp"
+#include "tessolve/solution.hpp"
 #include "tests/support/casename.hpp"
 #include "tests/support/testboard.hpp"
 #include "tests/support/runharness.hpp"
@@ -72,6 +75,32 @@ inline int solutionlength(const std::string& out)
 {
     std::size_t p = out.find("Solution: ");
     return p == std::string::npos ? -1 : std::stoi(out.substr(p + 10));
+}
+
+// How the seen table's bytes of a search may differ from those of the one
+// it is held against: not at all (another count of threads), or by more
+// (a table laid out wider).
+enum class SeenBytes { same, atleast };
+
+// Two searches of one level that must agree in everything they found: how
+// they ended, their counts, and every move of the solution, push for push.
+inline void expectsamesearch(const SearchResult& expected, const SearchResult& got, SeenBytes bytes = SeenBytes::same)
+{
+    EXPECT_EQ(got.outcome, expected.outcome);
+    EXPECT_EQ(got.limit, expected.limit);
+    EXPECT_EQ(got.positions, expected.positions);
+    EXPECT_EQ(got.expanded, expected.expanded);
+    EXPECT_EQ(got.depth, expected.depth);
+    if (bytes == SeenBytes::same)
+        EXPECT_EQ(got.seenbytes, expected.seenbytes);
+    else
+        EXPECT_GE(got.seenbytes, expected.seenbytes);
+    ASSERT_EQ(got.moves.size(), expected.moves.size());
+    for (std::size_t k = 0; k < expected.moves.size(); ++k) {
+        EXPECT_EQ(movenotation(got.moves[k]), movenotation(expected.moves[k])) << "move " << k + 1;
+        EXPECT_EQ(got.moves[k].pushes.size(), expected.moves[k].pushes.size()) << "move " << k + 1;
+        EXPECT_EQ(got.moves[k].autodrop, expected.moves[k].autodrop) << "move " << k + 1;
+    }
 }
 
 }  // namespace tess::testing

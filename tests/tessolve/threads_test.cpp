@@ -22,22 +22,6 @@ SearchResult searchwith(const Board& start, SearchOptions o, int threads)
     return solve(*s, o);
 }
 
-void expectsame(const SearchResult& one, const SearchResult& many)
-{
-    EXPECT_EQ(many.outcome, one.outcome);
-    EXPECT_EQ(many.limit, one.limit);
-    EXPECT_EQ(many.positions, one.positions);
-    EXPECT_EQ(many.expanded, one.expanded);
-    EXPECT_EQ(many.depth, one.depth);
-    EXPECT_EQ(many.seenbytes, one.seenbytes);
-    ASSERT_EQ(many.moves.size(), one.moves.size());
-    for (std::size_t k = 0; k < one.moves.size(); ++k) {
-        EXPECT_EQ(movenotation(many.moves[k]), movenotation(one.moves[k])) << "move " << k + 1;
-        EXPECT_EQ(many.moves[k].pushes.size(), one.moves[k].pushes.size()) << "move " << k + 1;
-        EXPECT_EQ(many.moves[k].autodrop, one.moves[k].autodrop) << "move " << k + 1;
-    }
-}
-
 struct ThreadsCase {
     const char* what;
     std::string level;  // level text
@@ -84,7 +68,7 @@ TEST_P(Threads, GiveTheSearchOfOneThread)
     const SearchResult one = searchwith(*start, o, 1);
     for (int threads : {2, 3, 8}) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
-        expectsame(one, searchwith(*start, o, threads));
+        expectsamesearch(one, searchwith(*start, o, threads));
     }
 }
 
@@ -104,7 +88,7 @@ TEST(Threads, ASolverSearchesAgainWithOtherCounts)
     for (int threads : {4, 1, 2}) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
         o.threads = threads;
-        expectsame(one, solve(*s, o));
+        expectsamesearch(one, solve(*s, o));
     }
 }
 

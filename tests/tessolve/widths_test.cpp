@@ -40,16 +40,7 @@ TEST(SeenWidths, AWiderTableSearchesAlike)
             for (int threads : {1, 3}) {
                 SCOPED_TRACE(std::to_string(w.parentbytes) + "-byte parents, slots wide past " +
                              std::to_string(w.narrowslots) + ", " + std::to_string(threads) + " threads");
-                const SearchResult r = searchat(*start, o, w, threads);
-                EXPECT_EQ(r.outcome, plain.outcome);
-                EXPECT_EQ(r.limit, plain.limit);
-                EXPECT_EQ(r.positions, plain.positions);
-                EXPECT_EQ(r.expanded, plain.expanded);
-                EXPECT_EQ(r.depth, plain.depth);
-                EXPECT_GE(r.seenbytes, plain.seenbytes);
-                ASSERT_EQ(r.moves.size(), plain.moves.size());
-                for (std::size_t k = 0; k < r.moves.size(); ++k)
-                    EXPECT_EQ(movenotation(r.moves[k]), movenotation(plain.moves[k])) << "move " << k + 1;
+                expectsamesearch(plain, searchat(*start, o, w, threads), SeenBytes::atleast);
             }
         }
     }
