@@ -107,4 +107,35 @@ std::uint8_t getpixel(const Graphics& g, int x, int y)
     return onscreen(x, y) ? g.pixels[static_cast<std::size_t>(y * screenwidth + x)] : black;
 }
 
+Area clip(const Area& area)
+{
+    const int left = std::clamp(area.left, 0, screenwidth);
+    const int top = std::clamp(area.top, 0, screenheight);
+    const int right = std::clamp(area.left + area.width, left, screenwidth);
+    const int bottom = std::clamp(area.top + area.height, top, screenheight);
+    return {left, top, right - left, bottom - top};
+}
+
+Image cutout(const Graphics& g, const Area& area, int scale)
+{
+    const Area a = clip(area);
+    const int left = a.left;
+    const int top = a.top;
+    const int right = a.left + a.width;
+    const int bottom = a.top + a.height;
+    const int k = std::max(scale, 1);
+    Image im;
+    im.width = (right - left) * k;
+    im.height = (bottom - top) * k;
+    im.pixels.reserve(static_cast<std::size_t>(im.width) * static_cast<std::size_t>(im.height));
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(im.width));
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x)
+            std::fill_n(row.begin() + static_cast<std::ptrdiff_t>((x - left) * k), k,
+                        g.pixels[static_cast<std::size_t>(y * screenwidth + x)]);
+        for (int r = 0; r < k; ++r) im.pixels.insert(im.pixels.end(), row.begin(), row.end());
+    }
+    return im;
+}
+
 }  // namespace viewer

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace viewer {
 
@@ -70,6 +71,14 @@ struct Graphics {
 // the time given.
 enum class StepKey { next, previous, first, last, play, quit, timeout };
 
+// A rectangle of the frame buffer in pixels.
+struct Area {
+    int left = 0;
+    int top = 0;
+    int width = screenwidth;
+    int height = screenheight;
+};
+
 // The place a finished picture goes. The window and the PNG file are the
 // two implementations; tests add their own.
 class Screen {
@@ -86,7 +95,25 @@ public:
     // surface that cannot step ends at once.
     virtual StepKey waitstep(const Graphics& /*g*/, int /*timeoutms*/) { return StepKey::quit; }
     virtual void close() = 0;
+    // Keeps only the area of the frame buffer in what is shown next, each
+    // pixel blown up to a scale x scale block. A surface that cannot shows
+    // the whole frame.
+    virtual void keep(const Area& /*area*/, int /*scale*/) {}
 };
+
+// A picture cut out of the frame buffer, row by row.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;
+};
+
+// The part of area within the screen.
+Area clip(const Area& area);
+
+// The pixels of area (clipped to the screen), each made a scale x scale
+// block of the same colour: no smoothing.
+Image cutout(const Graphics& g, const Area& area, int scale);
 
 // Opens the screen through the back end: black screen, white drawing and
 // fill colour, text size 1; the outcome is left for graphresult.

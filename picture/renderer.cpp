@@ -3,6 +3,8 @@
 // the steps within a cell is part of the picture.
 #include "picture/renderer.hpp"
 
+#include <algorithm>
+
 namespace viewer {
 namespace {
 
@@ -239,6 +241,18 @@ void drawcells(Graphics& g, const Level& lv)
 {
     for (std::int32_t j = 1; j <= largestlevel; ++j)
         for (std::int32_t i = 1; i <= largestlevel; ++i) drawcell(g, lv, i, j);
+}
+
+Area boardarea(std::int32_t columns, std::int32_t lines)
+{
+    // A cell takes 19 pixels, its faces included; an empty level keeps one.
+    const std::int32_t c = std::clamp(columns, 1, largestlevel);
+    const std::int32_t l = std::clamp(lines, 1, largestlevel);
+    const int left = std::max(tax(1) - boardmargin, 0);
+    const int top = std::max(tay(1) - boardmargin, 0);
+    const int right = std::min(tax(c) + 19 + boardmargin, screenwidth);
+    const int bottom = std::min(tay(l) + 19 + boardmargin, screenheight);
+    return {left, top, right - left, bottom - top};
 }
 
 }  // namespace viewer

@@ -21,6 +21,11 @@ void square(Graphics& g, std::int32_t i, std::int32_t j, std::int32_t colour);
 
 void drawcells(Graphics& g, const Level& lv);
 
+// The pixels a board of that many columns and lines takes, with a margin
+// of boardmargin pixels around it, within the screen.
+constexpr int boardmargin = 8;
+Area boardarea(std::int32_t columns, std::int32_t lines);
+
 }  // namespace viewer
 
 #endif

@@ -9,11 +9,10 @@
 #include <algorithm>
 #include <array>
 #include <new>
+#include <utility>
 
 namespace viewer {
 namespace {
-
-constexpr std::size_t screenpixels = static_cast<std::size_t>(screenwidth) * screenheight;
 
 int appendbytes(GifFileType* gif, const GifByteType* data, int length)
 {
@@ -29,23 +28,23 @@ int appendbytes(GifFileType* gif, const GifByteType* data, int length)
 struct Box {
     int left = 0;
     int top = 0;
-    int width = screenwidth;
-    int height = screenheight;
+    int width = 0;
+    int height = 0;
 };
 
 // The smallest rectangle holding every pixel that differs; one pixel when
 // nothing does, since every frame holds an image.
-Box changedbox(const std::vector<std::uint8_t>& before, const Graphics& g)
+Box changedbox(const std::vector<std::uint8_t>& before, const Image& now)
 {
-    if (before.size() != screenpixels) return {};
-    int left = screenwidth;
+    if (before.size() != now.pixels.size()) return {0, 0, now.width, now.height};
+    int left = now.width;
     int right = -1;
-    int top = screenheight;
+    int top = now.height;
     int bottom = -1;
-    for (int y = 0; y < screenheight; ++y) {
-        const std::size_t row = static_cast<std::size_t>(y) * screenwidth;
-        for (int x = 0; x < screenwidth; ++x) {
-            if (before[row + static_cast<std::size_t>(x)] == g.pixels[row + static_cast<std::size_t>(x)]) continue;
+    for (int y = 0; y < now.height; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(now.width);
+        for (int x = 0; x < now.width; ++x) {
+            if (before[row + static_cast<std::size_t>(x)] == now.pixels[row + static_cast<std::size_t>(x)]) continue;
             left = std::min(left, x);
             right = std::max(right, x);
             top = std::min(top, y);
@@ -65,9 +64,13 @@ Animation::~Animation()
     if (gif != nullptr) EGifCloseFile(gif, nullptr);
 }
 
-bool startanimation(Animation& a)
+bool startanimation(Animation& a, const Area& area, int scale)
 {
     int failure = 0;
+    a.area = area;
+    a.scale = scale;
+    a.width = clip(area).width * std::max(scale, 1);
+    a.height = clip(area).height * std::max(scale, 1);
     a.bytes.clear();
     a.previous.clear();
     a.gif = EGifOpen(&a.bytes, appendbytes, &failure);
@@ -79,7 +82,7 @@ bool startanimation(Animation& a)
     ColorMapObject* map = GifMakeMapObject(static_cast<int>(colours.size()), colours.data());
     if (map == nullptr) return false;
     // The screen takes a copy of the colour map.
-    const bool described = EGifPutScreenDesc(a.gif, screenwidth, screenheight, 4, black, map) == GIF_OK;
+    const bool described = EGifPutScreenDesc(a.gif, a.width, a.height, 4, black, map) == GIF_OK;
     GifFreeMapObject(map);
     if (!described) return false;
 
@@ -95,7 +98,8 @@ bool startanimation(Animation& a)
 bool addframe(Animation& a, const Graphics& g, std::int32_t ms)
 {
     if (a.gif == nullptr) return false;
-    const Box box = changedbox(a.previous, g);
+    Image now = cutout(g, a.area, a.scale);
+    const Box box = changedbox(a.previous, now);
 
     GraphicsControlBlock control{};
     control.DisposalMode = DISPOSE_DO_NOT;
@@ -109,11 +113,11 @@ bool addframe(Animation& a, const Graphics& g, std::int32_t ms)
     if (EGifPutImageDesc(a.gif, box.left, box.top, box.width, box.height, false, nullptr) != GIF_OK) return false;
     a.line.resize(static_cast<std::size_t>(box.width));
     for (int y = box.top; y < box.top + box.height; ++y) {
-        const auto row = g.pixels.begin() + static_cast<std::ptrdiff_t>(y * screenwidth + box.left);
+        const auto row = now.pixels.begin() + static_cast<std::ptrdiff_t>(y) * now.width + box.left;
         std::copy_n(row, box.width, a.line.begin());
         if (EGifPutLine(a.gif, a.line.data(), box.width) != GIF_OK) return false;
     }
-    a.previous.assign(g.pixels.begin(), g.pixels.end());
+    a.previous = std::move(now.pixels);
     return true;
 }
 

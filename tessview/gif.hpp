@@ -1,4 +1,5 @@
-// Animated GIF pictures of the screen: 640 x 480 frames in the 16 colours
+// Animated GIF pictures of the screen: 640 x 480 frames, or a part of the
+// screen blown up, in the 16 colours
 // of its palette, each frame after the first only the rectangle that
 // changed, drawn over the frame before it, each held for its own time, the
 // whole looping for ever. The file is made in memory and written whole.
@@ -26,13 +27,18 @@ struct Animation {
 
     GifFileType* gif = nullptr;
     std::string bytes;                   // the file so far
+    Area area;                           // the part of the frame buffer each frame keeps
+    int scale = 1;                       // each of its pixels a scale x scale block
+    int width = screenwidth;             // the size of the frames
+    int height = screenheight;
     std::vector<std::uint8_t> previous;  // the pixels of the last frame, empty before the first
     std::vector<std::uint8_t> line;      // one row of a frame, as the encoder takes it
 };
 
-// The screen description with the palette and the loop. False when the
-// encoder cannot start.
-bool startanimation(Animation& a);
+// The screen description with the palette and the loop, the frames the
+// area of the frame buffer, each pixel a scale x scale block. False when
+// the encoder cannot start.
+bool startanimation(Animation& a, const Area& area = {}, int scale = 1);
 
 // The frame buffer as the next frame, shown for ms milliseconds (in the
 // GIF's hundredths of a second, at least one).

@@ -29,6 +29,10 @@ const std::string_view usage =
     "  --png FILE      draw the picture into the PNG file FILE instead of a window\n"
     "  --gif FILE      write the way from the start to the position (--solution,\n"
     "                  --won or --position) into FILE as an animated GIF\n"
+    "  --board         draw in the PNG or GIF only the board the level takes and\n"
+    "                  a small margin\n"
+    "  --scale K       draw the PNG or GIF K times its size (1 to 8, default 1),\n"
+    "                  each pixel a K x K block\n"
     "  --levels        list the levels that a NAME without a directory finds\n"
     "  --help          show this text\n"
     "  --version       show the version\n"
@@ -52,6 +56,9 @@ std::string mismatch(const ShowOptions& o, bool stepping)
     if (o.show == Show::solution && !o.png.empty())
         return "--solution shows a series of pictures: write them with --gif, not --png";
     if (!o.gif.empty() && o.show == Show::level) return "--gif needs --solution, --won or --position";
+    const bool file = !o.png.empty() || !o.gif.empty();
+    if (o.board && !file) return "--board goes with --png or --gif";
+    if (o.scale != 1 && !file) return "--scale goes with --png or --gif";
     if (stepping && o.show != Show::solution && o.gif.empty()) return "--steps and --delay go with --solution or --gif";
     return {};
 }
@@ -61,7 +68,8 @@ std::string mismatch(const ShowOptions& o, bool stepping)
 Command parsecommand(int argc, char** argv)
 {
     enum : int {
-        optposition = tess::firstlongvalue, optwon, optsolution, optsteps, optdelay, optpng, optgif, optlevels,
+        optposition = tess::firstlongvalue, optwon, optsolution, optsteps, optdelay, optpng, optgif, optboard, optscale,
+        optlevels,
         opthelp, optversion
     };
     static const option longoptions[] = {
@@ -72,6 +80,8 @@ Command parsecommand(int argc, char** argv)
         {"delay", required_argument, nullptr, optdelay},
         {"png", required_argument, nullptr, optpng},
         {"gif", required_argument, nullptr, optgif},
+        {"board", no_argument, nullptr, optboard},
+        {"scale", required_argument, nullptr, optscale},
         {"levels", no_argument, nullptr, optlevels},
         {"help", no_argument, nullptr, opthelp},
         {"version", no_argument, nullptr, optversion},
@@ -106,6 +116,11 @@ Command parsecommand(int argc, char** argv)
             choose(Show::position);
             o.position = numberin(value, 0, tess::slotcount - 1);
             if (o.position < 0 && c.error.empty()) c.error = "--position needs a position number from 0 to 65535";
+            break;
+        case optboard: o.board = true; break;
+        case optscale:
+            o.scale = numberin(value, 1, largestscale);
+            if (o.scale < 0) c.error = "--scale needs a whole number from 1 to 8";
             break;
         case optwon: choose(Show::won); break;
         case optsolution: choose(Show::solution); break;

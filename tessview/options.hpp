@@ -31,7 +31,11 @@ struct ShowOptions {
     std::int32_t delayms = 0;  // 0: the default of the steps
     std::string png;           // the PNG file, empty for none
     std::string gif;           // the animated GIF, empty for none
+    bool board = false;        // the picture only of the board the level takes
+    std::int32_t scale = 1;    // each pixel of the picture a scale x scale block
 };
+
+constexpr std::int32_t largestscale = 8;
 
 constexpr std::int32_t longestdelayms = 655350;  // what a GIF frame can hold
 

@@ -29,7 +29,7 @@ void flushnothing(png_structp /*png*/) {}
 
 // libpng reports failures by a long jump back into this function, so it
 // holds no object with a destructor between setjmp and the end.
-bool encodepngimage(std::string* out, const std::uint8_t* pixels)
+bool encodepngimage(std::string* out, const Image* image)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (png == nullptr) return false;
@@ -43,13 +43,14 @@ bool encodepngimage(std::string* out, const std::uint8_t* pixels)
         return false;
     }
     png_set_write_fn(png, out, appendbytes, flushnothing);
-    png_set_IHDR(png, info, screenwidth, screenheight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image->width), static_cast<png_uint_32>(image->height), 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::array<png_color, palette.size()> colours{};
     for (std::size_t c = 0; c < palette.size(); ++c) colours[c] = {palette[c].r, palette[c].g, palette[c].b};
     png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
     png_write_info(png, info);
-    for (int y = 0; y < screenheight; ++y) png_write_row(png, pixels + y * screenwidth);
+    for (int y = 0; y < image->height; ++y)
+        png_write_row(png, image->pixels.data() + static_cast<std::ptrdiff_t>(y) * image->width);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
@@ -57,10 +58,11 @@ bool encodepngimage(std::string* out, const std::uint8_t* pixels)
 
 }  // namespace
 
-bool writepng(const std::string& path, const Graphics& g)
+bool writepng(const std::string& path, const Graphics& g, const Area& area, int scale)
 {
     std::string bytes;
-    if (!encodepngimage(&bytes, g.pixels.data())) {
+    const Image image = cutout(g, area, scale);
+    if (!encodepngimage(&bytes, &image)) {
         errno = ENOMEM;
         return false;
     }
@@ -76,6 +78,12 @@ int PngScreen::open(int& maxx, int& maxy)
     return grok;
 }
 
-bool PngScreen::waitkey(const Graphics& g) { return writepng(path_, g); }
+bool PngScreen::waitkey(const Graphics& g) { return writepng(path_, g, area_, scale_); }
+
+void PngScreen::keep(const Area& area, int scale)
+{
+    area_ = area;
+    scale_ = scale;
+}
 
 }  // namespace viewer

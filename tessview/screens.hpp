@@ -11,10 +11,11 @@
 
 namespace viewer {
 
-// Writes the frame buffer to a PNG file: colour type 3 (palette), 8 bits
-// a pixel, the 16 colours of the palette. False when the file could not be
+// Writes the area of the frame buffer, each pixel a scale x scale block, to
+// a PNG file: colour type 3 (palette), 8 bits a pixel, the 16 colours of
+// the palette. False when the file could not be
 // written completely, errno saying why; nothing is then left half-written.
-bool writepng(const std::string& path, const Graphics& g);
+bool writepng(const std::string& path, const Graphics& g, const Area& area = {}, int scale = 1);
 
 class PngScreen final : public Screen {
 public:
@@ -22,9 +23,12 @@ public:
     int open(int& maxx, int& maxy) override;
     bool waitkey(const Graphics& g) override;  // writes the file
     void close() override {}
+    void keep(const Area& area, int scale) override;
 
 private:
     std::string path_;
+    Area area_;
+    int scale_ = 1;
 };
 
 // True when this build can open windows at all.

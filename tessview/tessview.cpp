@@ -101,11 +101,20 @@ void drawframe(Viewer& v, const Frame& f)
     drawcells(v.g, v.lv);
 }
 
+// What a picture written to a file keeps: with --board the board that the
+// level takes, else the whole screen.
+Area keptarea(const Viewer& v, const ShowOptions& o)
+{
+    if (!o.board) return {};
+    if (o.show == Show::level) return boardarea(v.lv.x, v.lv.y);
+    return boardarea(v.board.boardwidth, v.board.boardheight);
+}
+
 // The walk as an animated GIF, written whole or not at all.
 int writeanimation(Viewer& v, const ShowOptions& o, std::ostream& out, std::ostream& err)
 {
     Animation a;
-    bool ok = startanimation(a);
+    bool ok = startanimation(a, keptarea(v, o), o.scale);
     for (std::size_t i = 0; ok && i < v.walk.frames.size(); ++i) {
         drawframe(v, v.walk.frames[i]);
         ok = addframe(a, v.g, i + 1 == v.walk.frames.size() ? lastframems : stepdelay(o));
@@ -200,6 +209,7 @@ int runviewer(Viewer& v, std::span<const std::string> params, Screen& screen, st
     }
 
     if (options.show == Show::solution) return stepthrough(v, options, screen);
+    screen.keep(keptarea(v, options), options.scale);
     setupscreen(v.g, v.t, v.u);
     drawcells(v.g, v.lv);
 

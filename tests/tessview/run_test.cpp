@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "picture/panel.hpp"
@@ -406,6 +408,105 @@ TEST(Program, Options)
     auto odd = runprogram(tessview({"--png", "odd.png", "--", "--odd"}), options);
     EXPECT_EQ(odd.status, 0);
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "odd.png"));
+}
+
+// The part of a 640 x 480 picture from (left, top), width x height, each
+// pixel a scale x scale block.
+std::vector<int> blownup(const std::vector<int>& full, int left, int top, int width, int height, int scale)
+{
+    std::vector<int> out;
+    for (int y = 0; y < height * scale; ++y)
+        for (int x = 0; x < width * scale; ++x)
+            out.push_back(full[static_cast<std::size_t>((top + y / scale) * 640 + left + x / scale)]);
+    return out;
+}
+
+// --board keeps the cells the level takes with 8 pixels round them; the
+// cells are 19 pixels apart from (51, 21). --scale blows every pixel up
+// into a block, with or without --board.
+TEST(Program, BoardAndScaleArePartsOfTheFullPictureBlownUp)
+{
+    TempDir dir;
+    RunOptions options;
+    options.cwd = dir.path();
+    dir.write("15jam.TXT", testing::bundledlevel("15jam"));
+    ASSERT_EQ(runprogram(tessview({"--png", "full.png", "15jam"}), options).status, 0);
+    const std::vector<int> full = readpicture(dir.path() / "full.png");
+    ASSERT_EQ(full.size(), 640u * 480u);
+
+    // The level's columns: the longest line; its lines: those ended.
+    const std::string text = testing::bundledlevel("15jam");
+    int columns = 0;
+    int lines = 0;
+    int run = 0;
+    for (const char c : text.substr(0, text.find('!'))) {
+        if (c == '\r') {
+            columns = std::max(columns, run);
+            ++lines;
+            run = 0;
+        } else if (c != '\n') {
+            ++run;
+        }
+    }
+    ASSERT_GT(columns, 0);
+    ASSERT_GT(lines, 0);
+
+    struct Case {
+        std::vector<std::string> args;
+        int left, top, width, height, scale;
+    };
+    const Case cases[] = {
+        {{"--board", "--scale", "3"}, 43, 13, 19 * columns + 16, 19 * lines + 16, 3},
+        {{"--board"}, 43, 13, 19 * columns + 16, 19 * lines + 16, 1},
+        {{"--scale", "2"}, 0, 0, 640, 480, 2},
+        {{"--scale", "1"}, 0, 0, 640, 480, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front() + " " + c.args.back());
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--png", "part.png", "15jam"});
+        const auto result = runprogram(tessview(args), options);
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, "");
+        unsigned width = 0;
+        unsigned height = 0;
+        const std::vector<int> part = readpicture(dir.path() / "part.png", width, height);
+        EXPECT_EQ(width, static_cast<unsigned>(c.width * c.scale));
+        EXPECT_EQ(height, static_cast<unsigned>(c.height * c.scale));
+        EXPECT_TRUE(part == blownup(full, c.left, c.top, c.width, c.height, c.scale));
+    }
+
+}
+
+// A scale outside 1 to 8 or not a whole number, and --board or --scale
+// where no file is written, are refused before anything is read.
+TEST(Program, BoardAndScaleRefusals)
+{
+    TempDir dir;
+    RunOptions options;
+    options.cwd = dir.path();
+    options.unsetenv = {"DISPLAY", "WAYLAND_DISPLAY"};
+    const std::string badscale = "tessview: --scale needs a whole number from 1 to 8\nTry 'tessview --help'.\n";
+    const std::string nofile = "tessview: --board goes with --png or --gif\nTry 'tessview --help'.\n";
+    const std::string noscalefile = "tessview: --scale goes with --png or --gif\nTry 'tessview --help'.\n";
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--scale", "0", "--png", "x.png", "L"}, badscale},
+        {{"--scale", "9", "--png", "x.png", "L"}, badscale},
+        {{"--scale", "2.5", "--png", "x.png", "L"}, badscale},
+        {{"--scale", "-3", "--png", "x.png", "L"}, badscale},
+        {{"--scale", "", "--png", "x.png", "L"}, badscale},
+        {{"--board", "--scale", "x", "--png", "x.png", "L"}, badscale},
+        {{"--board", "L"}, nofile},
+        {{"--scale", "2", "--solution", "L"}, noscalefile},
+    };
+    for (const auto& [args, err] : cases) {
+        SCOPED_TRACE(args.front() + " " + args[1]);
+        const auto result = runprogram(tessview(args), options);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err, err);
+        EXPECT_EQ(result.out, "");
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "x.png"));
 }
 
 }  // namespace

@@ -254,6 +254,63 @@ TEST(SolutionGif, BundledLevelPushByPushFromTheStartToTheWin)
     ::testing::Test::RecordProperty("bytes", std::to_string(std::filesystem::file_size(dir.path() / "18box.gif")));
 }
 
+// With --board the frames hold the board alone: a GIF well under half the
+// size of the whole screen's, whose frames are the board's part of the whole
+// screen's frames and whose last frame is the won position's board picture.
+TEST(SolutionGif, BoardAloneIsASmallFileOfTheSameFrames)
+{
+    TempDir dir;
+    solved(dir, "18box");
+    ASSERT_EQ(run(dir.path(), testing::tessviewpath(), {"--solution", "--gif", "full.gif", "18box"}).status, 0);
+    const RunResult made = run(dir.path(), testing::tessviewpath(), {"--solution", "--board", "--gif", "board.gif", "18box"});
+    ASSERT_EQ(made.status, 0) << made.out << made.err;
+    EXPECT_EQ(made.out, "");
+    EXPECT_LT(2 * std::filesystem::file_size(dir.path() / "board.gif"),
+              std::filesystem::file_size(dir.path() / "full.gif"));
+
+    const Decoded full = readgif(dir.path() / "full.gif");
+    const Decoded board = readgif(dir.path() / "board.gif");
+    ASSERT_TRUE(full.ok);
+    ASSERT_TRUE(board.ok);
+    expectexactpalette(board);
+    EXPECT_TRUE(board.loopsforever);
+    ASSERT_EQ(board.frames.size(), full.frames.size());
+    ASSERT_LT(board.width, screenwidth);
+    ASSERT_LT(board.height, 444);
+    // The board starts 8 pixels before the first cell at (51, 21).
+    const auto part = [&](const std::vector<int>& canvas) {
+        std::vector<int> out;
+        for (int y = 0; y < board.height; ++y)
+            for (int x = 0; x < board.width; ++x)
+                out.push_back(canvas[static_cast<std::size_t>((13 + y) * screenwidth + 43 + x)]);
+        return out;
+    };
+    for (std::size_t i = 0; i < board.frames.size(); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        EXPECT_EQ(board.frames[i].delay, full.frames[i].delay);
+        EXPECT_TRUE(board.frames[i].canvas == part(full.frames[i].canvas));
+    }
+
+    ASSERT_EQ(run(dir.path(), testing::tessviewpath(), {"--won", "--board", "--png", "won.png", "18box"}).status, 0);
+    unsigned width = 0;
+    unsigned height = 0;
+    const std::vector<int> won = testing::readpicture(dir.path() / "won.png", width, height);
+    EXPECT_EQ(width, static_cast<unsigned>(board.width));
+    EXPECT_EQ(height, static_cast<unsigned>(board.height));
+    EXPECT_TRUE(won == board.frames.back().canvas);
+
+    // Blown up three times, each pixel is a 3 x 3 block of the frame.
+    ASSERT_EQ(run(dir.path(), testing::tessviewpath(), {"--won", "--board", "--scale", "3", "--gif", "big.gif", "18box"}).status, 0);
+    const Decoded big = readgif(dir.path() / "big.gif");
+    ASSERT_TRUE(big.ok);
+    ASSERT_EQ(big.width, 3 * board.width);
+    ASSERT_EQ(big.height, 3 * board.height);
+    std::vector<int> blocks;
+    for (int y = 0; y < big.height; ++y)
+        for (int x = 0; x < big.width; ++x) blocks.push_back(won[static_cast<std::size_t>((y / 3) * board.width + x / 3)]);
+    EXPECT_TRUE(big.frames.back().canvas == blocks);
+}
+
 // One move a step: every frame is the stored position its move reaches.
 TEST(SolutionGif, MoveByMoveEveryFrameIsAStoredPosition)
 {

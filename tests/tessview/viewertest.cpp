@@ -14,6 +14,17 @@ namespace viewer::testing {
 // header must say 640 x 480, 8 bits, palette or RGB.
 std::vector<int> readpicture(const std::filesystem::path& path)
 {
+    unsigned width = 0;
+    unsigned height = 0;
+    std::vector<int> colours = readpicture(path, width, height);
+    if (colours.empty()) return colours;
+    EXPECT_EQ(width, 640u);
+    EXPECT_EQ(height, 480u);
+    return colours;
+}
+
+std::vector<int> readpicture(const std::filesystem::path& path, unsigned& width, unsigned& height)
+{
     std::ifstream file(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (bytes.size() < 33 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || bytes.compare(12, 4, "IHDR") != 0) {
@@ -21,10 +32,8 @@ std::vector<int> readpicture(const std::filesystem::path& path)
         return {};
     }
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    const unsigned width = byte(16) << 24 | byte(17) << 16 | byte(18) << 8 | byte(19);
-    const unsigned height = byte(20) << 24 | byte(21) << 16 | byte(22) << 8 | byte(23);
-    EXPECT_EQ(width, 640u);
-    EXPECT_EQ(height, 480u);
+    width = byte(16) << 24 | byte(17) << 16 | byte(18) << 8 | byte(19);
+    height = byte(20) << 24 | byte(21) << 16 | byte(22) << 8 | byte(23);
     EXPECT_EQ(byte(24), 8) << "bit depth";
     EXPECT_TRUE(byte(25) == 3 || byte(25) == 2) << "colour type " << int(byte(25));
 

@@ -38,6 +38,9 @@ std::filesystem::path tessolvepath();
 // palette or RGB.
 std::vector<int> readpicture(const std::filesystem::path& path);
 
+// The same for a PNG file of any size, which it says in width and height.
+std::vector<int> readpicture(const std::filesystem::path& path, unsigned& width, unsigned& height);
+
 // True when a program of that name is on the PATH.
 bool onpath(const std::string& name);
 
