@@ -1,8 +1,7 @@
 // Animated GIF pictures of the screen: 640 x 480 frames, or a part of the
-// screen blown up, in the 16 colours
-// of its palette, each frame after the first only the rectangle that
-// changed, drawn over the frame before it, each held for its own time, the
-// whole looping for ever. The file is made in memory and written whole.
+// screen blown up, in the 16 colours of its palette, each frame after the
+// first only the rectangle that changed, drawn over the frame before it,
+// each held for its own time, the whole looping for ever. The file is made in memory and written whole.
 #ifndef TESSVIEW_GIF_HPP
 #define TESSVIEW_GIF_HPP
 
