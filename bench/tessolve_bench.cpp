@@ -16,8 +16,8 @@
 
 #include "rules/level.hpp"
 #include "rules/relabel.hpp"
-#include "tessolve/crew.hpp"
-#include "tessolve/search.hpp"
+#include "solver/crew.hpp"
+#include "solver/search.hpp"
 
 namespace {
 

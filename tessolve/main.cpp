@@ -27,11 +27,11 @@
 #include "files/levelname.hpp"
 #include "graph/answers.hpp"
 #include "rules/level.hpp"
-#include "tessolve/crew.hpp"
+#include "solver/crew.hpp"
 #include "tessolve/progress.hpp"
-#include "tessolve/search.hpp"
-#include "tessolve/seentable.hpp"
-#include "tessolve/solution.hpp"
+#include "solver/search.hpp"
+#include "solver/seentable.hpp"
+#include "solver/solution.hpp"
 
 namespace {
 

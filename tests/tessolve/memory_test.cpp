@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tessolve/crew.hpp"
+#include "solver/crew.hpp"
 #include "tests/support/sanitized.hpp"
 #include "tests/tessolve/solverharness.hpp"
 

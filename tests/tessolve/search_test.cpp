@@ -7,7 +7,7 @@
 
 #include "graph/answers.hpp"
 #include "graph/walks.hpp"
-#include "tessolve/solution.hpp"
+#include "solver/solution.hpp"
 #include "tests/tessolve/solverharness.hpp"
 
 namespace tess::testing {

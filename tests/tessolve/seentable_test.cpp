@@ -9,7 +9,7 @@
 #include <random>
 #include <thread>
 
-#include "tessolve/seentable.hpp"
+#include "solver/seentable.hpp"
 #include "tests/support/sanitized.hpp"
 #include "tests/tessolve/solverharness.hpp"
 

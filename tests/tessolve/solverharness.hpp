@@ -12,8 +12,8 @@
 
 #include "files/answerfile.hpp"
 #include "rules/relabel.hpp"
-#include "tessolve/search.hpp"
-#include "tessolve/solution.hpp"
+#include "solver/search.hpp"
+#include "solver/solution.hpp"
 #include "tests/support/casename.hpp"
 #include "tests/support/testboard.hpp"
 #include "tests/support/runharness.hpp"

@@ -7,7 +7,7 @@
 // cells) than the table had when the batch began.
 #include <gtest/gtest.h>
 
-#include "tessolve/solution.hpp"
+#include "solver/solution.hpp"
 #include "tests/support/leveltext.hpp"
 #include "tests/tessolve/solverharness.hpp"
 

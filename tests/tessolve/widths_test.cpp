@@ -4,7 +4,7 @@
 // on several, and stops at a bound on positions at the same position.
 #include <gtest/gtest.h>
 
-#include "tessolve/solution.hpp"
+#include "solver/solution.hpp"
 #include "tests/support/leveltext.hpp"
 #include "tests/support/sanitized.hpp"
 #include "tests/tessolve/solverharness.hpp"

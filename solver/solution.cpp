@@ -1,7 +1,7 @@
 // Recording and spelling a solution. The recording plays every move again
 // with the rules rather than trusting the search's copy of the boards, so
 // what lands in the store is what the command loop would have stored.
-#include "tessolve/solution.hpp"
+#include "solver/solution.hpp"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 // Pages straight from the system: an anonymous private mapping for each
 // run, unmapped when it is freed.
-#include "tessolve/pages.hpp"
+#include "solver/pages.hpp"
 
 #include <sys/mman.h>
 #include <unistd.h>

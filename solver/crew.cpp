@@ -1,6 +1,6 @@
 // The crew's members wait for the next round of the job counter, run the
 // job and report back; the last to finish wakes the caller.
-#include "tessolve/crew.hpp"
+#include "solver/crew.hpp"
 
 #include <system_error>
 

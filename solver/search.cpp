@@ -15,7 +15,7 @@
 // into the table. A position whose boards the table cannot pack yet (a cell
 // value or a number of changes never met) is expanded by one thread alone,
 // which learns them, after the positions before it.
-#include "tessolve/search.hpp"
+#include "solver/search.hpp"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -27,10 +27,10 @@
 #include <limits>
 
 #include "graph/record.hpp"
-#include "tessolve/crew.hpp"
-#include "tessolve/pages.hpp"
-#include "tessolve/seentable.hpp"
-#include "tessolve/slotref.hpp"
+#include "solver/crew.hpp"
+#include "solver/pages.hpp"
+#include "solver/seentable.hpp"
+#include "solver/slotref.hpp"
 
 namespace tess {
 

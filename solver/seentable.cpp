@@ -2,14 +2,14 @@
 // in a wider layout, and the open-addressing table of the packed boards. A
 // slot holds the entry's index and a few bits of its hash, so that most
 // probes that do not match are told apart without reading the entry itself.
-#include "tessolve/seentable.hpp"
+#include "solver/seentable.hpp"
 
 #include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstring>
 
-#include "tessolve/slotref.hpp"
+#include "solver/slotref.hpp"
 
 namespace tess {
 

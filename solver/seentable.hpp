@@ -19,8 +19,8 @@
 // Each seen position keeps the index of the position it was first reached
 // from; positions are numbered in the order they were seen, which is the
 // breadth-first order of the search, so a depth's positions lie together.
-#ifndef TESSOLVE_SEENTABLE_HPP
-#define TESSOLVE_SEENTABLE_HPP
+#ifndef SOLVER_SEENTABLE_HPP
+#define SOLVER_SEENTABLE_HPP
 
 #include <array>
 #include <cstddef>
@@ -31,7 +31,7 @@
 
 #include "rules/cellhash.hpp"
 #include "rules/board.hpp"
-#include "tessolve/pages.hpp"
+#include "solver/pages.hpp"
 
 namespace tess {
 

@@ -7,8 +7,8 @@
 // Only the moves of a shortest solution are kept as key-level detail; the
 // seen positions keep just their parent, and a solution's moves are found
 // again by repeating the deterministic move enumeration along the path.
-#ifndef TESSOLVE_SEARCH_HPP
-#define TESSOLVE_SEARCH_HPP
+#ifndef SOLVER_SEARCH_HPP
+#define SOLVER_SEARCH_HPP
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +20,7 @@
 #include "graph/walks.hpp"
 #include "rules/board.hpp"
 #include "rules/movesearch.hpp"
-#include "tessolve/seentable.hpp"
+#include "solver/seentable.hpp"
 
 namespace tess {
 

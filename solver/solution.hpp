@@ -2,8 +2,8 @@
 // exactly as the explorer would have recorded those moves played from
 // position 0, writes it in the status panel's notation, and spells it as
 // the keys that play it in the explorer through a pipe.
-#ifndef TESSOLVE_SOLUTION_HPP
-#define TESSOLVE_SOLUTION_HPP
+#ifndef SOLVER_SOLUTION_HPP
+#define SOLVER_SOLUTION_HPP
 
 #include <cstdint>
 #include <string>
@@ -12,7 +12,7 @@
 #include "graph/posstore.hpp"
 #include "graph/walks.hpp"
 #include "rules/board.hpp"
-#include "tessolve/search.hpp"
+#include "solver/search.hpp"
 
 namespace tess {
 

@@ -3,8 +3,8 @@
 // member has finished it. The members are made once, when the crew is,
 // and wait between jobs; a job shares its work out itself (for example by
 // an atomic counter over chunks).
-#ifndef TESSOLVE_CREW_HPP
-#define TESSOLVE_CREW_HPP
+#ifndef SOLVER_CREW_HPP
+#define SOLVER_CREW_HPP
 
 #include <condition_variable>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "tessolve/crew.hpp"
+#include "solver/crew.hpp"
 
 namespace tess {
 

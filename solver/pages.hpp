@@ -6,8 +6,8 @@
 //
 // Under the sanitizers the pages come from the general allocator, so that
 // every access is still checked.
-#ifndef TESSOLVE_PAGES_HPP
-#define TESSOLVE_PAGES_HPP
+#ifndef SOLVER_PAGES_HPP
+#define SOLVER_PAGES_HPP
 
 #include <cstddef>
 #include <cstdint>
