@@ -10,6 +10,8 @@
 #   make fuzz               each fuzz target for FUZZ_SECONDS (default 60)
 #   make fuzz-check         the fuzz targets under libFuzzer over their corpora
 #   make bench              the benchmarks
+#   make web                the web edition's site in build-web/site (emscripten)
+#   make serve              serves that site on http://127.0.0.1:8000/
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
@@ -21,7 +23,7 @@ werror = $(if $(WERROR),-DTESS_WERROR=$(WERROR))
 test: WERROR = ON
 
 .PHONY: all run test check-deps build build-asan build-release build-clang build-fuzz \
-        install package fuzz fuzz-check bench clean
+        install package fuzz fuzz-check bench web serve clean
 
 all: build
 
@@ -69,6 +71,15 @@ test: build build-asan
 	cd build && ctest --output-on-failure -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
+# The web edition, from the same tree through emscripten's cmake. Debian's
+# emscripten finds acorn, which its optimiser needs, in Debian's node folder.
+web: check-deps
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release $(werror) $(CMAKE_FLAGS)
+	NODE_PATH=/usr/share/nodejs cmake --build build-web -j $(JOBS)
+
+serve:
+	python3 tools/serve.py build-web/site $(if $(PORT),--port $(PORT))
+
 install: build-release
 	cmake --install build-release --prefix "$(PREFIX)" --strip
 
@@ -86,4 +97,4 @@ bench: build
 	@for b in build/bench/*_bench; do [ -x "$$b" ] && "$$b"; done
 
 clean:
-	rm -rf build build-asan build-release build-clang build-fuzz
+	rm -rf build build-asan build-release build-clang build-fuzz build-web

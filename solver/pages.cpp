@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
 #include <cstdlib>
 #include <cstring>
 
@@ -45,7 +46,8 @@ std::size_t pagebytes(std::size_t bytes)
 void* mappages(std::size_t bytes)
 {
     if (bytes == 0) return nullptr;
-    if (bytes > (std::size_t{1} << 62)) throw std::bad_alloc();
+    // More than the address space can hold (a quarter of it on 64 bits).
+    if (bytes > std::numeric_limits<std::size_t>::max() / 4) throw std::bad_alloc();
     if constexpr (checked) {
         void* p = std::calloc(bytes, 1);
         if (p == nullptr) throw std::bad_alloc();
