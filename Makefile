@@ -31,7 +31,10 @@ check-deps:
 	@sh tools/checkdeps
 
 # The everyday tree, configured alike for make build and make run.
-configure-build = cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(werror) $(CMAKE_FLAGS)
+# make test also names the web edition's site, which the browser tests load.
+test: WEBSITE = $(CURDIR)/build-web/site
+configure-build = cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(werror) \
+    $(if $(WEBSITE),-DTESS_WEB_SITE=$(WEBSITE)) $(CMAKE_FLAGS)
 
 build: check-deps
 	$(configure-build)
@@ -67,9 +70,12 @@ run: check-deps
 	@echo "Levels: $$(cd build/play && ls *.TXT | sed 's/\.TXT$$//' | tr '\n' ' ')"
 	cd build/play && ../tessex
 
-test: build build-asan
+# The web edition is built first, so that the browser tests of the native
+# tree (which hold the page against the native programs) find its site.
+test: web build build-asan
 	cd build && ctest --output-on-failure -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	cd build-web && ctest --output-on-failure -j $(JOBS)
 
 # The web edition, from the same tree through emscripten's cmake. Debian's
 # emscripten finds acorn, which its optimiser needs, in Debian's node folder.
