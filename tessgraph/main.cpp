@@ -1,7 +1,8 @@
 // tessgraph: shows the graph of positions that a level's answer file holds,
 // in figures (its size, its wins, its dead ends, its positions by move
 // count) or drawn: as DOT text, or laid out and drawn by Graphviz into SVG
-// and PNG pictures, whole or the part that the user picks.
+// and PNG pictures, whole or the part that the user picks; or as a page to
+// browse, the picture with every position's board as the viewer draws it.
 #include <getopt.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -23,10 +24,13 @@
 #include "files/levelfile.hpp"
 #include "files/levelname.hpp"
 #include "files/outputfile.hpp"
+#include "picture/pngimage.hpp"
+#include "picture/storedboard.hpp"
 #include "rules/level.hpp"
 #include "tessgraph/dot.hpp"
 #include "tessgraph/drawing.hpp"
 #include "tessgraph/figures.hpp"
+#include "tessgraph/page.hpp"
 #include "tessgraph/selection.hpp"
 #include "tessgraph/storegraph.hpp"
 
@@ -54,18 +58,23 @@ constexpr double forceaspect = 6;
 constexpr double labelpixels = 10;
 constexpr double edgefont = 9;
 constexpr double nodefont = 10;
+// The width of the figures on the page.
+constexpr int pagefigurewidth = 60;
 
 constexpr const char* usagetext =
     "Usage: tessgraph [options] NAME\n"
     "Shows the graph of positions that the answer file NAME.AWR holds (the\n"
     "level NAME beside it gives the board's size): its figures, or with\n"
-    "--dot, --svg or --png the graph drawn. NAME is found as tessex finds it,\n"
+    "--dot, --svg, --png or --html the graph drawn. NAME is found as tessex finds it,\n"
     "and may also end in .AWR.\n"
     "\n"
     "  --json          print the figures as one JSON object\n"
     "  --dot FILE      write the graph in Graphviz's DOT language\n"
     "  --svg FILE      draw the graph into an SVG picture\n"
     "  --png FILE      draw the graph into a PNG picture\n"
+    "  --html FILE     write a page to browse the graph: its figures, the SVG\n"
+    "                  picture to zoom and drag, and on a click a position's\n"
+    "                  board as tessview --board draws it, its moves and links\n"
     "  --layout NAME   dot (in layers by moves) or sfdp (a force layout); by\n"
     "                  default dot where its picture stays readable, else sfdp\n"
     "  --depth D       draw only the positions of at most D moves\n"
@@ -82,7 +91,9 @@ constexpr const char* usagetext =
     "them keep. No side of a PNG passes 8000 pixels; a picture whose labels\n"
     "would come out under 10 pixels high, or of more than 2000 positions, is\n"
     "compact: positions as dots (their numbers as tooltips in SVG), links\n"
-    "without their moves.\n"
+    "without their moves. The page holds the board of every drawn position up\n"
+    "to 300 of them, beyond that those of the start, the won positions and the\n"
+    "solution; it fetches nothing from the network.\n"
     "\n"
     "Exit status: 0 done; 1 a missing or damaged file, a position not\n"
     "stored, no solution for --solution or an output not written; 2 a bad\n"
@@ -91,7 +102,7 @@ constexpr const char* usagetext =
 constexpr const char* stdoutname = "-";
 
 struct Output {
-    std::string format;  // "dot", "svg" or "png"
+    std::string format;  // "dot", "svg", "png" or "html"
     std::string path;
 };
 
@@ -140,7 +151,7 @@ LevelPath levelof(std::string_view a)
 }
 
 enum : int {
-    optjson = firstlongvalue, optdot, optsvg, optpng, optlayout, optdepth, optaround, optradius, optsolution,
+    optjson = firstlongvalue, optdot, optsvg, optpng, opthtml, optlayout, optdepth, optaround, optradius, optsolution,
     optlevels, opthelp, optversion
 };
 
@@ -149,6 +160,7 @@ const option longoptions[] = {
     {"dot", required_argument, nullptr, optdot},
     {"svg", required_argument, nullptr, optsvg},
     {"png", required_argument, nullptr, optpng},
+    {"html", required_argument, nullptr, opthtml},
     {"layout", required_argument, nullptr, optlayout},
     {"depth", required_argument, nullptr, optdepth},
     {"around", required_argument, nullptr, optaround},
@@ -184,7 +196,8 @@ Options parseoptions(int argc, char** argv)
         case optjson: o.json = true; break;
         case optdot:
         case optsvg:
-        case optpng: {
+        case optpng:
+        case opthtml: {
             std::string path = optarg;
             if (path.empty()) usageerror(optionname(c) + " needs a file name");
             o.outputs.push_back({optionname(c).substr(2), path});
@@ -202,7 +215,7 @@ Options parseoptions(int argc, char** argv)
             break;
         case optsolution: o.selection.solution = true; break;
         default:
-            if (c == ':' && (optopt == optdot || optopt == optsvg || optopt == optpng))
+            if (c == ':' && (optopt == optdot || optopt == optsvg || optopt == optpng || optopt == opthtml))
                 usageerror(optionname(optopt) + " needs a file name");
             usageerror(optionproblem(c, argv, longoptions));
         }
@@ -216,7 +229,7 @@ Options parseoptions(int argc, char** argv)
     if (o.radiusgiven && o.selection.around < 0) usageerror("--radius goes with --around");
     bool selects = o.selection.maxdepth >= 0 || o.selection.around >= 0 || o.selection.solution;
     if (o.outputs.empty() && (selects || !o.layout.empty()))
-        usageerror("--depth, --around, --solution and --layout choose what --dot, --svg and --png draw");
+        usageerror("--depth, --around, --solution and --layout choose what --dot, --svg, --png and --html draw");
     int tostdout = 0;
     for (const Output& out : o.outputs) tostdout += out.path == stdoutname;
     if (tostdout > 1) usageerror("only one output can go to standard output");
@@ -249,8 +262,16 @@ int finished(int status)
     return exitfailed;
 }
 
+// A level and its answer file as loaded: the level's board (its size, and
+// the level the page's boards are drawn over), the store and its graph.
+struct Loaded {
+    std::unique_ptr<Board> board;
+    std::unique_ptr<PosStore> store;
+    StoreGraph graph;
+};
+
 // The level's board size, then the graph its answer file holds.
-StoreGraph loadgraph(const LevelPath& level)
+Loaded loadgraph(const LevelPath& level)
 {
     auto board = std::make_unique<Board>();
     const std::string& name = level.answerstem;
@@ -265,7 +286,9 @@ StoreGraph loadgraph(const LevelPath& level)
     case AnswerLoad::damaged: fail(answerpath + ": " + std::string(damagedmessage));
     case AnswerLoad::loaded: break;
     }
-    return readgraph(*store);
+    parselevel(*board);
+    StoreGraph g = readgraph(*store);
+    return {std::move(board), std::move(store), std::move(g)};
 }
 
 // The graph's name in DOT: the level's name without its directory.
@@ -335,8 +358,19 @@ bool readable(const Drawing& d, double font, double aspect)
     return aspect <= 0 || longer <= aspect * shorter;
 }
 
-int draw(const Options& o, const StoreGraph& g, const Figures& f)
+// The board of each position index that `boards` flags, as PNG bytes.
+std::vector<std::string> boardpictures(const Loaded& l, const std::vector<char>& boards)
 {
+    std::vector<std::string> pictures(boards.size());
+    for (std::size_t i = 0; i < boards.size(); ++i)
+        if (boards[i] && !viewer::encodepng(viewer::storedboard(*l.store, *l.board, l.graph.positions[i].num), pictures[i]))
+            fail("cannot draw the boards: out of memory");
+    return pictures;
+}
+
+int draw(const Options& o, const Loaded& l, const Figures& f)
+{
+    const StoreGraph& g = l.graph;
     if (o.selection.around >= 0 && indexof(g, o.selection.around) < 0)
         fail("position #" + std::to_string(o.selection.around) + " is not stored in " + answername(o.name));
     if (o.selection.solution && f.solutionpath.empty())
@@ -349,8 +383,9 @@ int draw(const Options& o, const StoreGraph& g, const Figures& f)
     DotStyle style;
     style.name = graphname(o.name);
     std::vector<std::string> formats;
+    // The page holds the SVG picture.
     for (const Output& out : o.outputs)
-        if (out.format != "dot") formats.push_back(out.format);
+        if (out.format != "dot") formats.push_back(out.format == "html" ? "svg" : out.format);
     std::vector<Attempt> attempts = layouts(o.layout, positions, widestrank(g, kept));
     // The first layout that passes its test draws the pictures; the DOT
     // text names it. With no picture asked for, only a test that needs the
@@ -379,11 +414,36 @@ int draw(const Options& o, const StoreGraph& g, const Figures& f)
             break;
         }
     }
+    std::string drawn = std::to_string(positions) + (positions == 1 ? " position, " : " positions, ") +
+                        std::to_string(links) + (links == 1 ? " link" : " links");
+    std::string layout = chosen.layout + " layout" + (chosen.compact ? ", compact" : "");
+    std::vector<char> boards;
+    PageParts page;
+    for (const Output& out : o.outputs)
+        if (out.format == "html" && page.name.empty()) {
+            boards = pageboards(g, kept, f.solutionpath);
+            page.name = graphname(o.name);
+            page.figures = figurestext(f, pagefigurewidth);
+            page.drawn = drawn + ", " + layout;
+            page.boards = boardpictures(l, boards);
+        }
+    int boardcount = 0;
+    for (char b : boards) boardcount += b;
+
     std::vector<std::string> bytes(o.outputs.size());
     std::size_t p = 0;
     style.layout = chosen.layout;
-    for (std::size_t i = 0; i < o.outputs.size(); ++i)
-        bytes[i] = o.outputs[i].format == "dot" ? dottext(g, kept, f.solutionpath, style) : std::move(drawing.pictures[p++]);
+    for (std::size_t i = 0; i < o.outputs.size(); ++i) {
+        const std::string& format = o.outputs[i].format;
+        if (format == "dot") {
+            bytes[i] = dottext(g, kept, f.solutionpath, style);
+        } else if (format == "html") {
+            page.svg = std::move(drawing.pictures[p++]);
+            bytes[i] = graphpage(g, kept, f.solutionpath, page);
+        } else {
+            bytes[i] = std::move(drawing.pictures[p++]);
+        }
+    }
 
     bool tostdout = false;
     for (const Output& out : o.outputs) tostdout = tostdout || out.path == stdoutname;
@@ -395,9 +455,9 @@ int draw(const Options& o, const StoreGraph& g, const Figures& f)
             continue;
         }
         if (o.json || tostdout) continue;
-        std::printf("Wrote %s: %d %s, %d %s", out.path.c_str(), positions, positions == 1 ? "position" : "positions",
-                    links, links == 1 ? "link" : "links");
-        if (out.format != "dot") std::printf(", %s layout%s", chosen.layout.c_str(), chosen.compact ? ", compact" : "");
+        std::printf("Wrote %s: %s", out.path.c_str(), drawn.c_str());
+        if (out.format != "dot") std::printf(", %s", layout.c_str());
+        if (out.format == "html") std::printf(", %d %s", boardcount, boardcount == 1 ? "board" : "boards");
         std::printf(".\n");
     }
     if (o.json) std::fputs(figuresjson(f).c_str(), stdout);
@@ -412,9 +472,9 @@ int main(int argc, char** argv)
     // does: a message, and no half-written or temporary file left.
     std::signal(SIGXFSZ, SIG_IGN);
     Options o = parseoptions(argc, argv);
-    StoreGraph g = loadgraph(o.level);
-    Figures f = countgraph(g);
-    if (!o.outputs.empty()) return draw(o, g, f);
+    Loaded l = loadgraph(o.level);
+    Figures f = countgraph(l.graph);
+    if (!o.outputs.empty()) return draw(o, l, f);
     if (o.json)
         std::fputs(figuresjson(f).c_str(), stdout);
     else

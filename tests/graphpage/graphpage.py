@@ -1,0 +1,280 @@
+#!/usr/bin/python3
+"""The graph page in a real browser.
+
+A whole run: tessolve --all stores a bundled level's every position in a
+fresh directory, tessgraph --html writes the page, and headless Chromium
+opens it. The page must fetch nothing (the browser's own network log and
+the page's security policy both say so), show the SVG picture, zoom with
+its buttons and the wheel, pan when dragged, and show a position's board
+when the position is clicked: the same pixels as tessview --position N
+--board --png draws. With --screenshot FILE it also saves a picture of the
+page, a position shown (the README's picture of the page).
+
+Usage: graphpage.py TESSOLVE TESSGRAPH TESSVIEW LEVELSDIR [--screenshot FILE]
+Exit status 0 passed, 1 failed, 77 no browser to run it in (skipped).
+"""
+
+import base64
+import json
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import zlib
+
+LEVEL = "05gates"
+failures = []
+
+
+def check(ok, what):
+    if not ok:
+        failures.append(what)
+        print("FAILED: " + what, file=sys.stderr)
+    return ok
+
+
+def run(argv, cwd):
+    r = subprocess.run(argv, cwd=cwd, capture_output=True, text=True)
+    if r.returncode != 0:
+        sys.exit("%s failed with %d:\n%s%s" % (" ".join(argv), r.returncode, r.stdout, r.stderr))
+    return r.stdout
+
+
+def pngpixels(data):
+    """The width, height and RGB bytes of a PNG of 8-bit palette or RGB
+    pixels without interlacing, the kinds the viewer writes."""
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("not a PNG")
+    at = 8
+    idat = b""
+    palette = None
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        at += 12 + length
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            if depth != 8 or colour not in (2, 3) or interlace != 0:
+                raise ValueError("a PNG of another kind")
+        elif kind == b"PLTE":
+            palette = body
+        elif kind == b"IDAT":
+            idat += body
+        elif kind == b"IEND":
+            break
+    step = 1 if colour == 3 else 3
+    raw = zlib.decompress(idat)
+    stride = width * step
+    rows = []
+    previous = bytearray(stride)
+    for y in range(height):
+        line = raw[y * (stride + 1):(y + 1) * (stride + 1)]
+        kind, row = line[0], bytearray(line[1:])
+        for x in range(stride):
+            left = row[x - step] if x >= step else 0
+            up = previous[x]
+            corner = previous[x - step] if x >= step else 0
+            if kind == 1:
+                row[x] = (row[x] + left) & 255
+            elif kind == 2:
+                row[x] = (row[x] + up) & 255
+            elif kind == 3:
+                row[x] = (row[x] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                guess = left if pa <= pb and pa <= pc else up if pb <= pc else corner
+                row[x] = (row[x] + guess) & 255
+        rows.append(bytes(row))
+        previous = row
+    pixels = b"".join(rows)
+    if colour == 3:
+        pixels = b"".join(palette[3 * i:3 * i + 3] for i in pixels)
+    return width, height, pixels
+
+
+def browser(profile):
+    try:
+        from selenium import webdriver
+        from selenium.webdriver.chrome.service import Service
+    except ImportError:
+        print("python3-selenium is not installed: skipped", file=sys.stderr)
+        sys.exit(77)
+    chromium = shutil.which("chromium") or "/usr/bin/chromium"
+    if not os.path.exists(chromium) or not os.path.exists("/usr/bin/chromedriver"):
+        print("chromium or chromedriver is not installed: skipped", file=sys.stderr)
+        sys.exit(77)
+    options = webdriver.ChromeOptions()
+    options.binary_location = chromium
+    for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                 "--user-data-dir=" + profile, "--window-size=1400,900"):
+        options.add_argument(flag)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    options.set_capability("goog:loggingPrefs", {"performance": "ALL", "browser": "ALL"})
+    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+
+
+def viewbox(driver):
+    return [float(v) for v in driver.execute_script(
+        "return document.querySelector('#view svg').getAttribute('viewBox')").split()]
+
+
+def nodeat(driver, n):
+    """The shape of position n's node, and whether a click on its middle
+    reaches that node (no label or edge of another lies on top)."""
+    from selenium.webdriver.common.by import By
+    shape = driver.find_element(
+        By.XPATH, "//*[local-name()='g'][contains(@class,'node')][*[local-name()='title' and text()='%d']]"
+        "/*[local-name()='ellipse' or local-name()='polygon'][1]" % n)
+    hit = driver.execute_script(
+        "const r = arguments[0].getBoundingClientRect();"
+        "const e = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);"
+        "return e !== null && e.closest('g.node') === arguments[0].closest('g.node');", shape)
+    return shape, hit
+
+
+def main():
+    if len(sys.argv) not in (5, 7) or (len(sys.argv) == 7 and sys.argv[5] != "--screenshot"):
+        sys.exit(__doc__)
+    tessolve, tessgraph, tessview, levels = sys.argv[1:5]
+    screenshot = sys.argv[6] if len(sys.argv) == 7 else None
+
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.support.ui import WebDriverWait
+
+    with tempfile.TemporaryDirectory() as work:
+        shutil.copy(os.path.join(levels, LEVEL + ".TXT"), work)
+        run([tessolve, "--all", LEVEL], work)
+        wrote = run([tessgraph, "--html", "page.html", LEVEL], work)
+        m = re.fullmatch(r"Wrote page\.html: ([0-9]+) positions, [0-9]+ links, [a-z]+ layout, ([0-9]+) boards\.\n",
+                         wrote)
+        if not check(m is not None, "the Wrote line: " + wrote):
+            return
+        check(m.group(1) == m.group(2), "every position's board is in a page of %s positions" % m.group(1))
+        figures = json.loads(run([tessgraph, "--json", LEVEL], work))
+
+        driver = browser(os.path.join(work, "profile"))
+        try:
+            # Every attempt to break the page's policy is counted.
+            driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source":
+                "window.violations = [];"
+                "document.addEventListener('securitypolicyviolation',"
+                " (e) => window.violations.push(e.blockedURI + ' ' + e.violatedDirective));"})
+            page = "file://" + os.path.join(work, "page.html")
+            # What the browser fetched for its own start page is not the page's.
+            driver.get_log("performance")
+            driver.get(page)
+            WebDriverWait(driver, 20).until(lambda d: d.execute_script("return document.readyState") == "complete")
+
+            svg = driver.execute_script(
+                "const s = document.querySelector('#view svg'); const r = s.getBoundingClientRect();"
+                "return [r.width, r.height, s.querySelectorAll('g.node').length, s.querySelectorAll('g.edge').length];")
+            check(svg[0] > 300 and svg[1] > 300, "the SVG fills its view: %r" % svg[:2])
+            check(svg[2] == figures["positions"], "a node for each of %d positions: %d" % (figures["positions"], svg[2]))
+            check(svg[3] > 0, "the SVG has edges")
+
+            # Zoom by the buttons, then the wheel; a drag pans and shows nothing.
+            whole = viewbox(driver)
+            driver.find_element("id", "zoomin").click()
+            zoomed = viewbox(driver)
+            check(abs(zoomed[2] - whole[2] / 1.5) < 1e-6 * whole[2], "+ zooms in: %r -> %r" % (whole, zoomed))
+            driver.find_element("id", "zoomout").click()
+            check(all(abs(a - b) < 1e-6 * whole[2] for a, b in zip(viewbox(driver), whole)), "- zooms back out")
+            view = driver.find_element("id", "view")
+            ActionChains(driver).scroll_to_element(view).perform()
+            from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
+            ActionChains(driver).scroll_from_origin(ScrollOrigin.from_element(view), 0, -300).perform()
+            WebDriverWait(driver, 5).until(lambda d: viewbox(d)[2] < whole[2])
+            wheeled = viewbox(driver)
+            ActionChains(driver).move_to_element_with_offset(view, 5, 5).click_and_hold().move_by_offset(
+                120, 80).release().perform()
+            dragged = viewbox(driver)
+            check(dragged[0] < wheeled[0] and dragged[1] < wheeled[1] and dragged[2] == wheeled[2],
+                  "a drag pans: %r -> %r" % (wheeled, dragged))
+            check(driver.find_element("id", "title").text == "No position chosen", "a drag shows no position")
+            driver.find_element("id", "fit").click()
+            check(viewbox(driver) == whole, "Fit shows the whole graph again")
+
+            # Clicks on the start, the won position and the last stored one.
+            stored = sorted(int(n) for n in driver.execute_script(
+                "return Object.keys(JSON.parse(document.getElementById('positions').textContent));"))
+            wanted = [0, figures["solutionpath"][-1], stored[-1]]
+            clicked = []
+            for n in wanted + stored:
+                if len(clicked) >= 3 or (n in clicked):
+                    continue
+                shape, hit = nodeat(driver, n)
+                if not hit and n not in wanted:
+                    continue
+                if not hit:
+                    # Brought to the middle and zoomed in until nothing lies on it.
+                    driver.execute_script("location.hash = '#%d';" % n)
+                    for _ in range(6):
+                        driver.find_element("id", "zoomin").click()
+                        shape, hit = nodeat(driver, n)
+                        if hit:
+                            break
+                if not check(hit, "position #%d can be clicked" % n):
+                    continue
+                ActionChains(driver).move_to_element(shape).click().perform()
+                WebDriverWait(driver, 5).until(
+                    lambda d: d.find_element("id", "title").text == "Position #%d" % n)
+                shown = driver.execute_script(
+                    "const b = document.getElementById('board'); return [b.hidden, b.src, b.naturalWidth];")
+                check(not shown[0] and shown[1].startswith("data:image/png;base64,") and shown[2] > 0,
+                      "position #%d shows its board" % n)
+                run([tessview, "--position", str(n), "--board", "--png", "v%d.png" % n, LEVEL], work)
+                with open(os.path.join(work, "v%d.png" % n), "rb") as f:
+                    viewer = pngpixels(f.read())
+                page_png = base64.b64decode(shown[1].split(",", 1)[1])
+                check(pngpixels(page_png) == viewer, "position #%d's board is tessview's picture of it" % n)
+                # The moves from it, as the page lists them, lead where the store's links do.
+                moves = driver.execute_script(
+                    "return [...document.querySelectorAll('#out li')].map((li) => li.textContent);")
+                targets = [int(re.search(r"#([0-9]+)", t).group(1)) for t in moves]
+                record = driver.execute_script(
+                    "return JSON.parse(document.getElementById('positions').textContent)[arguments[0]];", str(n))
+                check(targets == [t for t, _ in record["out"]], "position #%d lists its moves" % n)
+                clicked.append(n)
+                driver.find_element("id", "fit").click()
+            check(len(clicked) == 3, "three positions clicked: %r" % clicked)
+
+            # A link in the panel shows the position it leads to.
+            link = driver.find_elements("css selector", "#out a, #in a")
+            if check(len(link) > 0, "the panel links to other positions"):
+                target = link[0].text
+                link[0].click()
+                WebDriverWait(driver, 5).until(lambda d: d.find_element("id", "title").text == "Position " + target)
+
+            if screenshot:
+                driver.find_element("id", "fit").click()
+                shape, _ = nodeat(driver, figures["solutionpath"][-1])
+                ActionChains(driver).move_to_element(shape).click().perform()
+                driver.save_screenshot(screenshot)
+
+            violations = driver.execute_script("return window.violations;")
+            check(violations == [], "nothing broke the page's policy: %r" % violations)
+            requests = []
+            for entry in driver.get_log("performance"):
+                message = json.loads(entry["message"])["message"]
+                if message["method"] == "Network.requestWillBeSent":
+                    url = message["params"]["request"]["url"]
+                    if url.split("#")[0] != page and not url.startswith("data:"):
+                        requests.append(url)
+            check(requests == [], "no request beyond the page itself: %r" % requests)
+            errors = [e["message"] for e in driver.get_log("browser") if e["level"] == "SEVERE"]
+            check(errors == [], "no errors in the console: %r" % errors)
+        finally:
+            driver.quit()
+
+
+if __name__ == "__main__":
+    main()
+    if failures:
+        sys.exit(1)
+    print("The graph page passed.")
