@@ -189,7 +189,7 @@ constexpr const char* script = R"((function () {
     if (p.board) {
       // Twice its size where the panel has room: the viewer's pixels are small.
       panel.board.onload = () => { panel.board.style.width = 2 * panel.board.naturalWidth + 'px'; };
-      panel.board.src = 'data:image/png;base64,' + p.board;
+      panel.board.src = p.board;
       panel.board.alt = 'The board of position #' + n;
       panel.board.hidden = false;
       panel.noboard.hidden = true;
@@ -285,7 +285,7 @@ std::string positionsjson(const StoreGraph& g, const std::vector<char>& kept, co
         for (std::size_t k = 0; k < into[i].size(); ++k)
             out += (k ? ",[" : "[") + std::to_string(into[i][k].first) + "," + jsonstring(into[i][k].second) + "]";
         out += "]";
-        if (i < boards.size() && !boards[i].empty()) out += ",\"board\":" + jsonstring(base64(boards[i]));
+        if (i < boards.size() && !boards[i].empty()) out += ",\"board\":" + jsonstring("data:image/png;base64," + base64(boards[i]));
         out += "}";
     }
     return out + "\n}";

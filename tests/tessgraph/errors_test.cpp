@@ -98,6 +98,15 @@ const FailCase failcases[] = {
      "tessgraph: cannot write out.dot: File too large\n"},
     {"pngpastthefilesizelimit", samplegraph, {"--png", "out.png", "lvl"}, {.columns = std::nullopt, .fileblocks = 1},
      "tessgraph: cannot write out.png: File too large\n"},
+    {"pagepastthefilesizelimit",
+     [](const GraphDir& d) {
+         samplegraph(d);
+         d.write("out.html", "the previous page");
+     },
+     {"--html", "out.html", "lvl"}, {.columns = std::nullopt, .fileblocks = 4},
+     "tessgraph: cannot write out.html: File too large\n"},
+    {"pageinnosuchdirectory", samplegraph, {"--html", "none/out.html", "lvl"}, {},
+     "tessgraph: cannot write none/out.html: No such file or directory\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(BadInput, Failures, ::testing::ValuesIn(failcases),
@@ -163,6 +172,8 @@ const OptionCase optioncases[] = {
      "--radius needs a whole number from 0 to 65535"},
     {"dotwithoutfile", {"lvl", "--dot"}, "--dot needs a file name"},
     {"svgemptyfile", {"--svg", "", "lvl"}, "--svg needs a file name"},
+    {"htmlwithoutfile", {"lvl", "--html"}, "--html needs a file name"},
+    {"pageoverthelevel", {"--html", "lvl.TXT", "lvl"}, "lvl.TXT is the level's own file; it is not written over"},
     {"radiuswithoutaround", {"--radius", "2", "--dot", "o", "lvl"}, "--radius goes with --around"},
     {"choicewithoutpicture", {"--depth", "2", "lvl"},
      "--depth, --around, --solution and --layout choose what --dot, --svg, --png and --html draw"},
