@@ -24,6 +24,7 @@ body { margin: 0; height: 100vh; display: flex; flex-direction: column; }
 header { padding: 0.5em 1em; border-bottom: 1px solid #ccc; }
 header h1 { display: inline; font-size: 1.3em; margin: 0 0.5em 0 0; }
 header p { display: inline; margin: 0; color: #555; }
+header p.legend { display: block; margin-top: 0.2em; }
 main { flex: 1; display: flex; min-height: 0; }
 #graph { flex: 1; position: relative; min-width: 0; display: flex; }
 #view { flex: 1; overflow: hidden; cursor: grab; background: #fff; }
@@ -375,7 +376,10 @@ std::string graphpage(const StoreGraph& g, const std::vector<char>& kept, const 
     out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
     out += "<title>" + name + ": the graph of positions</title>\n";
     out += "<style>\n" + std::string(style) + "</style>\n</head>\n<body>\n";
-    out += "<header><h1>" + name + "</h1><p>" + htmlescaped(parts.drawn) + "; " + boardnote + ".</p></header>\n";
+    out += "<header><h1>" + name + "</h1><p>" + htmlescaped(parts.drawn) + "; " + boardnote +
+           ".</p>\n<p class=\"legend\">The start has a double outline, won positions are filled, the shortest "
+           "known solution is red. Drag the picture to move it; zoom with the wheel, the buttons or the keys + "
+           "and - (0 shows it whole).</p></header>\n";
     out += "<main>\n<section id=\"graph\">\n<div id=\"view\">\n";
     out += svgelement(parts.svg);
     out += "</div>\n<div class=\"tools\"><button id=\"zoomin\" type=\"button\" title=\"Zoom in (+)\">+</button>"
@@ -383,9 +387,7 @@ std::string graphpage(const StoreGraph& g, const std::vector<char>& kept, const 
            "<button id=\"fit\" type=\"button\" title=\"The whole graph (0)\">Fit</button></div>\n</section>\n";
     out += "<aside>\n<section id=\"position\">\n<h2 id=\"title\">No position chosen</h2>\n"
            "<p id=\"facts\">Click a position in the picture, or give its number.</p>\n"
-           "<p class=\"legend\">The start has a double outline, won positions are filled and the shortest "
-           "known solution is red. Drag the picture to move it, zoom with the wheel, the buttons or the keys + "
-           "and -; 0 shows the whole graph.</p>\n"
+
            "<form id=\"goto\"><input id=\"number\" type=\"number\" min=\"0\" max=\"65535\" "
            "aria-label=\"Position number\"> <button type=\"submit\">Show</button></form>\n"
            "<img id=\"board\" alt=\"\" hidden>\n"

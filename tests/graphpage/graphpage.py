@@ -141,8 +141,8 @@ def nodeat(driver, n):
 def main():
     if len(sys.argv) not in (5, 7) or (len(sys.argv) == 7 and sys.argv[5] != "--screenshot"):
         sys.exit(__doc__)
-    tessolve, tessgraph, tessview, levels = sys.argv[1:5]
-    screenshot = sys.argv[6] if len(sys.argv) == 7 else None
+    tessolve, tessgraph, tessview, levels = (os.path.abspath(a) for a in sys.argv[1:5])
+    screenshot = os.path.abspath(sys.argv[6]) if len(sys.argv) == 7 else None
 
     from selenium.webdriver.common.action_chains import ActionChains
     from selenium.webdriver.support.ui import WebDriverWait
@@ -252,7 +252,11 @@ def main():
                 WebDriverWait(driver, 5).until(lambda d: d.find_element("id", "title").text == "Position " + target)
 
             if screenshot:
+                # The won position in the middle, the picture zoomed in on it.
                 driver.find_element("id", "fit").click()
+                driver.execute_script("location.hash = '#%d';" % figures["solutionpath"][-1])
+                for _ in range(2):
+                    driver.find_element("id", "zoomin").click()
                 shape, _ = nodeat(driver, figures["solutionpath"][-1])
                 ActionChains(driver).move_to_element(shape).click().perform()
                 driver.save_screenshot(screenshot)
