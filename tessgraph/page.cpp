@@ -21,6 +21,7 @@ constexpr const char* policy =
 
 constexpr const char* style = R"(:root { font-family: system-ui, sans-serif; font-size: 15px; color: #222; }
 body { margin: 0; height: 100vh; display: flex; flex-direction: column; }
+[hidden] { display: none !important; }
 header { padding: 0.5em 1em; border-bottom: 1px solid #ccc; }
 header h1 { display: inline; font-size: 1.3em; margin: 0 0.5em 0 0; }
 header p { display: inline; margin: 0; color: #555; }
@@ -172,7 +173,11 @@ constexpr const char* script = R"((function () {
     if (!p) return false;
     if (picked) picked.classList.remove('picked');
     picked = nodes.get(n) || null;
-    if (picked) picked.classList.add('picked');
+    if (picked) {
+      picked.classList.add('picked');
+      // Drawn last, so that no other position hides it.
+      picked.parentNode.appendChild(picked);
+    }
     if (bring && picked) {
       const r = picked.getBoundingClientRect();
       const c = drawingpoint(r.left + r.width / 2, r.top + r.height / 2);
@@ -196,6 +201,7 @@ constexpr const char* script = R"((function () {
       panel.noboard.hidden = true;
     } else {
       panel.board.removeAttribute('src');
+      panel.board.alt = '';
       panel.board.hidden = true;
       panel.noboard.hidden = false;
     }

@@ -7,7 +7,9 @@ opens it. The page must fetch nothing (the browser's own network log and
 the page's security policy both say so), show the SVG picture, zoom with
 its buttons and the wheel, pan when dragged, and show a position's board
 when the position is clicked: the same pixels as tessview --position N
---board --png draws. With --screenshot FILE it also saves a picture of the
+--board --png draws. A page of more than 300 positions (12pluses's
+store up to four moves) shows the boards of the start, the win and the
+solution, and says for the others that it holds none. With --screenshot FILE it also saves a picture of the
 page, a position shown (the README's picture of the page).
 
 Usage: graphpage.py TESSOLVE TESSGRAPH TESSVIEW LEVELSDIR [--screenshot FILE]
@@ -26,6 +28,7 @@ import tempfile
 import zlib
 
 LEVEL = "05gates"
+LARGER = "12pluses"
 failures = []
 
 
@@ -130,12 +133,29 @@ def nodeat(driver, n):
     from selenium.webdriver.common.by import By
     shape = driver.find_element(
         By.XPATH, "//*[local-name()='g'][contains(@class,'node')][*[local-name()='title' and text()='%d']]"
-        "/*[local-name()='ellipse' or local-name()='polygon'][1]" % n)
+        "/descendant::*[local-name()='ellipse' or local-name()='polygon'][1]" % n)
     hit = driver.execute_script(
         "const r = arguments[0].getBoundingClientRect();"
         "const e = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);"
         "return e !== null && e.closest('g.node') === arguments[0].closest('g.node');", shape)
     return shape, hit
+
+
+def fetchednothing(driver, page):
+    """Checks that the page broke no rule of its policy, fetched nothing
+    beyond itself and reported no error."""
+    violations = driver.execute_script("return window.violations;")
+    check(violations == [], "nothing broke the page's policy: %r" % violations)
+    requests = []
+    for entry in driver.get_log("performance"):
+        message = json.loads(entry["message"])["message"]
+        if message["method"] == "Network.requestWillBeSent":
+            url = message["params"]["request"]["url"]
+            if url.split("#")[0] != page and not url.startswith("data:"):
+                requests.append(url)
+    check(requests == [], "no request beyond the page itself: %r" % requests)
+    errors = [e["message"] for e in driver.get_log("browser") if e["level"] == "SEVERE"]
+    check(errors == [], "no errors in the console: %r" % errors)
 
 
 def main():
@@ -261,18 +281,32 @@ def main():
                 ActionChains(driver).move_to_element(shape).click().perform()
                 driver.save_screenshot(screenshot)
 
-            violations = driver.execute_script("return window.violations;")
-            check(violations == [], "nothing broke the page's policy: %r" % violations)
-            requests = []
-            for entry in driver.get_log("performance"):
-                message = json.loads(entry["message"])["message"]
-                if message["method"] == "Network.requestWillBeSent":
-                    url = message["params"]["request"]["url"]
-                    if url.split("#")[0] != page and not url.startswith("data:"):
-                        requests.append(url)
-            check(requests == [], "no request beyond the page itself: %r" % requests)
-            errors = [e["message"] for e in driver.get_log("browser") if e["level"] == "SEVERE"]
-            check(errors == [], "no errors in the console: %r" % errors)
+            fetchednothing(driver, page)
+
+            # Beyond 300 positions: a board for the start, the win and the
+            # solution, none for the others. A number typed in shows its position.
+            shutil.copy(os.path.join(levels, LARGER + ".TXT"), work)
+            run([tessolve, "--all", LARGER], work)
+            wrote = run([tessgraph, "--depth", "4", "--html", "larger.html", LARGER], work)
+            m = re.fullmatch(r"Wrote larger\.html: ([0-9]+) positions, .* ([0-9]+) boards?\.\n", wrote)
+            check(m is not None and int(m.group(1)) > 300 and 0 < int(m.group(2)) < 20, "the Wrote line: " + wrote)
+            page = "file://" + os.path.join(work, "larger.html")
+            driver.get_log("performance")
+            driver.get(page)
+            WebDriverWait(driver, 20).until(lambda d: d.execute_script("return document.readyState") == "complete")
+            solution = json.loads(run([tessgraph, "--json", LARGER], work))["solutionpath"]
+            stored = json.loads(driver.execute_script("return document.getElementById('positions').textContent;"))
+            others = [int(n) for n, p in stored.items() if int(n) not in solution and not p["won"]]
+            for n, board in ((others[0], False), (0, True), (others[-1], False)):
+                number = driver.find_element("id", "number")
+                number.clear()
+                number.send_keys(str(n) + "\n")
+                WebDriverWait(driver, 5).until(lambda d: d.find_element("id", "title").text == "Position #%d" % n)
+                check(driver.find_element("id", "board").is_displayed() == board,
+                      "position #%d %s its board" % (n, "shows" if board else "does not show"))
+                check(driver.find_element("id", "noboard").is_displayed() != board,
+                      "position #%d %s that the page holds no board" % (n, "does not say" if board else "says"))
+            fetchednothing(driver, page)
         finally:
             driver.quit()
 
