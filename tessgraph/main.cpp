@@ -362,9 +362,11 @@ bool readable(const Drawing& d, double font, double aspect)
 std::vector<std::string> boardpictures(const Loaded& l, const std::vector<char>& boards)
 {
     std::vector<std::string> pictures(boards.size());
-    for (std::size_t i = 0; i < boards.size(); ++i)
-        if (boards[i] && !viewer::encodepng(viewer::storedboard(*l.store, *l.board, l.graph.positions[i].num), pictures[i]))
-            fail("cannot draw the boards: out of memory");
+    for (std::size_t i = 0; i < boards.size(); ++i) {
+        if (!boards[i]) continue;
+        viewer::Image board = viewer::storedboard(*l.store, *l.board, l.graph.positions[i].num);
+        if (!viewer::encodepng(board, pictures[i])) fail("cannot draw the boards: out of memory");
+    }
     return pictures;
 }
 

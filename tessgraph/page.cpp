@@ -292,7 +292,8 @@ std::string positionsjson(const StoreGraph& g, const std::vector<char>& kept, co
         for (std::size_t k = 0; k < into[i].size(); ++k)
             out += (k ? ",[" : "[") + std::to_string(into[i][k].first) + "," + jsonstring(into[i][k].second) + "]";
         out += "]";
-        if (i < boards.size() && !boards[i].empty()) out += ",\"board\":" + jsonstring("data:image/png;base64," + base64(boards[i]));
+        if (i < boards.size() && !boards[i].empty())
+            out += ",\"board\":" + jsonstring("data:image/png;base64," + base64(boards[i]));
         out += "}";
     }
     return out + "\n}";

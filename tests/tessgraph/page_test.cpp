@@ -86,7 +86,8 @@ TEST_P(Boards, EveryDrawnPositionUpTo300ElseTheStartTheWinsAndTheSolution)
     std::string page = dir.read("p.html");
     EXPECT_EQ(boardsof(page), c.boards);
     EXPECT_EQ(count(page, dataprefix), static_cast<int>(c.boards.size()));
-    std::regex wrote("Wrote p\\.html: [0-9]+ positions, [0-9]+ links, [a-z]+ layout(, compact)?, ([0-9]+) boards?\\.\n");
+    std::regex wrote("Wrote p\\.html: [0-9]+ positions, [0-9]+ links, [a-z]+ layout(, compact)?, "
+                     "([0-9]+) boards?\\.\n");
     std::smatch m;
     ASSERT_TRUE(std::regex_match(r.out, m, wrote)) << r.out;
     EXPECT_EQ(std::stoul(m[2]), c.boards.size());
@@ -151,14 +152,15 @@ TEST(Page, HoldsTheFiguresThePictureAndTheLinks)
     EXPECT_NE(page.find("<div id=\"view\">\n" + svg.substr(start + 1) + "</div>"), std::string::npos);
     // #2 is reached from #0 and #1 and leads to #5; #6 from #3 and #7, and
     // leads to #3. An entry names the other end and the move.
-    auto moves = [](int from, std::vector<int> to) {
+    auto entry = [](int other, int a, int b) { return "[" + std::to_string(other) + ",\"" + linklabel(a, b) + "\"]"; };
+    auto moves = [&](int from, std::vector<int> to) {
         std::string s;
-        for (int t : to) s += std::string(s.empty() ? "[" : ",[") + std::to_string(t) + ",\"" + linklabel(from, t) + "\"]";
+        for (int t : to) s += (s.empty() ? "" : ",") + entry(t, from, t);
         return s;
     };
-    auto from = [](std::vector<int> sources, int to) {
+    auto from = [&](std::vector<int> sources, int to) {
         std::string s;
-        for (int f : sources) s += std::string(s.empty() ? "[" : ",[") + std::to_string(f) + ",\"" + linklabel(f, to) + "\"]";
+        for (int f : sources) s += (s.empty() ? "" : ",") + entry(f, f, to);
         return s;
     };
     EXPECT_NE(page.find("\"out\":[" + moves(2, {5}) + "],\"in\":[" + from({0, 1}, 2) + "]"), std::string::npos);
