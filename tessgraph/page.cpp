@@ -56,7 +56,7 @@ constexpr const char* script = R"((function () {
   const view = document.getElementById('view');
   const svg = view.querySelector('svg');
   if (!svg) return;
-  const base = svg.viewBox.baseVal;
+  const base = svg.viewBox.baseVal || svg.getBBox();
   const whole = { x: base.x, y: base.y, width: base.width, height: base.height };
   svg.removeAttribute('width');
   svg.removeAttribute('height');
