@@ -79,8 +79,13 @@ test: web build build-asan
 
 # The web edition, from the same tree through emscripten's cmake. Debian's
 # emscripten finds acorn, which its optimiser needs, in Debian's node folder.
+# make web builds the site alone; make test adds the library tests, built as
+# WebAssembly and run under node.
+WEBTESTS ?= OFF
+test: WEBTESTS = ON
 web: check-deps
-	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release $(werror) $(CMAKE_FLAGS)
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=$(WEBTESTS) \
+	    $(werror) $(CMAKE_FLAGS)
 	NODE_PATH=/usr/share/nodejs cmake --build build-web -j $(JOBS)
 
 serve:

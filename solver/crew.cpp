@@ -6,11 +6,23 @@
 
 namespace tess {
 
+namespace {
+
+// A WebAssembly build without threads has none to give, and the exception
+// that would say so is not caught there: its crew is the caller alone.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool hasthreads = false;
+#else
+constexpr bool hasthreads = true;
+#endif
+
+}  // namespace
+
 Crew::Crew(int size) : size_(1)
 {
     // Where the system gives fewer threads than asked for, the crew is as
     // large as it got.
-    for (int i = 1; i < size; ++i) {
+    for (int i = 1; i < size && hasthreads; ++i) {
         try {
             threads_.emplace_back([this, i] { member(i); });
         } catch (const std::system_error&) {

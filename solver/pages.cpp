@@ -26,6 +26,22 @@ constexpr bool checked = false;
 constexpr bool checked = false;
 #endif
 
+// WebAssembly's memory is one array that only grows: pages there are never
+// moved (its mremap always fails), so a block that needs more of them is
+// copied into new ones.
+#if defined(__EMSCRIPTEN__)
+constexpr bool movable = false;
+#else
+constexpr bool movable = true;
+#endif
+
+// More than the address space can hold: a quarter of it on 64 bits, where
+// the system refuses far below; on 32 bits (WebAssembly, whose memory may
+// grow to the whole of it) all but its last 64 KiB, so that rounding up to
+// whole pages cannot overflow.
+constexpr std::size_t mostbytes = sizeof(std::size_t) >= 8 ? std::numeric_limits<std::size_t>::max() / 4
+                                                           : std::numeric_limits<std::size_t>::max() - (1u << 16);
+
 std::size_t pagesize()
 {
     static const std::size_t size = [] {
@@ -46,8 +62,7 @@ std::size_t pagebytes(std::size_t bytes)
 void* mappages(std::size_t bytes)
 {
     if (bytes == 0) return nullptr;
-    // More than the address space can hold (a quarter of it on 64 bits).
-    if (bytes > std::numeric_limits<std::size_t>::max() / 4) throw std::bad_alloc();
+    if (bytes > mostbytes) throw std::bad_alloc();
     if constexpr (checked) {
         void* p = std::calloc(bytes, 1);
         if (p == nullptr) throw std::bad_alloc();
@@ -71,7 +86,7 @@ void unmappages(void* p, std::size_t bytes)
 void resizepageblock(PageBlock& block, std::size_t bytes)
 {
     const std::size_t had = block.get_deleter().bytes;
-    if (!block || had == 0 || bytes == 0 || checked) {
+    if (!block || had == 0 || bytes == 0 || checked || !movable) {
         PageBlock grown = newpageblock(bytes);
         if (block) std::memcpy(grown.get(), block.get(), std::min(had, bytes));
         block = std::move(grown);

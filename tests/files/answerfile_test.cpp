@@ -2,7 +2,6 @@
 // are refused when loading (and stay as they were), and the saves that fail
 // (and leave the previous file as it was).
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>

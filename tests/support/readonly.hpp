@@ -5,7 +5,9 @@
 #define TESS_TESTS_SUPPORT_READONLY_HPP
 
 #include <fcntl.h>
+#if __has_include(<linux/fs.h>)
 #include <linux/fs.h>
+#endif
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +22,12 @@ namespace tess::testing {
 // the process's capabilities do not allow it.
 inline bool setimmutable(const std::string& path, bool on)
 {
+#ifndef FS_IOC_SETFLAGS
+    // A system without the attribute (the web tree under node).
+    (void)path;
+    (void)on;
+    return false;
+#else
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     int flags = 0;
@@ -30,6 +38,7 @@ inline bool setimmutable(const std::string& path, bool on)
     }
     ::close(fd);
     return ok;
+#endif
 }
 
 // Clears the attribute again before the directory is removed.
