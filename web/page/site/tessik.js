@@ -1,0 +1,515 @@
+// The web edition's core, behind window.tessik: explorer sessions, each in
+// an instance of its own of the compiled explorer (as each tessex run is a
+// process), the screen and the picture read back from it, answer files in
+// the browser's storage, the lock of a level between tabs, and the solver.
+//
+// Each level keeps its files in a folder of its own, /tessik/NAME, mounted
+// on IndexedDB (emscripten's IDBFS, one database per level): the level text
+// NAME.TXT and the answer file NAME.AWR that the explorer writes beside it.
+// A folder is only written while this tab holds the level's Web Lock, and
+// only that folder is synced, so one tab never writes back another's stale
+// copy of a level it is not playing.
+import createTessikCore from "./tessikcore.js";
+import { cp437char } from "./cp437.js";
+
+export const columns = 80;
+export const rows = 25;
+export const picturewidth = 640;
+export const pictureheight = 480;
+
+export const damagedmessage = "Damaged answer file";
+export const busymessage = "Level is open in another tab.";
+
+// Messages of the explorer's start-up that the page says as they are.
+const checkmessages = {
+    2: damagedmessage,
+    3: "Can't find file, din loof",
+    4: "Level too large",
+};
+
+let compiled = null;
+
+function compiledcore() {
+    if (!compiled) {
+        compiled = fetch(new URL("tessikcore.wasm", import.meta.url))
+            .then((r) => {
+                if (!r.ok) throw new Error(`cannot load tessikcore.wasm: ${r.status}`);
+                return r.arrayBuffer();
+            })
+            .then((bytes) => WebAssembly.compile(bytes));
+    }
+    return compiled;
+}
+
+// A fresh instance of the compiled explorer, with the page's hooks.
+async function newcore(hooks = {}) {
+    const module = await compiledcore();
+    return createTessikCore({
+        instantiateWasm(imports, receive) {
+            WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module));
+            return {};
+        },
+        print: (line) => console.log(line),
+        printErr: (line) => console.warn(line),
+        tessikWait: () => (hooks.wait ? hooks.wait() : new Promise(() => {})),
+        tessikDrawn: (bells) => hooks.drawn && hooks.drawn(bells),
+        tessikEnd: (code, notes) => (hooks.end ? hooks.end(code, notes) : Promise.resolve()),
+    });
+}
+
+// A level's name as it is kept: letters, digits, "_", "-" and "." (not
+// first), at most 64 characters; anything else becomes "_".
+export function levelname(name) {
+    let n = String(name).replace(/\.txt$/i, "").replace(/[^A-Za-z0-9_.-]/g, "_").slice(0, 64);
+    if (n === "" || n.startsWith(".")) n = "_" + n;
+    return n;
+}
+
+function folder(name) {
+    return `/tessik/${name}`;
+}
+
+function syncfs(core, populate) {
+    return new Promise((resolve, reject) =>
+        core.FS.syncfs(populate, (error) => (error ? reject(new Error(`storage: ${error}`)) : resolve())),
+    );
+}
+
+function mountlevel(core, name) {
+    const dir = folder(name);
+    core.FS.mkdirTree(dir);
+    core.FS.mount(core.FS.filesystems.IDBFS, {}, dir);
+    return dir;
+}
+
+function readfile(core, path) {
+    try {
+        return new Uint8Array(core.FS.readFile(path));
+    } catch {
+        return null;
+    }
+}
+
+function exists(core, path) {
+    try {
+        core.FS.stat(path);
+        return true;
+    } catch {
+        return false;
+    }
+}
+
+// The Web Lock of a level, taken without waiting: a function that gives it
+// back, or null when another tab holds it. Where the browser has no Web
+// Locks (a page that is not served securely) there is nothing to take.
+function claim(name) {
+    if (!navigator.locks) return Promise.resolve(() => {});
+    return new Promise((resolve) => {
+        navigator.locks
+            .request(`tessik-level:${name}`, { ifAvailable: true }, (lock) => {
+                if (!lock) {
+                    resolve(null);
+                    return undefined;
+                }
+                return new Promise((release) => resolve(release));
+            })
+            .catch(() => resolve(null));
+    });
+}
+
+// The instance that reads, checks and writes stored files outside a
+// session, one task at a time, each with only its own level mounted.
+let toolcore = null;
+let tooltail = Promise.resolve();
+
+function tooltask(work) {
+    const run = tooltail.then(async () => {
+        if (!toolcore) toolcore = await newcore();
+        return work(toolcore);
+    });
+    tooltail = run.catch(() => {});
+    return run;
+}
+
+function withlevel(core, name, work) {
+    return (async () => {
+        const dir = mountlevel(core, name);
+        try {
+            await syncfs(core, true);
+            return await work(dir);
+        } finally {
+            core.FS.unmount(dir);
+        }
+    })();
+}
+
+// Checks an answer file against a level text as the explorer checks it at
+// its start: null when it may be stored, else the message.
+function checkanswers(core, name, leveltext, answers) {
+    const dir = "/check";
+    if (!exists(core, dir)) core.FS.mkdir(dir);
+    const stem = `${dir}/${name}`;
+    core.FS.writeFile(`${stem}.TXT`, leveltext);
+    core.FS.writeFile(`${stem}.AWR`, answers);
+    try {
+        const result = core.ccall("tessik_checkanswers", "number", ["string"], [stem]);
+        if (result === 0) return null;
+        return checkmessages[result] || damagedmessage;
+    } finally {
+        core.FS.unlink(`${stem}.TXT`);
+        core.FS.unlink(`${stem}.AWR`);
+    }
+}
+
+export async function bundledlevels() {
+    const r = await fetch(new URL("levels/levels.json", import.meta.url));
+    if (!r.ok) throw new Error(`cannot load the list of levels: ${r.status}`);
+    return r.json();
+}
+
+async function bundledtext(name) {
+    const list = await bundledlevels();
+    if (!list.some((l) => l.name === name)) throw new Error(`No bundled level ${name}`);
+    const r = await fetch(new URL(`levels/${name}.TXT`, import.meta.url));
+    if (!r.ok) throw new Error(`cannot load level ${name}: ${r.status}`);
+    return new Uint8Array(await r.arrayBuffer());
+}
+
+// The level text a name stands for: the one its folder keeps (the text it
+// was last opened with), else the bundled one.
+function storedleveltext(core, dir, name) {
+    return readfile(core, `${dir}/${name}.TXT`);
+}
+
+// One explorer session on a level.
+class Session {
+    constructor(name, text, bundled, release) {
+        this.name = name;
+        this.text = text;
+        this.bundled = bundled;
+        this.release = release;
+        this.core = null;
+        this.ended = false;
+        this.code = null;
+        this.notes = "";
+        this.wake = null;
+        this.idlewaiters = [];
+        this.listeners = [];
+        this.bells = 0;
+        this.endwaiters = [];
+    }
+
+    async start() {
+        const hooks = {
+            wait: () => {
+                this.settled();
+                return new Promise((resolve) => {
+                    this.wake = resolve;
+                });
+            },
+            drawn: (bells) => {
+                this.bells = bells;
+            },
+            end: async (code, notes) => {
+                this.code = code;
+                this.notes = notes;
+                try {
+                    await syncfs(this.core, false);
+                } catch (e) {
+                    this.notes += `${e.message}\n`;
+                }
+                this.ended = true;
+                this.release();
+                this.settled();
+                for (const w of this.endwaiters.splice(0)) w();
+            },
+        };
+        this.core = await newcore(hooks);
+        const dir = mountlevel(this.core, this.name);
+        await syncfs(this.core, true);
+        this.core.FS.writeFile(`${dir}/${this.name}.TXT`, this.text);
+        const started = this.whensettled();
+        this.core.ccall("tessik_start", null, ["string"], [`${dir}/${this.name}`], { async: true });
+        await started;
+    }
+
+    // The explorer waits for keys, or the session ended.
+    settled() {
+        for (const w of this.idlewaiters.splice(0)) w();
+        for (const l of this.listeners) l(this);
+    }
+
+    whensettled() {
+        return new Promise((resolve) => this.idlewaiters.push(resolve));
+    }
+
+    whenended() {
+        if (this.ended) return Promise.resolve();
+        return new Promise((resolve) => this.endwaiters.push(resolve));
+    }
+
+    keys(bytes) {
+        if (this.ended) return Promise.reject(new Error("The level is not open: open it again."));
+        const data = Uint8Array.from(bytes, (b) => {
+            const n = Number(b);
+            if (!Number.isInteger(n) || n < 0 || n > 255) throw new RangeError(`not a key byte: ${b}`);
+            return n;
+        });
+        const settled = this.whensettled();
+        if (data.length > 0) {
+            const p = this.core._malloc(data.length);
+            this.core.HEAPU8.set(data, p);
+            this.core._tessik_keys(p, data.length);
+            this.core._free(p);
+        }
+        const wake = this.wake;
+        this.wake = null;
+        if (wake) wake();
+        else if (data.length === 0) this.settled();
+        return settled;
+    }
+
+    // Escape ends the session, saving the graph; a piece held is put back
+    // first.
+    async end() {
+        if (this.ended) return;
+        await this.keys(this.picked() ? [27, 27] : [27]);
+        await this.whenended();
+    }
+
+    picked() {
+        return !this.ended && this.core._tessik_picked() === 1;
+    }
+
+    screen() {
+        const chars = this.core.HEAPU8.subarray(this.core._tessik_screenchars());
+        const attrs = this.core.HEAPU8.subarray(this.core._tessik_screenattrs());
+        const text = [];
+        const attr = [];
+        for (let r = 0; r < rows; ++r) {
+            let line = "";
+            const a = [];
+            for (let c = 0; c < columns; ++c) {
+                line += cp437char(chars[r * columns + c]);
+                a.push(attrs[r * columns + c]);
+            }
+            text.push(line);
+            attr.push(a);
+        }
+        return { text, attr };
+    }
+
+    cursor() {
+        const at = this.core._tessik_cursor();
+        return { row: Math.floor(at / columns), column: at % columns };
+    }
+
+    position() {
+        const n = this.core._tessik_position();
+        return n < 0 ? null : n;
+    }
+
+    boardchanges() {
+        return this.core._tessik_boardchanges();
+    }
+
+    frame(pointer) {
+        if (!pointer) return null;
+        return this.core.HEAPU8.slice(pointer, pointer + picturewidth * pictureheight);
+    }
+
+    picture() {
+        return this.frame(this.core._tessik_picture());
+    }
+
+    // The shortest known solution of the session's graph as pictures, one
+    // push a step: {steps, moves, move(k), picture(k)}, or null when no
+    // solution is known.
+    walk() {
+        const steps = this.core._tessik_walk();
+        if (steps <= 0) return null;
+        return {
+            steps,
+            moves: this.core._tessik_walkmoves(),
+            move: (k) => this.core._tessik_walkmove(k),
+            picture: (k) => this.frame(this.core._tessik_walkpicture(k)),
+        };
+    }
+}
+
+class Tessik {
+    constructor() {
+        this.session = null;
+        this.listeners = [];
+        this.solving = false;
+    }
+
+    // Called with the session whenever it waits for keys or ends, and with
+    // null when none is open.
+    onchange(listener) {
+        this.listeners.push(listener);
+    }
+
+    changed() {
+        for (const l of this.listeners) l(this.session);
+    }
+
+    async open(name) {
+        const n = String(name);
+        if (levelname(n) !== n) throw new Error(`No bundled level ${n}`);
+        return this.start(n, await bundledtext(n), true);
+    }
+
+    async openText(name, text) {
+        return this.start(levelname(name), totext(text), false);
+    }
+
+    async start(name, text, bundled) {
+        await this.close();
+        const release = await claim(name);
+        if (!release) throw new Error(busymessage);
+        const s = new Session(name, text, bundled, release);
+        s.listeners.push(() => this.changed());
+        this.session = s;
+        try {
+            await s.start();
+        } catch (e) {
+            release();
+            this.session = null;
+            this.changed();
+            throw e;
+        }
+        return this.summary();
+    }
+
+    summary() {
+        const s = this.session;
+        return s ? { name: s.name, ended: s.ended, code: s.code, position: s.ended ? null : s.position() } : null;
+    }
+
+    // Ends the session that is open, saving its graph.
+    async close() {
+        if (this.session && !this.session.ended) await this.session.end();
+    }
+
+    live() {
+        if (!this.session) throw new Error("No level is open.");
+        return this.session;
+    }
+
+    keys(bytes) {
+        return this.live().keys(Array.from(bytes));
+    }
+
+    screen() {
+        return this.session ? this.session.screen() : null;
+    }
+
+    position() {
+        return this.session && !this.session.ended ? this.session.position() : null;
+    }
+
+    picture() {
+        return this.session ? this.session.picture() : null;
+    }
+
+    // The level's text as it was last opened, or the bundled one.
+    async leveltext(name) {
+        if (this.session && this.session.name === name) return this.session.text;
+        const stored = await tooltask((core) => withlevel(core, name, (dir) => storedleveltext(core, dir, name)));
+        return stored || bundledtext(name);
+    }
+
+    answerFile(name) {
+        const n = levelname(name);
+        return tooltask((core) => withlevel(core, n, (dir) => readfile(core, `${dir}/${n}.AWR`)));
+    }
+
+    // Work on a level's stored files under its lock; a session of this tab
+    // on the level is ended first (saving) and opened again after.
+    async underlock(name, work) {
+        const reopen = this.session && this.session.name === name && !this.session.ended ? this.session : null;
+        if (reopen) await this.close();
+        const release = await claim(name);
+        if (!release) throw new Error(busymessage);
+        try {
+            return await work();
+        } finally {
+            release();
+            if (reopen) await this.start(reopen.name, reopen.text, reopen.bundled);
+        }
+    }
+
+    async storeanswers(name, bytes) {
+        const text = await this.leveltext(name);
+        await tooltask((core) =>
+            withlevel(core, name, async (dir) => {
+                const failure = checkanswers(core, name, text, bytes);
+                if (failure) throw new Error(failure);
+                if (!exists(core, `${dir}/${name}.TXT`)) core.FS.writeFile(`${dir}/${name}.TXT`, text);
+                core.FS.writeFile(`${dir}/${name}.AWR`, bytes);
+                await syncfs(core, false);
+            }),
+        );
+    }
+
+    async putAnswerFile(name, bytes) {
+        const n = levelname(name);
+        const data = totext(bytes);
+        await this.underlock(n, () => this.storeanswers(n, data));
+    }
+
+    async removeAnswerFile(name) {
+        const n = levelname(name);
+        await this.underlock(n, () =>
+            tooltask((core) =>
+                withlevel(core, n, async (dir) => {
+                    if (exists(core, `${dir}/${n}.AWR`)) core.FS.unlink(`${dir}/${n}.AWR`);
+                    await syncfs(core, false);
+                }),
+            ),
+        );
+    }
+
+    // Solves the level that is open from its stored answer file, records the
+    // solution in it and opens the explorer again on it.
+    async solve({ threads, maxPositions, onProgress } = {}) {
+        const s = this.live();
+        if (this.solving) throw new Error("The solver is already running.");
+        let solver;
+        try {
+            solver = await import(new URL("solver.js", import.meta.url).href);
+        } catch {
+            throw new Error("The solver is not available on this site.");
+        }
+        this.solving = true;
+        try {
+            return await this.underlock(s.name, async () => {
+                const answerFile = await tooltask((core) =>
+                    withlevel(core, s.name, (dir) => readfile(core, `${dir}/${s.name}.AWR`)),
+                );
+                const result = await solver.solve({
+                    levelName: s.name,
+                    levelText: s.text,
+                    answerFile,
+                    threads,
+                    maxPositions,
+                    onProgress: (p) => onProgress && onProgress(p),
+                });
+                await this.storeanswers(s.name, totext(result.answerFile));
+                return { moves: result.moves, positions: result.positions };
+            });
+        } finally {
+            this.solving = false;
+        }
+    }
+}
+
+function totext(bytes) {
+    if (bytes instanceof Uint8Array) return bytes;
+    if (typeof bytes === "string") return Uint8Array.from(bytes, (c) => c.charCodeAt(0) & 255);
+    if (bytes instanceof ArrayBuffer) return new Uint8Array(bytes);
+    return Uint8Array.from(bytes);
+}
+
+export const tessik = new Tessik();
