@@ -16,6 +16,7 @@ window.tessik = {
     putAnswerFile: (name, bytes) => tessik.putAnswerFile(name, bytes),
     removeAnswerFile: (name) => tessik.removeAnswerFile(name),
     solve: (options = {}) => solve(options),
+    close: () => tessik.close(),
 };
 
 const esc = 27;
@@ -143,6 +144,13 @@ function scalepicture() {
 
 function refresh(session) {
     if (!session) return;
+    // A session opened by a script shows as one opened from the list.
+    if ($("play").hidden || $("level-title").textContent !== session.name) {
+        $("chooser").hidden = true;
+        $("play").hidden = false;
+        $("level-title").textContent = session.name;
+        scalepicture();
+    }
     drawscreen(session);
     if (!walk && session.boardchanges() !== shownboard) {
         shownboard = session.boardchanges();

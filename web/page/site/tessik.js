@@ -3,12 +3,13 @@
 // process), the screen and the picture read back from it, answer files in
 // the browser's storage, the lock of a level between tabs, and the solver.
 //
-// Each level keeps its files in a folder of its own, /tessik/NAME, mounted
-// on IndexedDB (emscripten's IDBFS, one database per level): the level text
-// NAME.TXT and the answer file NAME.AWR that the explorer writes beside it.
-// A folder is only written while this tab holds the level's Web Lock, and
-// only that folder is synced, so one tab never writes back another's stale
-// copy of a level it is not playing.
+// Each level's files are kept in the browser's IndexedDB (database
+// "tessik", one record a file: NAME.TXT, the level text it was last opened
+// with, and NAME.AWR, the answer file). A session puts them into its own
+// instance's file system, /tessik/NAME, where the explorer reads and saves
+// them through files/ as tessex does beside a level, and the answer file
+// it saved goes back to IndexedDB when the session ends. A level's records
+// are only written while this tab holds the level's Web Lock.
 import createTessikCore from "./tessikcore.js";
 import { cp437char } from "./cp437.js";
 
@@ -69,17 +70,73 @@ function folder(name) {
     return `/tessik/${name}`;
 }
 
-function syncfs(core, populate) {
-    return new Promise((resolve, reject) =>
-        core.FS.syncfs(populate, (error) => (error ? reject(new Error(`storage: ${error}`)) : resolve())),
-    );
+let database = null;
+
+function opendatabase() {
+    if (!database) {
+        database = new Promise((resolve, reject) => {
+            const r = indexedDB.open("tessik", 1);
+            r.onupgradeneeded = () => r.result.createObjectStore("files");
+            r.onsuccess = () => resolve(r.result);
+            r.onerror = () => reject(new Error(`storage: ${r.error}`));
+        });
+    }
+    return database;
 }
 
-function mountlevel(core, name) {
-    const dir = folder(name);
-    core.FS.mkdirTree(dir);
-    core.FS.mount(core.FS.filesystems.IDBFS, {}, dir);
-    return dir;
+// One request on the files' store; resolves once its transaction is
+// committed, so that what was put is there after a reload.
+async function stored(mode, act) {
+    const db = await opendatabase();
+    return new Promise((resolve, reject) => {
+        const t = db.transaction("files", mode);
+        const r = act(t.objectStore("files"));
+        t.oncomplete = () => resolve(r.result);
+        t.onerror = () => reject(new Error(`storage: ${t.error}`));
+        t.onabort = () => reject(new Error(`storage: ${t.error}`));
+    });
+}
+
+// An answer file saved while the page was being left: IndexedDB may not
+// commit once the page is gone, so it waits in localStorage, written at
+// once, and moves to IndexedDB when the page is opened again.
+const pendingprefix = "tessik-pending:";
+
+function keepuntilnextvisit(key, bytes) {
+    try {
+        let s = "";
+        for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+        localStorage.setItem(pendingprefix + key, btoa(s));
+    } catch {
+        // Too large for localStorage: only IndexedDB may keep it.
+    }
+}
+
+async function movepending() {
+    for (let i = localStorage.length - 1; i >= 0; --i) {
+        const item = localStorage.key(i);
+        if (!item || !item.startsWith(pendingprefix)) continue;
+        const bytes = Uint8Array.from(atob(localStorage.getItem(item)), (c) => c.charCodeAt(0));
+        await putfile(item.slice(pendingprefix.length), bytes);
+        localStorage.removeItem(item);
+    }
+}
+
+let pendingmoved = null;
+
+async function getfile(key) {
+    if (!pendingmoved) pendingmoved = movepending().catch(() => {});
+    await pendingmoved;
+    const v = await stored("readonly", (s) => s.get(key));
+    return v instanceof Uint8Array ? v : v ? new Uint8Array(v) : null;
+}
+
+function putfile(key, bytes) {
+    return stored("readwrite", (s) => s.put(new Uint8Array(bytes), key));
+}
+
+function deletefile(key) {
+    return stored("readwrite", (s) => s.delete(key));
 }
 
 function readfile(core, path) {
@@ -100,25 +157,32 @@ function exists(core, path) {
 }
 
 // The Web Lock of a level, taken without waiting: a function that gives it
-// back, or null when another tab holds it. Where the browser has no Web
-// Locks (a page that is not served securely) there is nothing to take.
+// back (resolving once it is free again), or null when another tab holds
+// it. Where the browser has no Web Locks (a page that is not served
+// securely) there is nothing to take.
 function claim(name) {
-    if (!navigator.locks) return Promise.resolve(() => {});
+    if (!navigator.locks) return Promise.resolve(async () => {});
     return new Promise((resolve) => {
-        navigator.locks
+        let free = null;
+        const held = navigator.locks
             .request(`tessik-level:${name}`, { ifAvailable: true }, (lock) => {
                 if (!lock) {
                     resolve(null);
                     return undefined;
                 }
-                return new Promise((release) => resolve(release));
+                return new Promise((release) => {
+                    free = release;
+                    resolve(async () => {
+                        free();
+                        await held;
+                    });
+                });
             })
             .catch(() => resolve(null));
     });
 }
 
-// The instance that reads, checks and writes stored files outside a
-// session, one task at a time, each with only its own level mounted.
+// The instance that checks answer files outside a session, one at a time.
 let toolcore = null;
 let tooltail = Promise.resolve();
 
@@ -129,18 +193,6 @@ function tooltask(work) {
     });
     tooltail = run.catch(() => {});
     return run;
-}
-
-function withlevel(core, name, work) {
-    return (async () => {
-        const dir = mountlevel(core, name);
-        try {
-            await syncfs(core, true);
-            return await work(dir);
-        } finally {
-            core.FS.unmount(dir);
-        }
-    })();
 }
 
 // Checks an answer file against a level text as the explorer checks it at
@@ -175,11 +227,14 @@ async function bundledtext(name) {
     return new Uint8Array(await r.arrayBuffer());
 }
 
-// The level text a name stands for: the one its folder keeps (the text it
-// was last opened with), else the bundled one.
-function storedleveltext(core, dir, name) {
-    return readfile(core, `${dir}/${name}.TXT`);
-}
+// The page is being left: what a session saves now must be kept at once.
+let leaving = false;
+window.addEventListener("pagehide", () => {
+    leaving = true;
+});
+window.addEventListener("pageshow", () => {
+    leaving = false;
+});
 
 // One explorer session on a level.
 class Session {
@@ -213,21 +268,28 @@ class Session {
             end: async (code, notes) => {
                 this.code = code;
                 this.notes = notes;
+                // Only a session that saved has a new answer file to keep.
+                const saved = code === 0 ? readfile(this.core, `${folder(this.name)}/${this.name}.AWR`) : null;
+                if (saved && leaving) keepuntilnextvisit(`${this.name}.AWR`, saved);
                 try {
-                    await syncfs(this.core, false);
+                    if (saved) await putfile(`${this.name}.AWR`, saved);
                 } catch (e) {
+                    this.code = 1;
                     this.notes += `${e.message}\n`;
                 }
                 this.ended = true;
-                this.release();
+                await this.release();
                 this.settled();
                 for (const w of this.endwaiters.splice(0)) w();
             },
         };
+        const answers = await getfile(`${this.name}.AWR`);
+        await putfile(`${this.name}.TXT`, this.text);
         this.core = await newcore(hooks);
-        const dir = mountlevel(this.core, this.name);
-        await syncfs(this.core, true);
+        const dir = folder(this.name);
+        this.core.FS.mkdirTree(dir);
         this.core.FS.writeFile(`${dir}/${this.name}.TXT`, this.text);
+        if (answers) this.core.FS.writeFile(`${dir}/${this.name}.AWR`, answers);
         const started = this.whensettled();
         this.core.ccall("tessik_start", null, ["string"], [`${dir}/${this.name}`], { async: true });
         await started;
@@ -374,7 +436,7 @@ class Tessik {
         try {
             await s.start();
         } catch (e) {
-            release();
+            await release();
             this.session = null;
             this.changed();
             throw e;
@@ -416,13 +478,12 @@ class Tessik {
     // The level's text as it was last opened, or the bundled one.
     async leveltext(name) {
         if (this.session && this.session.name === name) return this.session.text;
-        const stored = await tooltask((core) => withlevel(core, name, (dir) => storedleveltext(core, dir, name)));
-        return stored || bundledtext(name);
+        return (await getfile(`${name}.TXT`)) || bundledtext(name);
     }
 
     answerFile(name) {
         const n = levelname(name);
-        return tooltask((core) => withlevel(core, n, (dir) => readfile(core, `${dir}/${n}.AWR`)));
+        return getfile(`${n}.AWR`);
     }
 
     // Work on a level's stored files under its lock; a session of this tab
@@ -435,22 +496,17 @@ class Tessik {
         try {
             return await work();
         } finally {
-            release();
+            await release();
             if (reopen) await this.start(reopen.name, reopen.text, reopen.bundled);
         }
     }
 
     async storeanswers(name, bytes) {
         const text = await this.leveltext(name);
-        await tooltask((core) =>
-            withlevel(core, name, async (dir) => {
-                const failure = checkanswers(core, name, text, bytes);
-                if (failure) throw new Error(failure);
-                if (!exists(core, `${dir}/${name}.TXT`)) core.FS.writeFile(`${dir}/${name}.TXT`, text);
-                core.FS.writeFile(`${dir}/${name}.AWR`, bytes);
-                await syncfs(core, false);
-            }),
-        );
+        const failure = await tooltask((core) => checkanswers(core, name, text, bytes));
+        if (failure) throw new Error(failure);
+        await putfile(`${name}.TXT`, text);
+        await putfile(`${name}.AWR`, bytes);
     }
 
     async putAnswerFile(name, bytes) {
@@ -461,14 +517,7 @@ class Tessik {
 
     async removeAnswerFile(name) {
         const n = levelname(name);
-        await this.underlock(n, () =>
-            tooltask((core) =>
-                withlevel(core, n, async (dir) => {
-                    if (exists(core, `${dir}/${n}.AWR`)) core.FS.unlink(`${dir}/${n}.AWR`);
-                    await syncfs(core, false);
-                }),
-            ),
-        );
+        await this.underlock(n, () => deletefile(`${n}.AWR`));
     }
 
     // Solves the level that is open from its stored answer file, records the
@@ -485,9 +534,7 @@ class Tessik {
         this.solving = true;
         try {
             return await this.underlock(s.name, async () => {
-                const answerFile = await tooltask((core) =>
-                    withlevel(core, s.name, (dir) => readfile(core, `${dir}/${s.name}.AWR`)),
-                );
+                const answerFile = await getfile(`${s.name}.AWR`);
                 const result = await solver.solve({
                     levelName: s.name,
                     levelText: s.text,
