@@ -189,9 +189,9 @@ def solutionkeys(native, level):
 
 
 class Site:
-    def __init__(self):
+    def __init__(self, directory=None):
         serve = os.path.join(SOURCE, "tools", "serve.py")
-        self.server = subprocess.Popen([sys.executable, serve, SITE, "--port", "0", "--quiet"],
+        self.server = subprocess.Popen([sys.executable, serve, directory or SITE, "--port", "0", "--quiet"],
                                        stdout=subprocess.PIPE, text=True)
         line = self.server.stdout.readline()
         if "http://" not in line:
@@ -632,6 +632,98 @@ class Solve(WebCase):
                 b.end()
 
 
+# A stand-in for the solver's module, in a copy of the site: it answers
+# from files the test puts beside it, says why it fails for 01first, and
+# notes what the page handed it.
+STANDIN = """
+export async function solve({ levelName, levelText, answerFile, threads, maxPositions, onProgress }) {
+    onProgress({ positions: 7, depth: 1 });
+    window.solvercalls = (window.solvercalls || []).concat([{ levelName, text: levelText.length,
+        answers: answerFile ? Array.from(answerFile.subarray(0, 16)) : null, size: answerFile ? answerFile.length : null,
+        threads, maxPositions }]);
+    if (levelName === "01first") throw new Error("No solution of up to 29 moves: stand-in");
+    const r = await fetch(`stand-in/${levelName}.AWR`);
+    return { moves: 3, positions: 336, answerFile: new Uint8Array(await r.arrayBuffer()) };
+}
+"""
+
+
+class SolveFlow(WebCase):
+    """What the page does around the solver: the stored file handed in, the
+    solution's file stored and the explorer opened again on it, a refusal said."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.native = Native()
+        cls.copy = tempfile.mkdtemp(prefix="tessweb-site-")
+        site = os.path.join(cls.copy, "site")
+        shutil.copytree(SITE, site)
+        with open(os.path.join(site, "solver.js"), "w") as f:
+            f.write(STANDIN)
+        os.mkdir(os.path.join(site, "stand-in"))
+        run = cls.native.tessolve("05gates")
+        assert run.returncode == 0, run.stderr
+        cls.solved = cls.native.answers("05gates")
+        with open(os.path.join(site, "stand-in", "05gates.AWR"), "wb") as f:
+            f.write(cls.solved)
+        with open(os.path.join(site, "stand-in", "03makeway.AWR"), "wb") as f:
+            f.write(b"not an answer file")
+        cls.site = Site(site)
+        cls.browser = Browser(cls.site)
+
+    @classmethod
+    def tearDownClass(cls):
+        super().tearDownClass()
+        shutil.rmtree(cls.copy, ignore_errors=True)
+
+    def test_the_solution_is_stored_and_shown(self):
+        b, n = self.browser, self.native
+        _, start, _ = n.tessex("05gates", keys(Down, Right, Enter, Right, Right, Down, Enter, Escape))
+        self.startlevel("05gates", start)
+        b.keys(keys(Down, Right))
+        result = b.call("return tessik.solve({threads: 2, maxPositions: 1000});")
+        self.assertEqual(result, {"moves": 3, "positions": 336})
+        call = b.call("return window.solvercalls.at(-1);")
+        self.assertEqual(call["levelName"], "05gates")
+        self.assertEqual((call["threads"], call["maxPositions"]), (2, 1000))
+        self.assertEqual(call["size"], len(start), "the stored answer file is handed in")
+        self.assertEqual(bytes(call["answers"]), start[:16])
+        self.assertEqual(b.answers("05gates"), self.solved)
+        # The explorer is open again on it: F9 goes to the win.
+        b.keys(F(9))
+        screen, _, _ = n.tessex("05gates", F(9), answers=self.solved)
+        self.assertSameScreen(b.screen(), screen, "F9 after the solve")
+        self.assertTrue(any("YOU HAVE WON!" in row for row in screen["text"]))
+        b.end()
+
+    def test_the_button_says_the_result(self):
+        b = self.browser
+        self.startlevel("05gates")
+        b.driver.find_element(By.ID, "solve").click()
+        status = b.driver.find_element(By.ID, "status")
+        for _ in range(100):
+            if status.text.startswith("Solved"):
+                break
+            time.sleep(0.1)
+        self.assertTrue(status.text.startswith("Solved in 3 moves (336 positions explored"), status.text)
+        self.assertIsNotNone(b.position())
+        b.end()
+
+    def test_a_refusal_is_said_and_nothing_is_replaced(self):
+        b, n = self.browser, self.native
+        for level, message in (("01first", "No solution of up to 29 moves: stand-in"),
+                               ("03makeway", "Damaged answer file")):
+            with self.subTest(level=level):
+                _, start, _ = n.tessex(level, keys(Down, Right, Enter, Right, Enter, Escape))
+                self.startlevel(level, start)
+                with self.assertRaises(WebError) as refused:
+                    b.call("return tessik.solve({});")
+                self.assertEqual(str(refused.exception), message)
+                self.assertEqual(b.answers(level), start)
+                self.assertIsNotNone(b.position(), "the explorer is open again")
+                b.end()
+
+
 def screenshot(path):
     site = Site()
     browser = Browser(site)
@@ -658,7 +750,7 @@ def screenshot(path):
         native.close()
 
 
-GROUPS = {"sessions": Sessions, "pictures": Pictures, "storage": Storage, "solve": Solve}
+GROUPS = {"sessions": [Sessions], "pictures": [Pictures], "storage": [Storage], "solve": [Solve, SolveFlow]}
 
 
 def main():
@@ -671,7 +763,7 @@ def main():
     if not os.path.isfile(os.path.join(SITE, "index.html")):
         print(f"browser_test: no site in {SITE!r}: build it with make web", file=sys.stderr)
         return 1
-    suite = unittest.defaultTestLoader.loadTestsFromTestCase(GROUPS[sys.argv[1]])
+    suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromTestCase(c) for c in GROUPS[sys.argv[1]])
     result = unittest.TextTestRunner(verbosity=2).run(suite)
     if not result.wasSuccessful():
         return 1
