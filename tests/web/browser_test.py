@@ -145,9 +145,16 @@ class Native:
             with open(os.path.join(self.dir, level + ".AWR"), "wb") as f:
                 f.write(answers)
 
-    def tessex(self, level, keybytes, answers=None):
-        """tessex LEVEL with the keys piped in: its screen and the answer file it saved."""
-        self.fresh(level, answers)
+    def tessex(self, level, keybytes, answers=None, text=None):
+        """tessex LEVEL with the keys piped in: its screen and the answer file it saved. A text
+        given is the level's, in LEVEL.txt."""
+        if text is None:
+            self.fresh(level, answers)
+        else:
+            self.fresh("01first")
+            os.unlink(os.path.join(self.dir, "01first.TXT"))
+            with open(os.path.join(self.dir, level + ".txt"), "wb") as f:
+                f.write(text)
         run = subprocess.run([os.environ["TESSEX"], level], cwd=self.dir, env=self.env(), input=bytes(keybytes),
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
         return screenof(run.stdout), self.answers(level), run.returncode
@@ -415,6 +422,22 @@ class Sessions(WebCase):
         # The page goes on from a stored file as tessex goes on from NAME.AWR.
         _, first, _ = self.native.tessex("03makeway", keys(Down, Right, Right, Right, Enter, Left, Enter, Escape))
         self.play("03makeway", [keys(Home, letter("A")), keys(Backspace, Down, Down)], answers=first)
+
+    def test_a_level_text_of_the_users_own(self):
+        # A level with LF line ends, as an editor saves it, and a byte above 127 as a piece,
+        # handed over as a string of those bytes.
+        b, n = self.browser, self.native
+        text = b"#######\n#@ \xdb\xdb .#\n#  ## ##\n#######\n!\n"
+        b.end()
+        b.removeanswers("mine")
+        b.call("return tessik.openText('mine.txt', args[0]);", text.decode("latin-1"))
+        moves = keys(Down, Right, Right, Right, Enter, Right, Enter, Left, Left, Enter, Right, Enter)
+        b.keys(moves)
+        screen, _, _ = n.tessex("mine", moves, text=text)
+        self.assertSameScreen(b.screen(), screen, "a level of the user's")
+        b.keys(Escape)
+        _, native, _ = n.tessex("mine", moves + Escape, text=text)
+        self.assertEqual(b.answers("mine"), native)
 
     def test_keyboard_and_buttons_of_the_page(self):
         # The browser's own keys reach the explorer as a terminal sends them.

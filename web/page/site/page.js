@@ -77,6 +77,7 @@ const context = canvas.getContext("2d");
 const image = context.createImageData(picturewidth, pictureheight);
 
 let shownboard = -1;  // the board changes that the picture shows
+let heardbells = 0;   // the bells that the screen has flashed for
 let walk = null;      // the solution being watched
 let walkstep = 0;
 let walktimer = null;
@@ -136,6 +137,7 @@ function drawpicture(pixels) {
 
 // A whole-number scale that fits beside the screen, at least 1.
 function scalepicture() {
+    if ($("play").hidden) return;
     const room = document.body.clientWidth - screenel.offsetWidth - 60;
     const k = Math.max(1, Math.floor(room / picturewidth));
     canvas.style.width = `${picturewidth * k}px`;
@@ -149,9 +151,16 @@ function refresh(session) {
         $("chooser").hidden = true;
         $("play").hidden = false;
         $("level-title").textContent = session.name;
-        scalepicture();
     }
     drawscreen(session);
+    scalepicture();
+    // The bell is seen: the screen's frame flashes.
+    if (session.bells !== heardbells) {
+        heardbells = session.bells;
+        screenel.classList.remove("bell");
+        void screenel.offsetWidth;
+        screenel.classList.add("bell");
+    }
     if (!walk && session.boardchanges() !== shownboard) {
         shownboard = session.boardchanges();
         drawpicture(session.picture());
@@ -234,6 +243,7 @@ async function openlevel(opening, title) {
     $("level-title").textContent = title;
     say("");
     shownboard = -1;
+    heardbells = 0;
     scalepicture();
     try {
         await opening();

@@ -463,16 +463,21 @@ class Tessik {
         return this.live().keys(Array.from(bytes));
     }
 
+    // The session whose explorer has drawn its screen.
+    shown() {
+        return this.session && this.session.core ? this.session : null;
+    }
+
     screen() {
-        return this.session ? this.session.screen() : null;
+        return this.shown() ? this.session.screen() : null;
     }
 
     position() {
-        return this.session && !this.session.ended ? this.session.position() : null;
+        return this.shown() && !this.session.ended ? this.session.position() : null;
     }
 
     picture() {
-        return this.session ? this.session.picture() : null;
+        return this.shown() ? this.session.picture() : null;
     }
 
     // The level's text as it was last opened, or the bundled one.
