@@ -155,6 +155,9 @@ class Native:
             os.unlink(os.path.join(self.dir, "01first.TXT"))
             with open(os.path.join(self.dir, level + ".txt"), "wb") as f:
                 f.write(text)
+            if answers is not None:
+                with open(os.path.join(self.dir, level + ".AWR"), "wb") as f:
+                    f.write(answers)
         run = subprocess.run([os.environ["TESSEX"], level], cwd=self.dir, env=self.env(), input=bytes(keybytes),
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
         return screenof(run.stdout), self.answers(level), run.returncode
@@ -597,6 +600,38 @@ class Storage(WebCase):
         self.assertSameScreen(b.screen(), screen, "on the uploaded file")
         b.removeanswers(level)
         self.assertIsNone(b.answers(level))
+
+    def test_a_file_for_another_text_is_left_alone(self):
+        # The level's text changed since its answer file was saved: the
+        # explorer stops as tessex does, the file stays, and the page can forget it.
+        b, n = self.browser, self.native
+        first = b"######\n#@  .#\n######\n!\n"
+        second = b"######\n#@ A.#\n######\n!\n"
+        moves = keys(Down, Right, Enter, Right, Enter)
+        b.end()
+        b.removeanswers("mine")
+        b.call("return tessik.openText('mine', args[0]);", first.decode("latin-1"))
+        b.keys(moves + Escape)
+        kept = b.answers("mine")
+        self.assertEqual(kept, n.tessex("mine", moves + Escape, text=first)[1])
+        b.call("return tessik.openText('mine', args[0]);", second.decode("latin-1"))
+        screen, _, code = n.tessex("mine", Enter, answers=kept, text=second)
+        self.assertEqual(code, 1)
+        self.assertSameScreen(b.screen(), screen, "the stop")
+        self.assertTrue(any("Damaged answer file" in row for row in screen["text"]))
+        b.keys(Enter)
+        self.assertEqual(b.answers("mine"), kept)
+        status = b.driver.find_element(By.ID, "status").text
+        self.assertIn("forget it to start afresh", status)
+        b.driver.find_element(By.ID, "forget").click()
+        b.driver.switch_to.alert.accept()
+        for _ in range(100):
+            if b.position() == 0:
+                break
+            time.sleep(0.1)
+        self.assertEqual(b.position(), 0, "the level starts afresh")
+        self.assertIsNone(b.answers("mine"))
+        b.end()
 
     def test_a_second_tab_leaves_an_open_level_alone(self):
         b, n = self.browser, self.native

@@ -98,9 +98,6 @@ bool fitsviewer(const tess::Board& b)
     return b.boardwidth <= viewer::largestlevel && b.boardheight <= viewer::largestlevel;
 }
 
-// The outcomes of tessik_checkanswers.
-enum CheckResult : int { answersloaded = 0, noanswers = 1, answersdamaged = 2, levelunreadable = 3, leveltoolarge = 4 };
-
 }  // namespace
 
 extern "C" {
@@ -182,21 +179,19 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* tessik_walkpicture(int k)
 }
 
 // Checks the answer file of the level at stem (stem.TXT, stem.AWR) as the
-// explorer checks it at its start, without writing anything.
-EMSCRIPTEN_KEEPALIVE int tessik_checkanswers(const char* stem)
+// explorer checks them at its start, without writing anything: an empty
+// text when the file may be used, else the explorer's message.
+EMSCRIPTEN_KEEPALIVE const char* tessik_checkanswers(const char* stem)
 {
     auto board = std::make_unique<tess::Board>();
     auto store = std::make_unique<tess::PosStore>();
     const std::string name(stem);
-    if (!tess::readleveltext(*board, name + ".TXT")) return levelunreadable;
+    if (!tess::readleveltext(*board, name + ".TXT")) return tess::nolevelmessage;
     tess::measurelevel(*board);
-    if (!tess::levelfits(*board)) return leveltoolarge;
-    switch (tess::readanswers(*store, *board, name)) {
-    case tess::AnswerLoad::loaded: return answersloaded;
-    case tess::AnswerLoad::fresh: return noanswers;
-    case tess::AnswerLoad::damaged: return answersdamaged;
-    }
-    return answersdamaged;
+    if (!tess::levelfits(*board)) return tess::toolargemessage;
+    // A file that cannot be read at all is no answer file either.
+    if (tess::readanswers(*store, *board, name) != tess::AnswerLoad::loaded) return tess::damagedmessage.data();
+    return "";
 }
 
 }  // extern "C"

@@ -167,8 +167,18 @@ function refresh(session) {
     }
     const ended = session.ended;
     $("reopen").hidden = !ended;
+    // The explorer's fatal stop shows its message and waits for a key.
+    const damaged = session.screen().text.some((row) => row.includes("Damaged answer file"));
+    if (!ended && session.screen().text.some((row) => row.includes("bring forth ye debugger!!"))) {
+        say(damaged
+            ? `The stored answer file does not fit ${session.name}: download it to keep it, or forget it to start afresh.`
+            : "The explorer stopped: press a key to end the session.", true);
+        return;
+    }
     if (ended && !tessik.solving) {
         if (session.code === 0) say(`The graph of ${session.name} is saved. Open the level again to go on.`);
+        else if (damaged)
+            say(`The stored answer file does not fit ${session.name}: download it to keep it, or forget it to start afresh.`, true);
         else say(`The session ended${session.notes ? `: ${session.notes.trim()}` : "."}`, true);
     }
 }
@@ -249,7 +259,8 @@ async function openlevel(opening, title) {
         await opening();
         refresh(tessik.session);
         screenel.focus();
-        if (tessik.session && !tessik.session.ended) say("Click the screen and play with the keyboard; Escape saves and ends.");
+        if (tessik.session && !tessik.session.ended && tessik.position() !== null)
+            say("Click the screen and play with the keyboard; Escape saves and ends.");
     } catch (e) {
         say(e.message === busymessage ? `${title}: the level is open in another tab; it is left alone here.` : e.message, true);
     }
@@ -310,6 +321,24 @@ $("answerfile").addEventListener("change", async (event) => {
         say(`Stored ${file.name} as the answer file of ${s.name}.`);
     } catch (e) {
         say(`${file.name}: ${e.message}; nothing was replaced.`, true);
+    }
+});
+
+// An answer file that the explorer refuses (say, one kept for an older text
+// of a level of your own) is forgotten here, as it would be deleted beside
+// the level: the level starts afresh.
+$("forget").addEventListener("click", async () => {
+    const s = tessik.session;
+    if (!s) return;
+    if (!window.confirm(`Forget the answer file of ${s.name}? Every position stored for it is lost.`)) return;
+    try {
+        await tessik.removeAnswerFile(s.name);
+        if (tessik.session && tessik.session.ended) await tessik.start(s.name, s.text, s.bundled);
+        shownboard = -1;
+        refresh(tessik.session);
+        say(`The answer file of ${s.name} is forgotten; the level starts afresh.`);
+    } catch (e) {
+        say(e.message, true);
     }
 });
 

@@ -18,15 +18,7 @@ export const rows = 25;
 export const picturewidth = 640;
 export const pictureheight = 480;
 
-export const damagedmessage = "Damaged answer file";
 export const busymessage = "Level is open in another tab.";
-
-// Messages of the explorer's start-up that the page says as they are.
-const checkmessages = {
-    2: damagedmessage,
-    3: "Can't find file, din loof",
-    4: "Level too large",
-};
 
 let compiled = null;
 
@@ -204,9 +196,7 @@ function checkanswers(core, name, leveltext, answers) {
     core.FS.writeFile(`${stem}.TXT`, leveltext);
     core.FS.writeFile(`${stem}.AWR`, answers);
     try {
-        const result = core.ccall("tessik_checkanswers", "number", ["string"], [stem]);
-        if (result === 0) return null;
-        return checkmessages[result] || damagedmessage;
+        return core.ccall("tessik_checkanswers", "string", ["string"], [stem]) || null;
     } finally {
         core.FS.unlink(`${stem}.TXT`);
         core.FS.unlink(`${stem}.AWR`);
@@ -434,7 +424,8 @@ class Tessik {
         s.listeners.push(() => this.changed());
         this.session = s;
         try {
-            await s.start();
+            s.ready = s.start();
+            await s.ready;
         } catch (e) {
             await release();
             this.session = null;
@@ -459,8 +450,10 @@ class Tessik {
         return this.session;
     }
 
-    keys(bytes) {
-        return this.live().keys(Array.from(bytes));
+    async keys(bytes) {
+        const s = this.live();
+        await s.ready;
+        return s.keys(Array.from(bytes));
     }
 
     // The session whose explorer has drawn its screen.
