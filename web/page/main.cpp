@@ -8,10 +8,11 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
+#include <vector>
 
 #include "explorer/commandloop.hpp"
+#include "explorer/screengrid.hpp"
 #include "explorer/startup.hpp"
 #include "files/answerfile.hpp"
 #include "files/levelfile.hpp"
@@ -60,7 +61,6 @@ struct Shown {
 struct Page {
     tessweb::WebTerminal term;
     Shown shown;
-    bool started = false;
     viewer::Graphics g;
     viewer::Level lv;
     viewer::Walk walk;
@@ -106,9 +106,7 @@ extern "C" {
 // `tessex path` runs it. Returns only through the page's end of the session.
 EMSCRIPTEN_KEEPALIVE void tessik_start(const char* path)
 {
-    Page& p = page();
-    p.started = true;
-    tess::runexplorer(p.term, std::string(path), noteshown);
+    tess::runexplorer(page().term, std::string(path), noteshown);
 }
 
 // Keys for the explorer, as a pipe gives them to tessex.
