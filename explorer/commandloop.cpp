@@ -343,6 +343,7 @@ void commandloop(Explorer& e)
             e.showny = e.board.cursory;
         }
         cursortocell(e.con, e.board.cursorx, e.board.cursory);
+        if (e.keywait) e.keywait(e);
         actonkey(e, getkey(e.con));
     }
 }

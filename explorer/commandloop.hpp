@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -21,6 +22,13 @@ namespace tess {
 // The random jumps draw from this generator, seeded alike in every run so
 // that a scripted run reaches the same positions everywhere.
 constexpr std::uint32_t randomseed = 34;
+
+struct Explorer;
+
+// Called each time the command loop waits for a key, with everything the
+// keys so far did drawn: a front end that shows more than the terminal's
+// screen (the web page's picture of the board) reads the explorer here.
+using KeyWait = std::function<void(const Explorer&)>;
 
 struct Explorer {
     Console& con;
@@ -42,6 +50,7 @@ struct Explorer {
     // the mark on the screen is up to date.
     MarkGrid marked{};
     std::uint8_t markshown = 0;
+    KeyWait keywait{};
 };
 
 // Makes curpos the position on the screen: the store's fullness checked,

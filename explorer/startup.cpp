@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "explorer/commandloop.hpp"
 #include "explorer/primitives.hpp"
@@ -48,7 +49,7 @@ LevelPath playedlevel(Console& con, std::string_view name)
 
 }  // namespace
 
-void runexplorer(Terminal& term, const std::optional<std::string>& name)
+void runexplorer(Terminal& term, const std::optional<std::string>& name, KeyWait keywait)
 {
     Console con{term};
     auto board = std::make_unique<Board>();
@@ -91,6 +92,7 @@ void runexplorer(Terminal& term, const std::optional<std::string>& name)
     e.board.cursory = 0;
     e.curpos = 0;
     e.colourscheme = 4;
+    e.keywait = std::move(keywait);
     commandloop(e);
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "explorer/commandloop.hpp"
 #include "explorer/terminal.hpp"
 
 namespace tess {
@@ -17,7 +18,9 @@ constexpr const char* namepromptext = "Enter name of file to analyze: ";
 // name the prompt is left out, and a level that cannot be opened ends the run
 // at once with a line on standard error. A level found where it may not be
 // written is played as a copy in the user's levels, said on standard error.
-[[noreturn]] void runexplorer(Terminal& term, const std::optional<std::string>& name = std::nullopt);
+// keywait, when given, is called each time the command loop waits for a key.
+[[noreturn]] void runexplorer(Terminal& term, const std::optional<std::string>& name = std::nullopt,
+                              KeyWait keywait = {});
 
 }  // namespace tess
 

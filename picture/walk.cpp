@@ -3,7 +3,9 @@
 
 #include <memory>
 
+#include "picture/panel.hpp"
 #include "picture/positions.hpp"
+#include "picture/renderer.hpp"
 #include "rules/move.hpp"
 #include "rules/movesearch.hpp"
 
@@ -84,6 +86,14 @@ void showframe(Level& lv, const Frame& f)
 std::string movestatus(std::int32_t k, std::int32_t m)
 {
     return "Move " + std::to_string(k) + " of " + std::to_string(m);
+}
+
+void drawframe(Graphics& g, Level& lv, std::string_view t, std::string_view u, const Frame& f, std::int32_t moves)
+{
+    g.pixels.fill(black);
+    showframe(lv, f);
+    setupscreen(g, t, u, movestatus(f.move, moves));
+    drawcells(g, lv);
 }
 
 void buildwalk(Walk& w, const tess::PosStore& s, tess::Board& b, const std::vector<std::int32_t>& path, Steps steps)

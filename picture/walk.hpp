@@ -8,9 +8,11 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "graph/posstore.hpp"
+#include "picture/graphics.hpp"
 #include "picture/loading.hpp"
 #include "rules/board.hpp"
 
@@ -44,6 +46,11 @@ void showframe(Level& lv, const Frame& f);
 
 // "Move k of M".
 std::string movestatus(std::int32_t k, std::int32_t m);
+
+// One picture of a walk of that many moves on a cleared screen: the panel
+// with level number t and name u, "Move k of M" in the right status bar,
+// and the frame's board, put into lv.
+void drawframe(Graphics& g, Level& lv, std::string_view t, std::string_view u, const Frame& f, std::int32_t moves);
 
 // The walk along path, each position the parent of the next: the first
 // position, then for each move its pushes one by one (pushes) or at once

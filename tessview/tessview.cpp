@@ -91,15 +91,7 @@ std::string loadstored(Viewer& v, const ShowOptions& o)
 
 std::int32_t stepdelay(const ShowOptions& o) { return o.delayms > 0 ? o.delayms : defaultdelay(o.steps); }
 
-// One picture of the walk on a cleared screen: the panel with "Move k of M"
-// in the right status bar, and the board.
-void drawframe(Viewer& v, const Frame& f)
-{
-    v.g.pixels.fill(black);
-    showframe(v.lv, f);
-    setupscreen(v.g, v.t, v.u, movestatus(f.move, v.walk.moves));
-    drawcells(v.g, v.lv);
-}
+void drawframe(Viewer& v, const Frame& f) { viewer::drawframe(v.g, v.lv, v.t, v.u, f, v.walk.moves); }
 
 // What a picture written to a file keeps: with --board the board that the
 // level takes, else the whole screen.

@@ -1,0 +1,195 @@
+// The web edition's entry points: the page starts the explorer on a level
+// that it put on the file system, hands it keys, and reads back the screen,
+// the position shown and the viewer's picture of the board; it walks the
+// shortest known solution in pictures; and it checks an answer file as the
+// explorer checks it before it stores one. Each explorer session runs in an
+// instance of its own, as each tessex run is a process of its own.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "explorer/commandloop.hpp"
+#include "explorer/screengrid.hpp"
+#include "explorer/startup.hpp"
+#include "files/answerfile.hpp"
+#include "files/levelfile.hpp"
+#include "graph/posstore.hpp"
+#include "picture/graphics.hpp"
+#include "picture/loading.hpp"
+#include "picture/panel.hpp"
+#include "picture/positions.hpp"
+#include "picture/renderer.hpp"
+#include "picture/walk.hpp"
+#include "rules/level.hpp"
+#include "web/page/webterminal.hpp"
+
+namespace {
+
+// The viewer's texts when none is given: level number 1, named NAMELESS.
+constexpr const char* picturenumber = "1";
+constexpr const char* picturename = "NAMELESS";
+
+// The canvas under the viewer's drawing: always there, always 640 x 480;
+// the page copies the frame buffer itself.
+class CanvasScreen final : public viewer::Screen {
+public:
+    int open(int& maxx, int& maxy) override
+    {
+        maxx = viewer::screenwidth - 1;
+        maxy = viewer::screenheight - 1;
+        return viewer::grok;
+    }
+    bool waitkey(const viewer::Graphics&) override { return true; }
+    void close() override {}
+};
+
+// What the page reads of the explorer between keys: the board as it is on
+// the screen (a push under way included), its position, and the store.
+struct Shown {
+    tess::Board board;
+    std::int32_t position = 0;
+    bool picked = false;
+    const tess::PosStore* store = nullptr;
+    // Counts the changes of the board's cells, so that the page draws the
+    // picture again only when it changed.
+    std::int32_t boardchanges = 0;
+};
+
+struct Page {
+    tessweb::WebTerminal term;
+    Shown shown;
+    viewer::Graphics g;
+    viewer::Level lv;
+    viewer::Walk walk;
+    tess::Board walkboard;
+};
+
+Page& page()
+{
+    static auto p = std::make_unique<Page>();
+    return *p;
+}
+
+void noteshown(const tess::Explorer& e)
+{
+    Shown& s = page().shown;
+    if (s.boardchanges == 0 || s.board.board != e.board.board || s.board.boardwidth != e.board.boardwidth) ++s.boardchanges;
+    s.board = e.board;
+    s.position = e.curpos;
+    s.picked = e.picked != 0;
+    s.store = &e.store;
+}
+
+// A fresh screen in the viewer's start state: black, white drawing and fill.
+viewer::Graphics& cleargraphics()
+{
+    CanvasScreen screen;
+    viewer::Graphics& g = page().g;
+    g = viewer::Graphics{};
+    viewer::initgraph(g, screen);
+    return g;
+}
+
+bool fitsviewer(const tess::Board& b)
+{
+    return b.boardwidth <= viewer::largestlevel && b.boardheight <= viewer::largestlevel;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Runs the explorer on the level at path (NAME, NAME.TXT beside NAME.AWR) as
+// `tessex path` runs it. Returns only through the page's end of the session.
+EMSCRIPTEN_KEEPALIVE void tessik_start(const char* path)
+{
+    tess::runexplorer(page().term, std::string(path), noteshown);
+}
+
+// Keys for the explorer, as a pipe gives them to tessex.
+EMSCRIPTEN_KEEPALIVE void tessik_keys(const unsigned char* bytes, int count)
+{
+    page().term.givekeys({reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(count)});
+}
+
+EMSCRIPTEN_KEEPALIVE const unsigned char* tessik_screenchars() { return page().term.screen().characters().data(); }
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* tessik_screenattrs() { return page().term.screen().attributes().data(); }
+EMSCRIPTEN_KEEPALIVE int tessik_cursor()
+{
+    const tess::ScreenGrid& s = page().term.screen();
+    return s.cursorrow() * tess::screencolumns + s.cursorcolumn();
+}
+
+// The position shown, or -1 before the first screen of the board.
+EMSCRIPTEN_KEEPALIVE int tessik_position() { return page().shown.store ? page().shown.position : -1; }
+EMSCRIPTEN_KEEPALIVE int tessik_picked() { return page().shown.picked ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int tessik_boardchanges() { return page().shown.boardchanges; }
+
+// The viewer's 640 x 480 frame of the board on the screen, drawn as
+// `tessview --position N` draws a stored position; null before the board is
+// shown, or for a level larger than the viewer draws.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* tessik_picture()
+{
+    Page& p = page();
+    if (!p.shown.store || !fitsviewer(p.shown.board)) return nullptr;
+    viewer::Graphics& g = cleargraphics();
+    viewer::boardfromposition(p.lv, p.shown.board);
+    viewer::setupscreen(g, picturenumber, picturename);
+    viewer::drawcells(g, p.lv);
+    return g.pixels.data();
+}
+
+// Walks the shortest known solution of the explorer's store, one push a
+// step, as `tessview --solution` does: the number of steps, 0 when no
+// solution is known, -1 when there is nothing to walk (no board shown, a
+// level larger than the viewer draws, parents that loop).
+EMSCRIPTEN_KEEPALIVE int tessik_walk()
+{
+    Page& p = page();
+    if (!p.shown.store || !fitsviewer(p.shown.board)) return -1;
+    const std::int32_t won = viewer::bestwon(*p.shown.store);
+    if (won < 0) return 0;
+    const std::vector<std::int32_t> path = viewer::pathto(*p.shown.store, won);
+    if (path.empty()) return -1;
+    p.walkboard = p.shown.board;
+    viewer::buildwalk(p.walk, *p.shown.store, p.walkboard, path, viewer::Steps::pushes);
+    return static_cast<int>(p.walk.frames.size());
+}
+
+EMSCRIPTEN_KEEPALIVE int tessik_walkmoves() { return page().walk.moves; }
+EMSCRIPTEN_KEEPALIVE int tessik_walkmove(int k)
+{
+    const viewer::Walk& w = page().walk;
+    return k >= 0 && static_cast<std::size_t>(k) < w.frames.size() ? w.frames[static_cast<std::size_t>(k)].move : -1;
+}
+
+// Step k of the walk, with "Move k of M" in the right status bar.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* tessik_walkpicture(int k)
+{
+    Page& p = page();
+    if (k < 0 || static_cast<std::size_t>(k) >= p.walk.frames.size()) return nullptr;
+    viewer::Graphics& g = cleargraphics();
+    viewer::drawframe(g, p.lv, picturenumber, picturename, p.walk.frames[static_cast<std::size_t>(k)], p.walk.moves);
+    return g.pixels.data();
+}
+
+// Checks the answer file of the level at stem (stem.TXT, stem.AWR) as the
+// explorer checks them at its start, without writing anything: an empty
+// text when the file may be used, else the explorer's message.
+EMSCRIPTEN_KEEPALIVE const char* tessik_checkanswers(const char* stem)
+{
+    auto board = std::make_unique<tess::Board>();
+    auto store = std::make_unique<tess::PosStore>();
+    const std::string name(stem);
+    if (!tess::readleveltext(*board, name + ".TXT")) return tess::nolevelmessage;
+    tess::measurelevel(*board);
+    if (!tess::levelfits(*board)) return tess::toolargemessage;
+    // A file that cannot be read at all is no answer file either.
+    if (tess::readanswers(*store, *board, name) != tess::AnswerLoad::loaded) return tess::damagedmessage.data();
+    return "";
+}
+
+}  // extern "C"
