@@ -71,15 +71,23 @@ void unmappages(void* p, std::size_t bytes)
 void resizepageblock(PageBlock& block, std::size_t bytes)
 {
     const std::size_t had = block.get_deleter().bytes;
-    if (!block || had == 0 || bytes == 0 || checked) {
+    const auto copyinto = [&] {
         PageBlock grown = newpageblock(bytes);
         if (block) std::memcpy(grown.get(), block.get(), std::min(had, bytes));
         block = std::move(grown);
+    };
+    if (!block || had == 0 || bytes == 0 || checked) {
+        copyinto();
         return;
     }
     if (pagebytes(had) != pagebytes(bytes)) {
         void* p = ::mremap(block.get(), pagebytes(had), pagebytes(bytes), MREMAP_MAYMOVE);
-        if (p == MAP_FAILED) throw std::bad_alloc();
+        // Where pages cannot be moved (WebAssembly's one linear memory has
+        // no mremap), they are copied.
+        if (p == MAP_FAILED) {
+            copyinto();
+            return;
+        }
         (void)block.release();
         block.reset(static_cast<std::uint8_t*>(p));
     }
