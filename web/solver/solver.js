@@ -10,7 +10,8 @@
 // shortest solution, the positions the search saw (as tessolve counts them)
 // and the new answer file, byte for byte the one `tessolve NAME` writes from
 // the same files; also notation (each move as the panel writes it) and note
-// (what the answer file could not take of the solution, or ""). It rejects
+// (what the answer file could not take of the solution, or "") and threads
+// (how many the search ran on). It rejects
 // with an Error whose message is tessolve's: no solution, a limit reached, a
 // damaged answer file, a level with nothing to solve.
 //
@@ -72,6 +73,7 @@ export async function solve({ levelName, levelText, answerFile = null, threads, 
             answerFile: result.answerFile,
             notation: result.notation,
             note: result.note,
+            threads: count,
         };
     } finally {
         worker.terminate();
