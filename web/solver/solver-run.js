@@ -15,9 +15,10 @@
 
     // request: {levelName, levelText, answerFile, threads, maxPositions,
     // maxMemory}, levelText and answerFile (or null) as Uint8Array. Returns
-    // {status, message, positions} with, once solved (status 0), moves (the
-    // count), notation (each move as the panel writes it), note (what the
-    // answer file could not take, or "") and answerFile (a Uint8Array).
+    // {status, message, positions, seconds} (seconds: the search's own time)
+    // with, once solved (status 0), moves (the count), notation (each move
+    // as the panel writes it), note (what the answer file could not take, or
+    // "") and answerFile (a Uint8Array).
     function runsolve(module, request) {
         const name = put(module, new TextEncoder().encode(String(request.levelName || "level") + "\0"));
         const level = put(module, request.levelText);
@@ -36,6 +37,7 @@
             status,
             message: module.UTF8ToString(module._solvemessage()),
             positions: module._solvepositions(),
+            seconds: module._solveseconds(),
         };
         if (status === 0) {
             result.notation = module.UTF8ToString(module._solvemoves()).split("\n").filter((line) => line !== "");

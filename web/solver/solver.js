@@ -11,7 +11,8 @@
 // and the new answer file, byte for byte the one `tessolve NAME` writes from
 // the same files; also notation (each move as the panel writes it) and note
 // (what the answer file could not take of the solution, or "") and threads
-// (how many the search ran on). It rejects
+// (how many the search ran on) and seconds (the search's own time, as
+// tessolve's "Time:" line counts it). It rejects
 // with an Error whose message is tessolve's: no solution, a limit reached, a
 // damaged answer file, a level with nothing to solve.
 //
@@ -74,6 +75,7 @@ export async function solve({ levelName, levelText, answerFile = null, threads, 
             notation: result.notation,
             note: result.note,
             threads: count,
+            seconds: result.seconds,
         };
     } finally {
         worker.terminate();

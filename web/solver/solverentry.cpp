@@ -40,6 +40,7 @@ struct Outcome {
     std::string note;     // what the answer file could not take of the solution
     std::vector<std::uint8_t> answers;
     double positions = 0;
+    double seconds = 0;  // the search alone, as tessolve's "Time:" line counts it
 };
 
 Outcome last;
@@ -93,7 +94,9 @@ int run(const std::string& levelpath, std::span<const unsigned char> level,
 
     auto solver = std::make_unique<Solver>();
     setupsolver(*solver, *board);
+    const double started = emscripten_get_now();
     SearchResult result = solve(*solver, options);
+    last.seconds = (emscripten_get_now() - started) / 1000;
     last.positions = static_cast<double>(result.positions);
     if (result.outcome != SearchOutcome::solved) {
         last.message = lines(outcometext(result, options, sources));
@@ -159,5 +162,6 @@ EMSCRIPTEN_KEEPALIVE const char* solvenote() { return last.note.c_str(); }
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* solveanswers() { return last.answers.data(); }
 EMSCRIPTEN_KEEPALIVE int solveanswerlength() { return static_cast<int>(last.answers.size()); }
 EMSCRIPTEN_KEEPALIVE double solvepositions() { return last.positions; }
+EMSCRIPTEN_KEEPALIVE double solveseconds() { return last.seconds; }
 
 }
