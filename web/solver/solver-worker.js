@@ -13,21 +13,40 @@ function brokenoff(error) {
     return "The solver stopped: " + text;
 }
 
+// The module of the build asked for. Where the threaded one cannot be made
+// (a browser that gives no shared memory of that size), the search runs on
+// one thread.
+async function instantiate(threaded, threads) {
+    const common = {
+        onprogress: (positions, depth) => self.postMessage({ progress: { positions, depth } }),
+        print: () => {},
+        printErr: () => {},
+    };
+    if (threaded) {
+        try {
+            importScripts("solver-threads.js");
+            const module = await self.createSolverThreads({
+                ...common,
+                // The workers of the threads beside this one, made before the run.
+                poolsize: threads - 1,
+                mainScriptUrlOrBlob: new URL("solver-threads.js", self.location.href).href,
+            });
+            return { module, threads };
+        } catch (error) {
+            // On to the build on one thread.
+        }
+    }
+    importScripts("solver-single.js");
+    return { module: await self.createSolverSingle(common), threads: 1 };
+}
+
 self.onmessage = async (event) => {
     const { threaded, request } = event.data;
-    const script = threaded ? "solver-threads.js" : "solver-single.js";
     try {
-        importScripts("solver-run.js", script);
-        const factory = threaded ? self.createSolverThreads : self.createSolverSingle;
-        const module = await factory({
-            // The workers of the threads beside this one, made before the run.
-            poolsize: threaded ? request.threads - 1 : 0,
-            mainScriptUrlOrBlob: new URL(script, self.location.href).href,
-            onprogress: (positions, depth) => self.postMessage({ progress: { positions, depth } }),
-            print: () => {},
-            printErr: () => {},
-        });
-        const result = self.runsolve(module, request);
+        importScripts("solver-run.js");
+        const { module, threads } = await instantiate(threaded, request.threads);
+        const result = self.runsolve(module, { ...request, threads });
+        result.threads = threads;
         self.postMessage({ result }, result.answerFile ? [result.answerFile.buffer] : []);
     } catch (error) {
         self.postMessage({ result: { status: 2, message: brokenoff(error), positions: 0 } });

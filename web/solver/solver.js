@@ -74,7 +74,7 @@ export async function solve({ levelName, levelText, answerFile = null, threads, 
             answerFile: result.answerFile,
             notation: result.notation,
             note: result.note,
-            threads: count,
+            threads: result.threads,
             seconds: result.seconds,
         };
     } finally {
