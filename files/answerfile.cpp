@@ -52,11 +52,11 @@ bool readimage(int fd, PosStore& s, std::size_t& got)
     }
 }
 
-// Reads the image from fd, closes it and checks it, as a whole and against
+// Checks the image of `length` bytes in the area, as a whole and against
 // the level of b: its position 0 must be the level's start. Every program
-// that reads an answer file comes through here, so all of them take and
-// refuse the same files. The index is rebuilt for an image that passes; b
-// is left as parselevel and relabelpieces make it.
+// that reads an answer file, from the disk or as bytes, comes through here,
+// so all of them take and refuse the same files. The index is rebuilt for an
+// image that passes; b is left as parselevel and relabelpieces make it.
 bool checkedimage(PosStore& s, Board& b, std::size_t length)
 {
     if (!validanswers(s, length) || !startmatches(s, b)) return false;
@@ -64,6 +64,7 @@ bool checkedimage(PosStore& s, Board& b, std::size_t length)
     return true;
 }
 
+// Reads the image from fd, closes it and checks it.
 bool readchecked(int fd, PosStore& s, Board& b)
 {
     std::size_t got = 0;
