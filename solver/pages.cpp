@@ -26,6 +26,17 @@ constexpr bool checked = false;
 constexpr bool checked = false;
 #endif
 
+// WebAssembly's memory is one heap that grows and never shrinks, and its mmap
+// is the allocator's memalign to a 64 KiB page, which would lose most of a
+// page beside each table block. There the pages come from the allocator,
+// which takes back what is freed for the next block.
+#if defined(__EMSCRIPTEN__)
+constexpr bool oneheap = true;
+#else
+constexpr bool oneheap = false;
+#endif
+constexpr bool fromallocator = checked || oneheap;
+
 std::size_t pagesize()
 {
     static const std::size_t size = [] {
@@ -48,7 +59,7 @@ void* mappages(std::size_t bytes)
     if (bytes == 0) return nullptr;
     // More than the address space can hold (a quarter of it on 64 bits).
     if (bytes > std::numeric_limits<std::size_t>::max() / 4) throw std::bad_alloc();
-    if constexpr (checked) {
+    if constexpr (fromallocator) {
         void* p = std::calloc(bytes, 1);
         if (p == nullptr) throw std::bad_alloc();
         return p;
@@ -61,7 +72,7 @@ void* mappages(std::size_t bytes)
 void unmappages(void* p, std::size_t bytes)
 {
     if (p == nullptr) return;
-    if constexpr (checked) {
+    if constexpr (fromallocator) {
         std::free(p);
         return;
     }
@@ -71,23 +82,15 @@ void unmappages(void* p, std::size_t bytes)
 void resizepageblock(PageBlock& block, std::size_t bytes)
 {
     const std::size_t had = block.get_deleter().bytes;
-    const auto copyinto = [&] {
+    if (!block || had == 0 || bytes == 0 || fromallocator) {
         PageBlock grown = newpageblock(bytes);
         if (block) std::memcpy(grown.get(), block.get(), std::min(had, bytes));
         block = std::move(grown);
-    };
-    if (!block || had == 0 || bytes == 0 || checked) {
-        copyinto();
         return;
     }
     if (pagebytes(had) != pagebytes(bytes)) {
         void* p = ::mremap(block.get(), pagebytes(had), pagebytes(bytes), MREMAP_MAYMOVE);
-        // Where pages cannot be moved (WebAssembly's one linear memory has
-        // no mremap), they are copied.
-        if (p == MAP_FAILED) {
-            copyinto();
-            return;
-        }
+        if (p == MAP_FAILED) throw std::bad_alloc();
         (void)block.release();
         block.reset(static_cast<std::uint8_t*>(p));
     }
