@@ -47,9 +47,10 @@ Outcome last;
 
 // The most the solver may hold where the page names no bound: the linear
 // memory may grow to 2 GiB, and below that room is kept for the program, the
-// level's position store, what the allocator loses to the pages' alignment
-// and the copy a table makes as it grows, so that the search stops at its
-// own bound, with tessolve's message, before the browser refuses memory.
+// level's position store, the allocator's own losses and a table's growth
+// past the bound before the search sees it (a search stopped at 384 MiB held
+// a heap of 425 MiB), so that the search stops at its own bound, with
+// tessolve's message, before the browser refuses memory.
 constexpr std::size_t browsermemory = std::size_t{1536} << 20;
 
 EM_JS(void, showprogress, (double positions, int depth), {
