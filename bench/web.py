@@ -177,6 +177,7 @@ PAGEREADY = """
 const done = arguments[0];
 (function wait() {
     if (window.tessik) done(performance.now());
+    else if (performance.now() > 60000) done(null);
     else setTimeout(wait, 5);
 })();
 """
@@ -213,7 +214,11 @@ def pagefigures(args, served, driver, scratch):
     ready, opened = [], []
     for _ in range(args.runs):
         driver.get(served.url)
-        ready.append(driver.execute_async_script(PAGEREADY))
+        at = driver.execute_async_script(PAGEREADY)
+        if at is None:
+            print("  the page shows no window.tessik within a minute")
+            return
+        ready.append(at)
         r = driver.execute_async_script(OPEN, LEVEL, None)
         if "error" in r:
             print("  tessik.open: " + r["error"])
