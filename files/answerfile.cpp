@@ -52,19 +52,25 @@ bool readimage(int fd, PosStore& s, std::size_t& got)
     }
 }
 
-// Reads the image from fd, closes it and checks it, as a whole and against
+// Checks the image of `length` bytes in the area, as a whole and against
 // the level of b: its position 0 must be the level's start. Every program
-// that reads an answer file comes through here, so all of them take and
-// refuse the same files. The index is rebuilt for an image that passes; b
-// is left as parselevel and relabelpieces make it.
+// that reads an answer file, from the disk or as bytes, comes through here,
+// so all of them take and refuse the same files. The index is rebuilt for an
+// image that passes; b is left as parselevel and relabelpieces make it.
+bool checkedimage(PosStore& s, Board& b, std::size_t length)
+{
+    if (!validanswers(s, length) || !startmatches(s, b)) return false;
+    rebuildindex(s);
+    return true;
+}
+
+// Reads the image from fd, closes it and checks it.
 bool readchecked(int fd, PosStore& s, Board& b)
 {
     std::size_t got = 0;
     bool readok = readimage(fd, s, got);
     ::close(fd);
-    if (!readok || !validanswers(s, got) || !startmatches(s, b)) return false;
-    rebuildindex(s);
-    return true;
+    return readok && checkedimage(s, b, got);
 }
 
 // A failed write of any piece fails the whole image; a short one is taken
@@ -349,6 +355,27 @@ AnswerLoad readanswers(PosStore& s, const Board& b, std::string_view name)
     // The start is built on a copy: the caller's board stays as it was.
     auto start = std::make_unique<Board>(b);
     return readchecked(fd, s, *start) ? AnswerLoad::loaded : AnswerLoad::damaged;
+}
+
+AnswerLoad takeanswers(PosStore& s, Board& b, std::optional<std::span<const std::uint8_t>> image)
+{
+    setgeometry(s, b.areawidth, b.areaheight);
+    if (!image) {
+        freshstore(s, b);
+        return AnswerLoad::fresh;
+    }
+    s.area.fill(0);
+    ++s.edits;
+    if (image->size() > areasize) return AnswerLoad::damaged;
+    std::copy(image->begin(), image->end(), s.area.begin());
+    return checkedimage(s, b, image->size()) ? AnswerLoad::loaded : AnswerLoad::damaged;
+}
+
+std::span<const std::uint8_t> answerimage(const PosStore& s)
+{
+    const std::size_t length = answerlength(s);
+    if (length > areasize) return {};
+    return {s.area.data(), length};
 }
 
 bool saveanswers(const PosStore& s, std::string_view name, SaveFailure& failure)

@@ -5,6 +5,9 @@
 #define TESS_FILES_ANSWERFILE_HPP
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -45,6 +48,15 @@ AnswerLoad loadanswers(PosStore& s, Board& b, std::string_view name);
 // means that no file could be opened, and errno then says why. The board is
 // not touched.
 AnswerLoad readanswers(PosStore& s, const Board& b, std::string_view name);
+
+// For a front end that is handed the answer file's bytes rather than its
+// path: takes them as loadanswers takes the file, with the same checks, or
+// builds the fresh store where there is no file (nullopt).
+AnswerLoad takeanswers(PosStore& s, Board& b, std::optional<std::span<const std::uint8_t>> image);
+
+// The answer image of the store: the bytes saveanswers writes; empty where a
+// used slot lies outside the area, which saveanswers refuses too.
+std::span<const std::uint8_t> answerimage(const PosStore& s);
 
 // What a failed save leaves for the caller to say and to do.
 struct SaveFailure {

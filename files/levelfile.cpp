@@ -54,7 +54,30 @@ bool crfollows(int fd)
     }
 }
 
+// The line-end rule over the first bytes of a file, once it is known whether
+// the file holds a CR anywhere.
+std::size_t fitlineends(std::span<const unsigned char> text, bool anycr, std::span<unsigned char> out)
+{
+    if (anycr) {
+        std::copy(text.begin(), text.end(), out.begin());
+        return text.size();
+    }
+    return widenlinefeeds(text, out);
+}
+
 }  // namespace
+
+std::size_t leveltextof(std::span<const unsigned char> file, std::span<unsigned char> out)
+{
+    std::span<const unsigned char> text = file.first(std::min({file.size(), out.size(), static_cast<std::size_t>(levelsize)}));
+    return fitlineends(text, holdscr(file), out);
+}
+
+void setlevelbytes(Board& b, std::span<const unsigned char> file)
+{
+    std::array<unsigned char, levelsize> text;
+    setleveltext(b, {text.data(), leveltextof(file, text)});
+}
 
 LevelFile::~LevelFile()
 {
@@ -84,11 +107,7 @@ std::optional<std::size_t> LevelFile::readtext(std::span<unsigned char> out)
     std::optional<std::size_t> n = readupto(fd, room);
     if (!n) return std::nullopt;
     std::span<const unsigned char> text{raw.data(), *n};
-    if (holdscr(text) || (*n == room.size() && crfollows(fd))) {
-        std::copy(text.begin(), text.end(), out.begin());
-        return *n;
-    }
-    return widenlinefeeds(text, out);
+    return fitlineends(text, holdscr(text) || (*n == room.size() && crfollows(fd)), out);
 }
 
 bool LevelFile::read(Board& b)

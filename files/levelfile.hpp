@@ -89,6 +89,15 @@ private:
     std::vector<int> fds;
 };
 
+// The level text of a whole level file's bytes, as LevelFile::readtext takes
+// it from the file: at most out.size() (and levelsize) bytes, widened to CR
+// LF line ends when the file holds no CR anywhere. Returns its length.
+std::size_t leveltextof(std::span<const unsigned char> file, std::span<unsigned char> out);
+
+// The level text of a whole level file's bytes into b.level (setleveltext),
+// for a front end that is handed the file rather than its path.
+void setlevelbytes(Board& b, std::span<const unsigned char> file);
+
 // Opens, reads into b.level and closes; false when the file cannot be opened
 // or read. Takes no lock.
 bool readlevelfile(Board& b, const std::string& path);

@@ -26,14 +26,16 @@ constexpr bool checked = false;
 constexpr bool checked = false;
 #endif
 
-// WebAssembly's memory is one array that only grows: pages there are never
-// moved (its mremap always fails), so a block that needs more of them is
-// copied into new ones.
+// WebAssembly's memory is one heap that grows and never shrinks, and its mmap
+// is the allocator's memalign to a 64 KiB page, which would lose most of a
+// page beside each table block. There the pages come from the allocator,
+// which takes back what is freed for the next block.
 #if defined(__EMSCRIPTEN__)
-constexpr bool movable = false;
+constexpr bool oneheap = true;
 #else
-constexpr bool movable = true;
+constexpr bool oneheap = false;
 #endif
+constexpr bool fromallocator = checked || oneheap;
 
 // More than the address space can hold: a quarter of it on 64 bits, where
 // the system refuses far below; on 32 bits (WebAssembly, whose memory may
@@ -63,7 +65,7 @@ void* mappages(std::size_t bytes)
 {
     if (bytes == 0) return nullptr;
     if (bytes > mostbytes) throw std::bad_alloc();
-    if constexpr (checked) {
+    if constexpr (fromallocator) {
         void* p = std::calloc(bytes, 1);
         if (p == nullptr) throw std::bad_alloc();
         return p;
@@ -76,7 +78,7 @@ void* mappages(std::size_t bytes)
 void unmappages(void* p, std::size_t bytes)
 {
     if (p == nullptr) return;
-    if constexpr (checked) {
+    if constexpr (fromallocator) {
         std::free(p);
         return;
     }
@@ -86,7 +88,7 @@ void unmappages(void* p, std::size_t bytes)
 void resizepageblock(PageBlock& block, std::size_t bytes)
 {
     const std::size_t had = block.get_deleter().bytes;
-    if (!block || had == 0 || bytes == 0 || checked || !movable) {
+    if (!block || had == 0 || bytes == 0 || fromallocator) {
         PageBlock grown = newpageblock(bytes);
         if (block) std::memcpy(grown.get(), block.get(), std::min(had, bytes));
         block = std::move(grown);

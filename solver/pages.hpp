@@ -5,7 +5,8 @@
 // it, resident, and be counted by no bound.
 //
 // Under the sanitizers the pages come from the general allocator, so that
-// every access is still checked.
+// every access is still checked; so do they in WebAssembly, whose one heap
+// never gives memory back to the system anyway.
 #ifndef SOLVER_PAGES_HPP
 #define SOLVER_PAGES_HPP
 

@@ -32,6 +32,7 @@
 #include "solver/search.hpp"
 #include "solver/seentable.hpp"
 #include "solver/solution.hpp"
+#include "solver/solverun.hpp"
 
 namespace {
 
@@ -196,33 +197,6 @@ Options parseoptions(int argc, char** argv)
     return o;
 }
 
-// "1 position", "2 positions".
-std::string counted(long long n, const char* one, const char* many)
-{
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-std::string positionsexplored(long long n) { return counted(n, "position", "positions") + " explored"; }
-
-// True when a cell of the measured area holds the "@" piece.
-bool hasplayer(const Board& b)
-{
-    for (int x = 0; x < b.areawidth; ++x)
-        for (int y = 0; y < b.areaheight; ++y)
-            if (tilecode(b.board[x][y]) == playertile) return true;
-    return false;
-}
-
-// True when a cell of the measured area holds a slider of the given code:
-// the slider rule keeps such a piece from ever winning.
-bool hasslider(const Board& b, cellword code)
-{
-    for (int x = 0; x < b.areawidth; ++x)
-        for (int y = 0; y < b.areaheight; ++y)
-            if (tilecode(b.board[x][y]) == (code | sliderflag)) return true;
-    return false;
-}
-
 double secondssince(std::chrono::steady_clock::time_point t)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
@@ -260,83 +234,6 @@ struct ProgressLine {
     }
 };
 
-// What ended a search that found no solution.
-const char* unsolvedtext(const SearchResult& r)
-{
-    if (r.outcome == SearchOutcome::nosolution) return "No solution";
-    switch (r.limit) {
-    case LimitKind::memory: return "Memory limit reached";
-    case LimitKind::movestates: return "A single move reaches too many boards";
-    default: return "Position limit reached";
-    }
-}
-
-// A size in the largest unit of 1024s that divides it, else in whole MiB.
-std::string sizetext(std::size_t bytes)
-{
-    constexpr const char* units[] = {"GiB", "MiB", "KiB"};
-    for (int k = 0; k < 3; ++k) {
-        std::size_t unit = std::size_t{1} << (30 - 10 * k);
-        if (bytes >= unit && bytes % unit == 0) return std::to_string(bytes / unit) + " " + units[k];
-    }
-    if (bytes >= (std::size_t{1} << 20)) return std::to_string(bytes >> 20) + " MiB";
-    return counted(static_cast<long long>(bytes), "byte", "bytes");
-}
-
-// The line after a limit: how far the search got complete, how many
-// positions it saw, and which limit stopped it.
-std::string limitnote(const SearchResult& r, const Options& o, std::size_t maxmemory)
-{
-    std::string seen = counted(r.positions, "position", "positions") + " seen";
-    std::string note = r.depth > 0 ? "No solution of up to " + counted(r.depth, "move", "moves") +
-                                         ": the search was complete to that depth, with " + seen
-                                   : "The search was not complete to any depth, with " + seen;
-    switch (r.limit) {
-    case LimitKind::memory:
-        note += "; it stopped at the memory limit of " + sizetext(maxmemory) +
-                (o.maxmemory != 0 ? " (--max-memory)." : " (half of the physical memory; --max-memory sets it).");
-        break;
-    case LimitKind::movestates: note += "; it stopped at a move that passes too many boards."; break;
-    default:
-        note += o.maxpositions != 0 ? "; it stopped at the limit of " + counted(o.maxpositions, "position", "positions") +
-                                          " (--max-positions)."
-                                    : "; it stopped at the most positions the search numbers, " +
-                                          std::to_string(seencapacity) + ".";
-        break;
-    }
-    return note;
-}
-
-std::string movesrange(int first, int last)
-{
-    return first == last ? "move " + std::to_string(first) : "moves " + std::to_string(first) + " to " + std::to_string(last);
-}
-
-// Says what of the solution the answer file could not take.
-void reportrecording(const PosStore& store, const RecordReport& r, const SearchResult& result)
-{
-    int total = static_cast<int>(result.moves.size());
-    if (r.failure == RecordFailure::none) {
-        if (recbyte(store, r.lastpos, wonoffset) != 1)
-            std::printf("Position #%d held the final board already, without a win, so it is not marked won.\n",
-                        static_cast<int>(r.lastpos));
-        return;
-    }
-    std::string what = movesrange(r.recorded + 1, total);
-    switch (r.failure) {
-    case RecordFailure::storefull: std::printf("Could not record %s: the position store is full.\n", what.c_str()); break;
-    case RecordFailure::linksfull:
-        std::printf("Could not record %s: position #%d already has 20 moves.\n", what.c_str(),
-                    static_cast<int>(r.failedat));
-        break;
-    case RecordFailure::gameup: std::printf("Could not record %s: no free slot.\n", what.c_str()); break;
-    case RecordFailure::replay:
-        std::printf("Could not record %s: the rules did not play move %d as found.\n", what.c_str(), r.recorded + 1);
-        break;
-    case RecordFailure::none: break;
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -371,9 +268,7 @@ int main(int argc, char** argv)
     if (writes && lock.take(levelpath, answername(stem)) == LevelLock::busy) fail(levelpath + " is open in another program; nothing was written.");
     if (!file.read(*board)) fail("tessolve: cannot read " + levelpath + ": " + std::strerror(errno));
     measurelevel(*board);
-    if (!levelfits(*board)) fail(toolargemessage);
-    if (board->boardwidth == 0 || board->boardheight == 0)
-        fail(levelpath + " has an empty board: no row of its grid ends with a line end.");
+    if (std::string refusal = levelrefusal(*board, levelpath); !refusal.empty()) fail(refusal);
     auto store = std::make_unique<PosStore>();
     // A run that writes nothing reads the answer file for reading only.
     AnswerLoad load = writes ? loadanswers(*store, *board, stem) : readanswers(*store, *board, stem);
@@ -389,10 +284,7 @@ int main(int argc, char** argv)
         parselevel(*board);
     // The search starts where the explorer does: from position 0 as stored.
     loadboard(*store, *board, 0);
-    if (!hasplayer(*board)) {
-        if (hasslider(*board, playertile)) fail(levelpath + " has no \"@\" piece that can win.");
-        fail(levelpath + " has no \"@\" piece: there is nothing to solve.");
-    }
+    if (std::string refusal = startrefusal(*board, levelpath); !refusal.empty()) fail(refusal);
 
     auto solver = std::make_unique<Solver>();
     setupsolver(*solver, *board);
@@ -407,27 +299,17 @@ int main(int argc, char** argv)
     double seconds = secondssince(started);
     progress.clear();
 
-    long long positions = result.positions;
     int status = exitsolved;
-    switch (result.outcome) {
-    case SearchOutcome::solved:
-        if (o.keys) {
-            std::string keys = solutionkeys(result.moves);
-            std::fwrite(keys.data(), 1, keys.size(), stdout);
-        }
-        std::fprintf(text, "Solution: %d %s\n", static_cast<int>(result.moves.size()),
-                     result.moves.size() == 1 ? "move" : "moves");
-        for (const SolutionMove& m : result.moves) std::fprintf(text, "%s\n", movenotation(m).c_str());
-        std::fprintf(text, "Positions explored: %lld\n", positions);
-        break;
-    case SearchOutcome::nosolution:
-    case SearchOutcome::limit:
-        std::fprintf(text, "%s: %s.\n", unsolvedtext(result), positionsexplored(positions).c_str());
-        if (result.outcome == SearchOutcome::limit)
-            std::fprintf(text, "%s\n", limitnote(result, o, options.maxmemory).c_str());
-        status = result.outcome == SearchOutcome::nosolution ? exitnosolution : exitfailure;
-        break;
+    if (result.outcome == SearchOutcome::solved && o.keys) {
+        std::string keys = solutionkeys(result.moves);
+        std::fwrite(keys.data(), 1, keys.size(), stdout);
     }
+    LimitSources sources;
+    if (o.maxpositions != 0) sources.positions = "--max-positions";
+    sources.memory = o.maxmemory != 0 ? "--max-memory" : "half of the physical memory; --max-memory sets it";
+    std::fputs(outcometext(result, options, sources).c_str(), text);
+    if (result.outcome == SearchOutcome::nosolution) status = exitnosolution;
+    if (result.outcome == SearchOutcome::limit) status = exitfailure;
     std::fprintf(text, "Time: %.2f s\n", seconds);
     if (o.keys || o.dryrun) return status;
 
@@ -435,19 +317,12 @@ int main(int argc, char** argv)
     auto walks = std::make_unique<Walks>();
     if (result.outcome == SearchOutcome::solved) {
         RecordReport r = recordsolution(*store, *walks, *board, result.moves);
-        reportrecording(*store, r, result);
+        std::fputs(recordingtext(*store, r, result).c_str(), stdout);
         write = true;
     }
     if (o.all) {
         StoreReport r = storeexplored(*solver, *store, *walks, result.expanded);
-        std::printf("Stored %s of the search.\n", counted(r.stored, "more position", "more positions").c_str());
-        if (r.linksfull > 0)
-            std::printf("%s not stored: %s 20 explored moves.\n",
-                        counted(r.linksfull, "move was", "moves were").c_str(),
-                        r.linksfull == 1 ? "its position already has" : "their positions already have");
-        if (r.storefull > 0)
-            std::printf("%s not stored: the position store is full.\n",
-                        counted(r.storefull, "move was", "moves were").c_str());
+        std::fputs(storedtext(r).c_str(), stdout);
         write = true;
     }
     if (write) {

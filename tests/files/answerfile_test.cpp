@@ -221,9 +221,9 @@ struct DamagedCase {
 // Offsets in the image of three 10 x 10 positions.
 constexpr std::size_t record2 = 8192 + 2 * 326;
 
-TEST(LoadAnswers, DamagedFilesAreRefusedAndLeftAsTheyWere)
+std::vector<DamagedCase> damagedcases()
 {
-    const std::vector<DamagedCase> cases = {
+    return {
         {"truncated by one byte", [](Bytes& f) { f.pop_back(); }},
         {"one byte too long", [](Bytes& f) { f.push_back(0); }},
         {"empty", [](Bytes& f) { f.clear(); }},
@@ -239,6 +239,11 @@ TEST(LoadAnswers, DamagedFilesAreRefusedAndLeftAsTheyWere)
          }},
         {"written for a level of another size", [](Bytes&) {}, "3x2"},
     };
+}
+
+TEST(LoadAnswers, DamagedFilesAreRefusedAndLeftAsTheyWere)
+{
+    const std::vector<DamagedCase> cases = damagedcases();
     const Bytes valid = imageof(*chainstore(3));
     for (const DamagedCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -259,6 +264,40 @@ TEST(LoadAnswers, DamagedFilesAreRefusedAndLeftAsTheyWere)
     auto s = std::make_unique<PosStore>();
     auto b = tenbyten();
     EXPECT_EQ(loadanswers(*s, *b, dir.at("maze1")), AnswerLoad::loaded);
+}
+
+// A front end handed the answer file's bytes takes and refuses what the
+// file on disk would give, and a store taken from them saves as those bytes.
+TEST(TakeAnswers, BytesAreTakenAndRefusedAsTheFileIs)
+{
+    const Bytes valid = imageof(*chainstore(3));
+    for (const DamagedCase& c : damagedcases()) {
+        SCOPED_TRACE(c.name);
+        Bytes file = valid;
+        c.damage(file);
+        auto s = std::make_unique<PosStore>();
+        auto b = c.level == "3x2" ? loadrows("#A#|# @") : tenbyten();
+        EXPECT_EQ(takeanswers(*s, *b, std::span<const std::uint8_t>(file)), AnswerLoad::damaged);
+    }
+
+    auto s = std::make_unique<PosStore>();
+    auto b = tenbyten();
+    ASSERT_EQ(takeanswers(*s, *b, std::span<const std::uint8_t>(valid)), AnswerLoad::loaded);
+    std::span<const std::uint8_t> image = answerimage(*s);
+    EXPECT_TRUE(Bytes(image.begin(), image.end()) == valid);
+    // The index is rebuilt: a board of the file is found at its own slot.
+    loadboard(*s, *b, 2);
+    EXPECT_EQ(findboard(*s, *b), 2);
+
+    // No file: the fresh store, as loadanswers builds it where none opens.
+    TempDir dir;
+    auto fromdisk = std::make_unique<PosStore>();
+    auto b2 = loadrows("#B@|.:*");
+    ASSERT_EQ(loadanswers(*fromdisk, *b2, dir.at("missing")), AnswerLoad::fresh);
+    auto given = std::make_unique<PosStore>();
+    auto b3 = loadrows("#B@|.:*");
+    ASSERT_EQ(takeanswers(*given, *b3, std::nullopt), AnswerLoad::fresh);
+    EXPECT_TRUE(imageof(*given) == imageof(*fromdisk));
 }
 
 TEST(LoadAnswers, PipeUnderTheAnswerNameIsDamagedRatherThanWaitedFor)

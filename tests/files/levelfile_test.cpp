@@ -20,12 +20,25 @@ namespace {
 
 using testing::TempDir;
 
+std::string leveltextin(const Board& b)
+{
+    std::string text(b.level.begin(), b.level.end());
+    return text.substr(0, text.find_last_not_of('!') + 1);
+}
+
 std::string levelread(const std::string& path)
 {
     auto b = std::make_unique<Board>();
     if (!readlevelfile(*b, path)) return "<not read>";
-    std::string text(b->level.begin(), b->level.end());
-    return text.substr(0, text.find_last_not_of('!') + 1);
+    return leveltextin(*b);
+}
+
+// The text of a level file handed over as its bytes.
+std::string levelofbytes(const std::string& file)
+{
+    auto b = std::make_unique<Board>();
+    setlevelbytes(*b, {reinterpret_cast<const unsigned char*>(file.data()), file.size()});
+    return leveltextin(*b);
 }
 
 TEST(LevelFile, LineEndsAreReadAsTheRuleSays)
@@ -57,6 +70,10 @@ TEST(LevelFile, LineEndsAreReadAsTheRuleSays)
         std::string text = levelread(dir.at("lvl.TXT"));
         EXPECT_EQ(text.size(), c.text.size());
         EXPECT_TRUE(text == c.text);
+        // A front end handed the file's bytes reads the same text.
+        std::string given = levelofbytes(c.file);
+        EXPECT_EQ(given.size(), c.text.size());
+        EXPECT_TRUE(given == c.text);
     }
 }
 
