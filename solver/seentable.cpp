@@ -153,37 +153,49 @@ void putlist(const ListShape& l, BitWriter& w, const Change* listed, std::size_t
 }
 
 // The cells away from their usual value, ascending.
-void decodeboard(const Layout& l, const std::uint8_t* in, std::vector<Change>& out)
+void decodeboard(const std::vector<std::uint8_t>& cellbits, const ListShape& list, const std::uint8_t* in,
+                 std::vector<Change>& out)
 {
     out.clear();
     BitReader r{in};
-    for (std::size_t k = 0; k < l.cellbits.size(); ++k)
-        if (std::uint32_t id = r.get(l.cellbits[k]); id != 0) out.push_back({static_cast<std::uint32_t>(k), id});
+    for (std::size_t k = 0; k < cellbits.size(); ++k)
+        if (std::uint32_t id = r.get(cellbits[k]); id != 0) out.push_back({static_cast<std::uint32_t>(k), id});
     const std::size_t own = out.size();
-    for (std::size_t e = 0; e < l.list.changes; ++e) {
-        std::uint32_t cell = r.get(l.list.numberbits);
-        if (cell >= l.list.endmark) break;
-        out.push_back({cell, r.get(l.list.bits)});
+    for (std::size_t e = 0; e < list.changes; ++e) {
+        std::uint32_t cell = r.get(list.numberbits);
+        if (cell >= list.endmark) break;
+        out.push_back({cell, r.get(list.bits)});
     }
     std::inplace_merge(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(own), out.end(),
                        [](const Change& a, const Change& b) { return a.cell < b.cell; });
 }
 
-void encodeboard(const Layout& l, const std::vector<Change>& in, std::vector<Change>& listed, std::uint8_t* out)
+void decodeboard(const Layout& l, const std::uint8_t* in, std::vector<Change>& out)
+{
+    decodeboard(l.cellbits, l.list, in, out);
+}
+
+void encodeboard(const std::vector<std::uint8_t>& cellbits, const ListShape& list, std::size_t packedbytes,
+                 const std::vector<Change>& in, std::vector<Change>& listed, std::uint8_t* out)
 {
     BitWriter w{out};
     listed.clear();
     std::size_t j = 0;
-    for (std::size_t k = 0; k < l.cellbits.size(); ++k) {
+    for (std::size_t k = 0; k < cellbits.size(); ++k) {
         std::uint32_t id = j < in.size() && in[j].cell == k ? in[j++].index : 0;
-        if (id >> l.cellbits[k]) {
+        if (id >> cellbits[k]) {
             listed.push_back({static_cast<std::uint32_t>(k), id});
             id = 0;
         }
-        w.put(id, l.cellbits[k]);
+        w.put(id, cellbits[k]);
     }
-    putlist(l.list, w, listed.data(), listed.size());
-    w.finish(out + l.packedbytes);
+    putlist(list, w, listed.data(), listed.size());
+    w.finish(out + packedbytes);
+}
+
+void encodeboard(const Layout& l, const std::vector<Change>& in, std::vector<Change>& listed, std::uint8_t* out)
+{
+    encodeboard(l.cellbits, l.list, l.packedbytes, in, listed, out);
 }
 
 // Packing again where every cell keeps or widens its bits: the runs of
@@ -541,6 +553,17 @@ void setupcodec(BoardCodec& c, const Board& start)
     c.numberbits = 1;
     while ((std::size_t{1} << c.numberbits) <= cells) ++c.numberbits;
     chooselayout(c);
+}
+
+PackedLayout packedlayout(const BoardCodec& c) { return {c.cellbits, c.changes, c.numberbits, c.bits, c.packedbytes}; }
+
+void repackboard(const BoardCodec& c, const PackedLayout& from, const std::uint8_t* in, std::uint8_t* out)
+{
+    const auto endmark = static_cast<std::uint32_t>(c.cells.size());
+    thread_local std::vector<Change> changes;
+    thread_local std::vector<Change> listed;
+    decodeboard(from.cellbits, {from.changes, from.numberbits, from.bits, endmark}, in, changes);
+    encodeboard(c.cellbits, listof(c), c.packedbytes, changes, listed, out);
 }
 
 PackResult packboard(BoardCodec& c, const Board& b, std::uint8_t* out, bool learn)

@@ -101,6 +101,23 @@ PackResult packboard(BoardCodec& c, const Board& b, std::uint8_t* out, bool lear
 // they stand, which is as the start board has them.
 void unpackboard(const BoardCodec& c, const std::uint8_t* in, Board& b);
 
+// The layout that boards are packed in while the codec stands: a board
+// packed before the table is packed again, wider, is read with it.
+struct PackedLayout {
+    std::vector<std::uint8_t> cellbits;
+    std::size_t changes = 0;
+    int numberbits = 1;
+    int bits = 1;
+    std::size_t packedbytes = 0;
+};
+
+PackedLayout packedlayout(const BoardCodec& c);
+
+// A board packed in the layout `from`, with the palettes as they stand or
+// as they stood (they only grow), packed again in the codec's present
+// layout: out takes c.packedbytes bytes.
+void repackboard(const BoardCodec& c, const PackedLayout& from, const std::uint8_t* in, std::uint8_t* out);
+
 // An entry is the parent's index, in as few bytes as name every position of
 // the table (1 to 5, made wider as the table grows), and then the packed
 // board. The blocks and the slots are pages of their own, so that what a
