@@ -20,24 +20,38 @@ namespace {
 // them lie unused.
 constexpr std::size_t firstslots = 2;
 
-// A slot of four or eight bytes: the index bits below, the tag above.
+// A slot of four or eight bytes: the index bits below, the tag above. A
+// four-byte slot's index takes as many bits as hold the count of slots,
+// which the positions never reach: the fewer the positions, the longer the
+// tag. The slots of seennarrowcapacity positions number less than 2^28
+// (they are at most five thirds of the positions), which leaves a tag of
+// four bits at least.
 template <class Slot>
-constexpr int indexbitsof = sizeof(Slot) == 4 ? seenindexbits : seenwideindexbits;
-
-template <class Slot>
-constexpr Slot indexmaskof = (Slot{1} << indexbitsof<Slot>) - 1;
-
-// The tag: the hash's top bits, as many as the slot has beside the index.
-template <class Slot>
-Slot tagof(std::uint64_t h)
+int indexbitsof(std::size_t size)
 {
-    return static_cast<Slot>(h >> (64 - (8 * static_cast<int>(sizeof(Slot)) - indexbitsof<Slot>)));
+    if constexpr (sizeof(Slot) == 4)
+        return static_cast<int>(std::bit_width(size));
+    else
+        return seenwideindexbits;
 }
 
 template <class Slot>
-Slot slotvalue(std::uint64_t h, std::int64_t index)
+Slot indexmaskof(int indexbits)
 {
-    return static_cast<Slot>((tagof<Slot>(h) << indexbitsof<Slot>) | static_cast<Slot>(index + 1));
+    return static_cast<Slot>((Slot{1} << indexbits) - 1);
+}
+
+// The tag: the hash's top bits, as many as the slot has beside the index.
+template <class Slot>
+Slot tagof(std::uint64_t h, int indexbits)
+{
+    return static_cast<Slot>(h >> (64 - (8 * static_cast<int>(sizeof(Slot)) - indexbits)));
+}
+
+template <class Slot>
+Slot slotvalue(std::uint64_t h, std::int64_t index, int indexbits)
+{
+    return static_cast<Slot>((tagof<Slot>(h, indexbits) << indexbits) | static_cast<Slot>(index + 1));
 }
 
 // The first slot to probe: the hash's low bits scaled to the table, which
@@ -362,7 +376,17 @@ std::size_t blockroom(std::int64_t count, std::size_t b)
     return (n + step - 1) / step * step;
 }
 
-std::size_t nextslots(std::size_t slots) { return slots + (slots + 3) / 4; }
+constexpr std::size_t nextslots(std::size_t slots) { return slots + (slots + 3) / 4; }
+
+// The slots grown from `slots` until `count` positions fill no more than
+// three quarters of them.
+constexpr std::size_t growslots(std::size_t slots, std::int64_t count)
+{
+    while (static_cast<std::size_t>(count) * 4 > slots * 3) slots = nextslots(slots);
+    return slots;
+}
+
+static_assert(std::bit_width(growslots(firstslots, seennarrowcapacity)) <= seennarrowindexbits);
 
 std::size_t slotcount(const SeenTable& t) { return t.wide ? t.wideslots.size() : t.slots.size(); }
 
@@ -372,9 +396,7 @@ bool wideat(const SeenTable& t, std::int64_t count) { return t.wide || count > t
 // The hash slots for `count` positions: grown at three quarters full.
 std::size_t slotsfor(const SeenTable& t, std::int64_t count)
 {
-    std::size_t slots = std::max(slotcount(t), firstslots);
-    while (static_cast<std::size_t>(count) * 4 > slots * 3) slots = nextslots(slots);
-    return slots;
+    return growslots(std::max(slotcount(t), firstslots), count);
 }
 
 template <class Slot>
@@ -382,15 +404,15 @@ void placeslot(PageVector<Slot>& slots, std::uint64_t h, std::int64_t index)
 {
     std::size_t i = slotof<Slot>(h, slots.size());
     while (slots[i] != 0) i = nextslot(i, slots.size());
-    slots[i] = slotvalue<Slot>(h, index);
+    slots[i] = slotvalue<Slot>(h, index, indexbitsof<Slot>(slots.size()));
 }
 
 // placeslot for several threads placing distinct entries at once.
 template <class Slot>
 void claimslot(PageVector<Slot>& slots, std::uint64_t h, std::int64_t index)
 {
-    const Slot slot = slotvalue<Slot>(h, index);
     const std::size_t size = slots.size();
+    const Slot slot = slotvalue<Slot>(h, index, indexbitsof<Slot>(size));
     for (std::size_t i = slotof<Slot>(h, size);; i = nextslot(i, size)) {
         SlotRef<Slot> s(slots[i]);
         Slot empty = 0;
@@ -654,12 +676,14 @@ std::int64_t findin(const SeenTable& t, const PageVector<Slot>& slots, const std
 {
     const std::size_t length = boardbytes(t);
     const std::uint64_t h = hashbytes(packed, length);
-    const Slot tag = tagof<Slot>(h);
     const std::size_t size = slots.size();
+    const int indexbits = indexbitsof<Slot>(size);
+    const Slot tag = tagof<Slot>(h, indexbits);
+    const Slot mask = indexmaskof<Slot>(indexbits);
     for (std::size_t i = slotof<Slot>(h, size); slots[i] != 0; i = nextslot(i, size)) {
         const Slot s = slots[i];
-        if ((s >> indexbitsof<Slot>) != tag) continue;
-        std::int64_t index = static_cast<std::int64_t>(s & indexmaskof<Slot>) - 1;
+        if ((s >> indexbits) != tag) continue;
+        std::int64_t index = static_cast<std::int64_t>(s & mask) - 1;
         if (std::memcmp(seenboard(t, index), packed, length) == 0) return index;
     }
     return -1;

@@ -37,12 +37,13 @@ namespace tess {
 
 // A hash slot holds an entry's index + 1 in its low bits and a tag of the
 // hash in its top bits. The slots are four bytes while the table holds no
-// more than seennarrowcapacity positions, and are made eight bytes wide
-// when it grows past that; seencapacity is what the wide slots and the
-// widest parents (five bytes) number.
-constexpr int seenindexbits = 26;
+// more than seennarrowcapacity positions, the index in as few bits as the
+// count of slots needs (at most seennarrowindexbits), and are made eight
+// bytes wide when it grows past that; seencapacity is what the wide slots
+// and the widest parents (five bytes) number.
+constexpr int seennarrowindexbits = 28;
 constexpr int seenwideindexbits = 40;
-constexpr std::int64_t seennarrowcapacity = (std::int64_t{1} << seenindexbits) - 2;
+constexpr std::int64_t seennarrowcapacity = (std::int64_t{1} << (seennarrowindexbits - 1)) - 2;
 constexpr std::int64_t seencapacity = (std::int64_t{1} << seenwideindexbits) - 2;
 
 // Seen positions are kept in blocks of this many, so that the table grows
@@ -127,8 +128,9 @@ struct SeenTable {
     std::size_t stride = 0;  // bytes of one entry: the parent, then the packed board
     std::vector<PageBlock> blocks;
     std::int64_t count = 0;
-    // Open addressing: tag << seenindexbits | (index + 1), 0 empty; while
-    // `wide`, wideslots hold them instead, tag << seenwideindexbits | (index + 1).
+    // Open addressing: tag << b | (index + 1), 0 empty, where b bits hold
+    // the count of slots; while `wide`, wideslots hold them instead,
+    // tag << seenwideindexbits | (index + 1).
     PageVector<std::uint32_t> slots;
     PageVector<std::uint64_t> wideslots;
     bool wide = false;
