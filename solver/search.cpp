@@ -92,6 +92,7 @@ struct Numbering {
     std::int64_t written = 0;  // the positions the table holds
     PackedLayout layout;       // the layout that the batch's boards were packed in
     bool relaid = false;       // the table has been packed again in another since
+    std::size_t firstchunk = 0;  // the chunk of the first numbered move not written yet
     PageVector<std::uint8_t> rawboards;
     PageVector<std::int64_t> rawparents;
     PageVector<std::int64_t> rawindices;
@@ -321,6 +322,7 @@ struct Batch {
     std::int64_t first = 0;  // the first position
     std::int64_t chunksize = 1;
     std::size_t chunkcount = 0;
+    std::size_t chunkend = 0;  // the chunks that a job over the batch's moves goes through: b.next on to here
     // Each on a cache line of its own: the cut is read at every move, the
     // others change at every chunk or position.
     alignas(64) std::atomic<std::int64_t> cut;     // positions from here on are left for later
@@ -440,7 +442,7 @@ void eachfound(Tables& t, Batch& b, F f)
 {
     for (;;) {
         std::size_t k = b.next.fetch_add(1);
-        if (k >= b.chunkcount) return;
+        if (k >= b.chunkend) return;
         const Chunk& c = t.chunks[k];
         Found* found = foundsof(t, c);
         const std::uint8_t* boards = boardsof(t, b, c);
@@ -492,15 +494,19 @@ void findearliest(Tables& t, Batch& b)
     });
 }
 
-// A job of the crew over the batch's moves, or of the calling thread alone
-// where the batch has too few moves to be worth waking the crew for.
+// A job over the moves of the chunks [first, end): of the crew, or of the
+// calling thread alone where they are too few to be worth the crew's
+// gathering, which on a busy machine waits for the slowest thread.
 constexpr std::size_t sharedmoves = 2048;
 
 template <class F>
-void runonmoves(Crew& crew, Batch& b, F job)
+void runonmoves(Tables& t, Crew& crew, Batch& b, std::size_t first, std::size_t end, F job)
 {
-    b.next = 0;
-    if (b.foundcount.load() < sharedmoves)
+    b.next = first;
+    b.chunkend = end;
+    std::size_t moves = 0;
+    for (std::size_t k = first; k < end && moves < sharedmoves; ++k) moves += t.chunks[k].count;
+    if (moves < sharedmoves)
         job(0);
     else
         crew.run(job);
@@ -508,14 +514,15 @@ void runonmoves(Crew& crew, Batch& b, F job)
 
 // Writes the positions numbered since the last time, [n.written, n.count),
 // into the table: the batch's own moves, packed again where the table has
-// been since they were packed, and the raw moves' boards.
-void writenumbered(Tables& t, Crew& crew, Batch& b, Numbering& n)
+// been since they were packed, and the raw moves' boards. Their moves lie
+// in the chunks from n.firstchunk up to `chunk`.
+void writenumbered(Tables& t, Crew& crew, Batch& b, Numbering& n, std::size_t chunk)
 {
     if (n.count == n.written) return;
     growseen(t.seen, n.count, t.share);
     const std::int64_t from = n.written;
     const std::int64_t to = n.count;
-    runonmoves(crew, b, [&](int) {
+    runonmoves(t, crew, b, n.firstchunk, std::min(chunk + 1, b.chunkcount), [&](int) {
         std::vector<std::uint8_t> repacked(n.relaid ? t.codec.packedbytes : 0);
         eachfound(t, b, [&](const Found& f, const std::uint8_t* board, const Chunk&, std::size_t, std::size_t) {
             if (f.raw || f.index < from || f.index >= to) return;
@@ -534,6 +541,7 @@ void writenumbered(Tables& t, Crew& crew, Batch& b, Numbering& n)
     n.rawindices.clear();
     std::fill(n.rawslots.begin(), n.rawslots.end(), 0);
     n.written = to;
+    n.firstchunk = chunk;
 }
 
 // Whether the raw moves numbered since the last write hold the packed
@@ -571,7 +579,8 @@ void addraw(Tables& t, Numbering& n, std::size_t slot, std::int64_t index, std::
 // written into it; then numbered where it is new, or the search ended at a
 // win or a limit. `changes` are the move's: their count, then each cell's
 // number and value; t.work holds the position's cells again afterwards.
-Flow takeraw(Tables& t, Crew& crew, Batch& b, Numbering& n, Walk& w, std::int64_t p, const cellword* changes, bool won)
+Flow takeraw(Tables& t, Crew& crew, Batch& b, Numbering& n, Walk& w, std::int64_t p, std::size_t chunk,
+             const cellword* changes, bool won)
 {
     const std::size_t changed = changes[0];
     // t.base holds the position's values of the changed cells meanwhile.
@@ -594,7 +603,7 @@ Flow takeraw(Tables& t, Crew& crew, Batch& b, Numbering& n, Walk& w, std::int64_
             restore();
             return Flow::go;
         }
-        writenumbered(t, crew, b, n);
+        writenumbered(t, crew, b, n, chunk);
         widenseen(t.seen, t.codec, t.share);
         n.relaid = true;
     }
@@ -634,6 +643,7 @@ void numberpositions(Tables& t, Crew& crew, Batch& b, Walk& w)
     n.written = t.seen.count;
     n.layout = packedlayout(t.codec);
     n.relaid = false;
+    n.firstchunk = 0;
     const std::int64_t cut = b.cut.load();
     std::int64_t boardof = -1;  // the position whose kept cells t.work holds
     for (std::size_t k = 0; k < b.chunkcount && !w.ended; ++k) {
@@ -656,7 +666,7 @@ void numberpositions(Tables& t, Crew& crew, Batch& b, Walk& w)
                         boardof = p;
                     }
                     if (t.base.size() < changes[0]) t.base.resize(changes[0]);
-                    if (takeraw(t, crew, b, n, w, p, changes, f.won) == Flow::stop) break;
+                    if (takeraw(t, crew, b, n, w, p, k, changes, f.won) == Flow::stop) break;
                     continue;
                 }
                 if (!f.old && f.first) {
@@ -683,7 +693,7 @@ void numberpositions(Tables& t, Crew& crew, Batch& b, Walk& w)
             t.expanded = p + 1;
         }
     }
-    writenumbered(t, crew, b, n);
+    writenumbered(t, crew, b, n, b.chunkcount);
 }
 
 // What a member of the crew holds besides its scratch: the part of its
@@ -783,9 +793,15 @@ void expandbatch(Tables& t, Crew& crew, Walk& w)
     }
     std::int64_t pushes = 0;
     for (const auto& h : t.hands) pushes -= h->moves.pushes;
-    crew.run([&](int member) {
+    // A batch of one chunk (the first positions, one or a few) is the
+    // calling thread's alone.
+    auto expand = [&](int member) {
         if (static_cast<std::size_t>(member) < t.active) expandchunks(t, b, static_cast<std::size_t>(member));
-    });
+    };
+    if (b.chunkcount == 1)
+        expand(0);
+    else
+        crew.run(expand);
     for (const auto& h : t.hands) pushes += h->moves.pushes;
     const std::int64_t expanded = std::max<std::int64_t>(b.cut.load() - b.first, 1);
     t.pushesperposition = std::max<std::int64_t>(pushes / expanded, 1);
@@ -801,8 +817,8 @@ void expandbatch(Tables& t, Crew& crew, Walk& w)
         t.round = 1;
     }
     b.slotmask = slots - 1;
-    runonmoves(crew, b, [&](int) { markearliest(t, b); });
-    runonmoves(crew, b, [&](int) { findearliest(t, b); });
+    runonmoves(t, crew, b, 0, b.chunkcount, [&](int) { markearliest(t, b); });
+    runonmoves(t, crew, b, 0, b.chunkcount, [&](int) { findearliest(t, b); });
 
     numberpositions(t, crew, b, w);
 

@@ -437,6 +437,11 @@ void claimslot(SeenTable& t, std::uint64_t h, std::int64_t index)
         claimslot(t.slots, h, index);
 }
 
+// A table of fewer entries is packed again and its slots placed again by
+// the calling thread alone: that takes less than a millisecond, about what
+// gathering the threads takes on a busy machine.
+constexpr std::int64_t sharedentries = 8192;
+
 // The slots are placed again from the entries alone, wide where `wide`
 // says: the old ones are let go of first, so that the old and the new are
 // never held at once.
@@ -450,7 +455,7 @@ void rehash(SeenTable& t, std::size_t size, bool wide, const ShareOut& share = {
     else
         t.slots.assign(size, 0);
     std::size_t length = boardbytes(t);
-    if (!share) {
+    if (!share || t.count < sharedentries) {
         for (std::int64_t i = 0; i < t.count; ++i) placeslot(t, hashbytes(seenboard(t, i), length), i);
         return;
     }
@@ -501,7 +506,7 @@ void restride(SeenTable& t, std::size_t parentbytes, const Layout& from, const L
         }
     };
     const auto blocks = static_cast<std::int64_t>(t.blocks.size());
-    if (share)
+    if (share && t.count >= sharedentries)
         share(blocks, convert);
     else
         convert(0, blocks);
