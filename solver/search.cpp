@@ -778,13 +778,17 @@ void expandbatch(Tables& t, Crew& crew, Walk& w)
     const std::int64_t last = std::min(t.seen.count, b.first + chunks * b.chunksize);
     b.cut = last;
     b.failed = std::numeric_limits<std::int64_t>::max();
-    // Near a limit a batch takes no more moves than half the positions
-    // that could still be new, so that little is expanded past the limit.
+    // Near a limit a batch takes no more moves than the positions that
+    // could still be new (as many as the bound on positions leaves, half
+    // as many as the entries that the memory still holds, which its slots
+    // share), so that little is expanded past the limit, and yet the last
+    // positions take few batches, each of which waits for its slowest
+    // thread at the end.
     const auto room = static_cast<std::size_t>(std::max<std::int64_t>(t.maxpositions - t.seen.count, 0));
     const std::size_t used = seenmemory(t.seen);
     const std::size_t roomymemory = used < t.seenlimit ? (t.seenlimit - used) / t.seen.stride : 0;
     b.packedbytes = t.codec.packedbytes;
-    b.maxfound = std::min({foundperthread * static_cast<std::size_t>(threads), room / 2 + 1, roomymemory / 2 + 1,
+    b.maxfound = std::min({foundperthread * static_cast<std::size_t>(threads), room + 1, roomymemory / 2 + 1,
                            roomformoves(t, b.packedbytes) + 1});
     if (t.chunks.size() < b.chunkcount) t.chunks.resize(b.chunkcount);
     for (std::size_t k = 0; k < b.chunkcount; ++k) {
