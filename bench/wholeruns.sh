@@ -47,7 +47,7 @@ if [ $large = yes ]; then
     # every figure, and the last line it drew is kept.
     echo "load before: $(load)"
     began=$(now)
-    script -qfec "stty cols 200; $tessolve --dry-run --max-positions 100000000 room30 >result 2>&1" progress \
+    script -qfec "stty cols 200; $tessolve --dry-run --max-positions 100000000 room30 >result" progress \
         >/dev/null 2>&1 || true
     ended=$(now)
     echo "load after: $(load)"
