@@ -9,10 +9,13 @@
 
 #include "solver/solution.hpp"
 #include "tests/support/leveltext.hpp"
+#include "tests/support/sanitized.hpp"
 #include "tests/tessolve/solverharness.hpp"
 
 namespace tess::testing {
 namespace {
+
+using testing::sanitized;
 
 SearchResult searchwith(const Board& start, SearchOptions o, int threads)
 {
@@ -54,10 +57,16 @@ std::vector<ThreadsCase> threadscases()
     cases.push_back({"a room stopped at 1 MiB", room(), defaultmaxpositions, 1 << 20});
     // The large room's first positions make thousands of boards with cell
     // values never met: the walk learns them amid its batch, packing the
-    // table again wider several times, and a bound falls among them.
+    // table again wider several times, and a bound falls among them (fewer
+    // of them under the sanitizers, where a position takes a second).
     cases.push_back({"the large room stopped at 12000 positions", benchroom(), 12000, defaultmaxmemory});
-    cases.push_back({"the large room stopped at 40000 positions", benchroom(), 40000, defaultmaxmemory});
-    cases.push_back({"the large room stopped at 512 KiB", benchroom(), defaultmaxpositions, 512 << 10});
+    if (sanitized) {
+        cases.push_back({"the large room stopped at 20000 positions", benchroom(), 20000, defaultmaxmemory});
+        cases.push_back({"the large room stopped at 256 KiB", benchroom(), defaultmaxpositions, 256 << 10});
+    } else {
+        cases.push_back({"the large room stopped at 40000 positions", benchroom(), 40000, defaultmaxmemory});
+        cases.push_back({"the large room stopped at 512 KiB", benchroom(), defaultmaxpositions, 512 << 10});
+    }
     return cases;
 }
 
