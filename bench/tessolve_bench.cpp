@@ -181,7 +181,8 @@ void roomy22(benchmark::State& state)
 }
 
 // The room searched up to state.range(0) positions on every core:
-// positions per second and bytes per seen position at that size.
+// positions per second and bytes per seen position at that size. The
+// search's own bound on memory holds 100,000,000 positions of 20 bytes.
 void room30(benchmark::State& state)
 {
     static const auto start = roomboard();
@@ -212,3 +213,4 @@ BENCHMARK(threadsroom30)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Ar
 BENCHMARK(room30)->Arg(100'000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(room30)->Arg(1'000'000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(room30)->Arg(10'000'000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(room30)->Arg(100'000'000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

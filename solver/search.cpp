@@ -12,9 +12,13 @@
 // Last, one thread walks the batch's moves in that order as one thread
 // would have met them, numbering the new positions and stopping where one
 // thread stops (a win, a limit), and the threads write the new positions
-// into the table. A position whose boards the table cannot pack yet (a cell
-// value or a number of changes never met) is expanded by one thread alone,
-// which learns them, after the positions before it.
+// into the table. A move whose board the table cannot pack yet (a cell
+// value or a number of changes never met) keeps the cells it changed; the
+// walk packs it, learning, as one thread would at that move, and where
+// that has the table packed again wider, the positions numbered before it
+// are written into the table first and the batch's later boards are packed
+// again as they are written. A move that passes too many boards ends the
+// batch before its position, which one thread then expands alone.
 #include "solver/search.hpp"
 
 #if defined(__GLIBC__)
@@ -45,7 +49,7 @@ struct Found {
     bool won = false;
     bool old = false;             // its board was in the table before the batch
     bool first = false;           // the earliest move of the batch to its board
-    bool raw = false;             // its board did not pack as the table stands: its changed cells are kept
+    bool raw = false;             // its board did not pack as the table stood: its changed cells are kept
 };
 
 // Positions of a batch expanded by one thread; the moves they made lie
@@ -58,7 +62,7 @@ struct alignas(64) Chunk {
     std::size_t first = 0;     // its first move there
     std::size_t count = 0;     // its moves
     std::size_t rawfirst = 0;  // its first raw move's changes there
-    bool plain = false;        // its failed position has a move past the bound: expanded again
+    bool plain = false;        // a position of it has a move past the bound: expanded again
 };
 
 // What one thread of the crew works with, and the moves of the chunks it
@@ -78,6 +82,27 @@ struct alignas(64) Hand {
 
 // Bytes a hand's moves of a batch hold.
 std::size_t batchroom(const Hand& h) { return roombytes(h.found) + roombytes(h.boards) + roombytes(h.rawcells); }
+
+// The numbering walk of a batch, and the raw moves it has made new
+// positions of since it last wrote the numbered positions into the table,
+// packed as the table now stands, with their own small table to find a
+// board among them again.
+struct Numbering {
+    std::int64_t count = 0;    // the positions, the new ones numbered so far included
+    std::int64_t written = 0;  // the positions the table holds
+    PackedLayout layout;       // the layout that the batch's boards were packed in
+    bool relaid = false;       // the table has been packed again in another since
+    std::size_t firstchunk = 0;  // the chunk of the first numbered move not written yet
+    PageVector<std::uint8_t> rawboards;
+    PageVector<std::int64_t> rawparents;
+    PageVector<std::int64_t> rawindices;
+    PageVector<std::uint32_t> rawslots;  // a raw board's number among them + 1, 0 empty
+};
+
+std::size_t numberingroom(const Numbering& n)
+{
+    return roombytes(n.rawboards) + roombytes(n.rawparents) + roombytes(n.rawindices) + roombytes(n.rawslots);
+}
 
 }  // namespace
 
@@ -103,9 +128,8 @@ struct Solver::Tables {
     std::vector<Chunk> chunks;
     PageVector<std::uint64_t> batchslots;  // round << 48 | a move's number + 1
     std::uint64_t round = 0;
-    std::vector<cellword> againbase;   // the kept cells of a position taken again
-    std::vector<cellword> againcells;  // its moves' changes to them
-    std::vector<std::uint8_t> againwon;
+    Numbering numbering;
+    std::vector<cellword> base;  // a raw move's changed cells as its position has them
     std::int64_t pushesperposition = 0;  // in the last batch; 0 before the first
     ShareOut share;  // shares the table's own work out among the crew; empty for one thread
 };
@@ -298,6 +322,7 @@ struct Batch {
     std::int64_t first = 0;  // the first position
     std::int64_t chunksize = 1;
     std::size_t chunkcount = 0;
+    std::size_t chunkend = 0;  // the chunks that a job over the batch's moves goes through: b.next on to here
     // Each on a cache line of its own: the cut is read at every move, the
     // others change at every chunk or position.
     alignas(64) std::atomic<std::int64_t> cut;     // positions from here on are left for later
@@ -310,10 +335,10 @@ struct Batch {
 };
 
 // The crew expands the chunks: each position's moves to boards the table
-// does not hold, up to its first winning move. A position whose boards do
-// not pack as the table stands, or one of whose moves passes too many
-// boards, ends the batch before it. Once the batch holds more moves than
-// it has room for, the chunks not yet begun are left for the next batch.
+// does not hold, up to its first winning move. A position one of whose
+// moves passes too many boards ends the batch before it. Once the batch
+// holds more moves than it has room for, the chunks not yet begun are left
+// for the next batch.
 void expandchunks(Tables& t, Batch& b, std::size_t member)
 {
     Hand& h = *t.hands[member];
@@ -336,11 +361,9 @@ void expandchunks(Tables& t, Batch& b, std::size_t member)
             continue;
         }
         std::size_t counted = 0;
+        std::int64_t basefor = -1;  // the position whose kept cells h.base holds
         for (std::int64_t p = c.begin; p < c.end && p < b.cut.load(); ++p) {
             unpackboard(t.codec, seenboard(t.seen, p), *h.work);
-            // After the first board that does not pack, the position's
-            // moves are kept for one thread to take again, learning.
-            bool fails = false;
             const auto position = static_cast<std::uint32_t>(p - b.first);
             MovesEnd e = eachmove(h.moves, *h.work, p == 0, [&](const FoundMove& f, const Board&) {
                 // A position after one that failed is of no use any more.
@@ -353,11 +376,12 @@ void expandchunks(Tables& t, Batch& b, std::size_t member)
                     if (n.old && !f.won) return Flow::go;
                     n.hash = hashbytes(h.packed.data(), b.packedbytes);
                 } else {
-                    if (!fails) {
-                        lower(b.cut, p);
+                    // A board that does not pack is in no table: the walk
+                    // packs it from the cells that differ from the position's.
+                    if (basefor != p) {
                         unpackboard(t.codec, seenboard(t.seen, p), *h.base);
+                        basefor = p;
                     }
-                    fails = true;
                     n.raw = true;
                     const std::size_t at = h.rawcells.size();
                     h.rawcells.push_back(0);
@@ -376,17 +400,14 @@ void expandchunks(Tables& t, Batch& b, std::size_t member)
             if (e == MovesEnd::toomany) {
                 c.plain = true;
                 lower(b.cut, p);
-                fails = true;
+                lower(b.failed, p);
             }
             // A raw move's changes count as the moves whose room they take.
             c.count = h.found.size() - c.first;
             const std::size_t tally = c.count + (h.rawcells.size() - c.rawfirst) / 8;
             b.foundcount.fetch_add(tally - counted);
             counted = tally;
-            if (fails) {
-                lower(b.failed, p);
-                break;
-            }
+            if (c.plain) break;
         }
     }
 }
@@ -421,7 +442,7 @@ void eachfound(Tables& t, Batch& b, F f)
 {
     for (;;) {
         std::size_t k = b.next.fetch_add(1);
-        if (k >= b.chunkcount) return;
+        if (k >= b.chunkend) return;
         const Chunk& c = t.chunks[k];
         Found* found = foundsof(t, c);
         const std::uint8_t* boards = boardsof(t, b, c);
@@ -429,9 +450,9 @@ void eachfound(Tables& t, Batch& b, F f)
     }
 }
 
-// A move to a board that the table did not hold, from a position before
-// the batch's cut.
-bool newboard(const Batch& b, const Found& f) { return !f.old && b.first + f.position < b.cut.load(); }
+// A move to a board that the table did not hold and that packed as it
+// stood, from a position before the batch's cut.
+bool newboard(const Batch& b, const Found& f) { return !f.old && !f.raw && b.first + f.position < b.cut.load(); }
 
 // Puts each new board of the batch in the batch's own table, where the
 // earliest move to it stays: its number replaces a later one's.
@@ -473,34 +494,191 @@ void findearliest(Tables& t, Batch& b)
     });
 }
 
-// Walks the batch's moves in the order one thread makes them: numbers the
-// new positions and stops as one thread stops, at a win or a limit. The
-// count of positions with the new ones.
-std::int64_t numberpositions(Tables& t, const Batch& b, Walk& w)
+// A job over the moves of the chunks [first, end): of the crew, or of the
+// calling thread alone where they are too few to be worth the crew's
+// gathering, which on a busy machine waits for the slowest thread.
+constexpr std::size_t sharedmoves = 2048;
+
+template <class F>
+void runonmoves(Tables& t, Crew& crew, Batch& b, std::size_t first, std::size_t end, F job)
 {
-    std::int64_t count = t.seen.count;
+    b.next = first;
+    b.chunkend = end;
+    std::size_t moves = 0;
+    for (std::size_t k = first; k < end && moves < sharedmoves; ++k) moves += t.chunks[k].count;
+    if (moves < sharedmoves)
+        job(0);
+    else
+        crew.run(job);
+}
+
+// Writes the positions numbered since the last time, [n.written, n.count),
+// into the table: the batch's own moves, packed again where the table has
+// been since they were packed, and the raw moves' boards. Their moves lie
+// in the chunks from n.firstchunk up to `chunk`.
+void writenumbered(Tables& t, Crew& crew, Batch& b, Numbering& n, std::size_t chunk)
+{
+    if (n.count == n.written) return;
+    growseen(t.seen, n.count, t.share);
+    const std::int64_t from = n.written;
+    const std::int64_t to = n.count;
+    runonmoves(t, crew, b, n.firstchunk, std::min(chunk + 1, b.chunkcount), [&](int) {
+        std::vector<std::uint8_t> repacked(n.relaid ? t.codec.packedbytes : 0);
+        eachfound(t, b, [&](const Found& f, const std::uint8_t* board, const Chunk&, std::size_t, std::size_t) {
+            if (f.raw || f.index < from || f.index >= to) return;
+            if (n.relaid) {
+                repackboard(t.codec, n.layout, board, repacked.data());
+                board = repacked.data();
+            }
+            putseen(t.seen, f.index, board, static_cast<std::uint64_t>(b.first + f.position));
+        });
+    });
+    for (std::size_t k = 0; k < n.rawindices.size(); ++k)
+        putseen(t.seen, n.rawindices[k], n.rawboards.data() + k * t.codec.packedbytes,
+                static_cast<std::uint64_t>(n.rawparents[k]));
+    n.rawboards.clear();
+    n.rawparents.clear();
+    n.rawindices.clear();
+    std::fill(n.rawslots.begin(), n.rawslots.end(), 0);
+    n.written = to;
+    n.firstchunk = chunk;
+}
+
+// Whether the raw moves numbered since the last write hold the packed
+// board t.packed; where not, the slot to give it.
+bool findraw(const Tables& t, const Numbering& n, std::uint64_t hash, std::size_t& slot)
+{
+    const std::size_t bytes = t.codec.packedbytes;
+    const std::size_t mask = n.rawslots.size() - 1;
+    for (slot = static_cast<std::size_t>(hash) & mask; n.rawslots[slot] != 0; slot = (slot + 1) & mask)
+        if (std::memcmp(n.rawboards.data() + (n.rawslots[slot] - 1) * bytes, t.packed.data(), bytes) == 0) return true;
+    return false;
+}
+
+void addraw(Tables& t, Numbering& n, std::size_t slot, std::int64_t index, std::int64_t parent)
+{
+    n.rawslots[slot] = static_cast<std::uint32_t>(n.rawindices.size() + 1);
+    n.rawboards.insert(n.rawboards.end(), t.packed.begin(), t.packed.end());
+    n.rawparents.push_back(parent);
+    n.rawindices.push_back(index);
+    if (2 * n.rawindices.size() <= n.rawslots.size()) return;
+    // Twice the slots, the boards placed again.
+    PageVector<std::uint32_t>(2 * n.rawslots.size(), 0).swap(n.rawslots);
+    const std::size_t bytes = t.codec.packedbytes;
+    const std::size_t mask = n.rawslots.size() - 1;
+    for (std::size_t k = 0; k < n.rawindices.size(); ++k) {
+        std::size_t i = static_cast<std::size_t>(hashbytes(n.rawboards.data() + k * bytes, bytes)) & mask;
+        while (n.rawslots[i] != 0) i = (i + 1) & mask;
+        n.rawslots[i] = static_cast<std::uint32_t>(k + 1);
+    }
+}
+
+// A raw move of position p, whose kept cells t.work holds, taken as the
+// plain search takes a move (takemove): its board packed, learning, where
+// the table is packed again wider after the positions numbered so far are
+// written into it; then numbered where it is new, or the search ended at a
+// win or a limit. `changes` are the move's: their count, then each cell's
+// number and value; t.work holds the position's cells again afterwards.
+Flow takeraw(Tables& t, Crew& crew, Batch& b, Numbering& n, Walk& w, std::int64_t p, std::size_t chunk,
+             const cellword* changes, bool won)
+{
+    const std::size_t changed = changes[0];
+    // t.base holds the position's values of the changed cells meanwhile.
+    for (std::size_t e = 0; e < changed; ++e) {
+        const Place q = t.codec.cells[changes[1 + 2 * e]];
+        t.base[e] = changes[2 + 2 * e];
+        std::swap(t.work.board[q.x][q.y], t.base[e]);
+    }
+    auto restore = [&] {
+        for (std::size_t e = 0; e < changed; ++e) {
+            const Place q = t.codec.cells[changes[1 + 2 * e]];
+            std::swap(t.work.board[q.x][q.y], t.base[e]);
+        }
+    };
+    for (;;) {
+        t.packed.resize(t.codec.packedbytes);
+        const PackResult r = packboard(t.codec, t.work, t.packed.data(), true);
+        if (r == PackResult::packed) break;
+        if (r == PackResult::unknown) {
+            restore();
+            return Flow::go;
+        }
+        writenumbered(t, crew, b, n, chunk);
+        widenseen(t.seen, t.codec, t.share);
+        n.relaid = true;
+    }
+    restore();
+    std::size_t slot = 0;
+    if (n.rawslots.empty()) PageVector<std::uint32_t>(64, 0).swap(n.rawslots);
+    const std::uint64_t hash = hashbytes(t.packed.data(), t.codec.packedbytes);
+    if (findseen(t.seen, t.packed.data()) < 0 && !findraw(t, n, hash, slot)) {
+        if (n.count >= t.maxpositions) {
+            if (won) {
+                w.won = true;
+                return Flow::stop;
+            }
+            t.limit = LimitKind::positions;
+            return Flow::stop;
+        }
+        addraw(t, n, slot, n.count++, p);
+        if (seenmemoryat(t.seen, n.count) > t.seenlimit) {
+            t.limit = LimitKind::memory;
+            return Flow::stop;
+        }
+    }
+    if (won) {
+        w.won = true;
+        return Flow::stop;
+    }
+    return Flow::go;
+}
+
+// Walks the batch's moves in the order one thread makes them: numbers the
+// new positions and stops as one thread stops, at a win or a limit; then
+// writes the new positions into the table.
+void numberpositions(Tables& t, Crew& crew, Batch& b, Walk& w)
+{
+    Numbering& n = t.numbering;
+    n.count = t.seen.count;
+    n.written = t.seen.count;
+    n.layout = packedlayout(t.codec);
+    n.relaid = false;
+    n.firstchunk = 0;
     const std::int64_t cut = b.cut.load();
+    std::int64_t boardof = -1;  // the position whose kept cells t.work holds
     for (std::size_t k = 0; k < b.chunkcount && !w.ended; ++k) {
         const Chunk& c = t.chunks[k];
         Found* found = foundsof(t, c);
+        const cellword* raw = t.hands[c.hand]->rawcells.data() + c.rawfirst;
         std::size_t j = 0;
         for (std::int64_t p = c.begin; p < c.end && p < cut && !w.ended; ++p) {
             if (p == w.depthend) {
                 ++w.depth;
-                w.depthend = count;
+                w.depthend = n.count;
             }
             for (; j < c.count && b.first + found[j].position == p; ++j) {
                 Found& f = found[j];
+                if (f.raw) {
+                    const cellword* changes = raw;
+                    raw += 1 + 2 * std::size_t{changes[0]};
+                    if (boardof != p) {
+                        unpackboard(t.codec, seenboard(t.seen, p), t.work);
+                        boardof = p;
+                    }
+                    if (t.base.size() < changes[0]) t.base.resize(changes[0]);
+                    if (takeraw(t, crew, b, n, w, p, k, changes, f.won) == Flow::stop) break;
+                    continue;
+                }
                 if (!f.old && f.first) {
-                    if (count >= t.maxpositions) {
+                    if (n.count >= t.maxpositions) {
                         if (f.won)
                             w.won = true;
                         else
                             t.limit = LimitKind::positions;
                         break;
                     }
-                    f.index = count++;
-                    if (seenmemoryat(t.seen, count) > t.seenlimit) {
+                    f.index = n.count++;
+                    if (seenmemoryat(t.seen, n.count) > t.seenlimit) {
                         t.limit = LimitKind::memory;
                         break;
                     }
@@ -515,78 +693,7 @@ std::int64_t numberpositions(Tables& t, const Batch& b, Walk& w)
             t.expanded = p + 1;
         }
     }
-    return count;
-}
-
-void writepositions(Tables& t, Batch& b)
-{
-    eachfound(t, b, [&](const Found& f, const std::uint8_t* board, const Chunk&, std::size_t, std::size_t) {
-        if (f.index >= 0) putseen(t.seen, f.index, board, static_cast<std::uint64_t>(b.first + f.position));
-    });
-}
-
-// The moves that the crew kept of the position it could not expand, taken
-// by one thread in their order as the plain search takes them. Learning
-// may pack the table anew, so every move's cells are read out first, while
-// the packed ones still match the layout they were packed in.
-void takeagain(Tables& t, const Batch& b, Walk& w)
-{
-    const auto k = static_cast<std::size_t>((w.next - b.first) / b.chunksize);
-    const Chunk& c = t.chunks[k];
-    if (c.plain) {
-        expandone(t, w);
-        return;
-    }
-    const Found* found = foundsof(t, c);
-    const std::uint8_t* boards = boardsof(t, b, c);
-    const PageVector<cellword>& rawcells = t.hands[c.hand]->rawcells;
-    const auto position = static_cast<std::uint32_t>(w.next - b.first);
-    const std::size_t cells = t.codec.cells.size();
-    // The position's kept cells, and each move's changes to them as the raw
-    // moves keep them: their count, then each cell's number and value.
-    std::vector<cellword>& base = t.againbase;
-    std::vector<cellword>& again = t.againcells;
-    std::vector<std::uint8_t>& won = t.againwon;
-    unpackboard(t.codec, seenboard(t.seen, w.next), t.work);
-    base.clear();
-    for (Place q : t.codec.cells) base.push_back(t.work.board[q.x][q.y]);
-    again.clear();
-    won.clear();
-    std::size_t raw = c.rawfirst;
-    for (std::size_t j = 0; j < c.count; ++j) {
-        const Found& f = found[j];
-        if (f.position != position) continue;
-        if (f.raw) {
-            const std::size_t words = 1 + 2 * std::size_t{rawcells[raw]};
-            again.insert(again.end(), rawcells.begin() + static_cast<std::ptrdiff_t>(raw),
-                         rawcells.begin() + static_cast<std::ptrdiff_t>(raw + words));
-            raw += words;
-        } else {
-            unpackboard(t.codec, boards + j * b.packedbytes, t.work);
-            const std::size_t at = again.size();
-            again.push_back(0);
-            for (std::size_t q = 0; q < cells; ++q) {
-                const cellword v = t.work.board[t.codec.cells[q].x][t.codec.cells[q].y];
-                if (v == base[q]) continue;
-                again.push_back(static_cast<cellword>(q));
-                again.push_back(v);
-            }
-            again[at] = static_cast<cellword>((again.size() - at - 1) / 2);
-        }
-        won.push_back(f.won ? 1 : 0);
-    }
-    const std::int64_t i = beginposition(t, w);
-    std::size_t next = 0;
-    for (std::size_t m = 0; m < won.size(); ++m) {
-        for (std::size_t q = 0; q < cells; ++q) t.work.board[t.codec.cells[q].x][t.codec.cells[q].y] = base[q];
-        const std::size_t changed = again[next++];
-        for (std::size_t e = 0; e < changed; ++e, next += 2) {
-            const Place q = t.codec.cells[again[next]];
-            t.work.board[q.x][q.y] = again[next + 1];
-        }
-        if (takemove(t, w, i, won[m] != 0) == Flow::stop) break;
-    }
-    endposition(t, w, i);
+    writenumbered(t, crew, b, n, b.chunkcount);
 }
 
 // What a member of the crew holds besides its scratch: the part of its
@@ -601,10 +708,11 @@ std::size_t movescratch(const Tables& t)
     return bytes;
 }
 
-// The room of the batches: each hand's moves, and the batch's own slots.
+// The room of the batches: each hand's moves, the batch's own slots and
+// the raw moves' boards of the numbering walk.
 std::size_t batchesroom(const Tables& t)
 {
-    std::size_t bytes = roombytes(t.batchslots);
+    std::size_t bytes = roombytes(t.batchslots) + numberingroom(t.numbering);
     for (std::size_t m = 0; m < t.active; ++m) bytes += batchroom(*t.hands[m]);
     return bytes;
 }
@@ -632,6 +740,7 @@ void fitwork(Tables& t)
     }
     if (scratch + batchesroom(t) > t.workbytes) {
         PageVector<std::uint64_t>().swap(t.batchslots);
+        t.numbering = {};
         for (std::size_t m = 0; m < t.active; ++m) {
             Hand& h = *t.hands[m];
             PageVector<Found>().swap(h.found);
@@ -669,13 +778,17 @@ void expandbatch(Tables& t, Crew& crew, Walk& w)
     const std::int64_t last = std::min(t.seen.count, b.first + chunks * b.chunksize);
     b.cut = last;
     b.failed = std::numeric_limits<std::int64_t>::max();
-    // Near a limit a batch takes no more moves than half the positions
-    // that could still be new, so that little is expanded past the limit.
+    // Near a limit a batch takes no more moves than the positions that
+    // could still be new (as many as the bound on positions leaves, half
+    // as many as the entries that the memory still holds, which its slots
+    // share), so that little is expanded past the limit, and yet the last
+    // positions take few batches, each of which waits for its slowest
+    // thread at the end.
     const auto room = static_cast<std::size_t>(std::max<std::int64_t>(t.maxpositions - t.seen.count, 0));
     const std::size_t used = seenmemory(t.seen);
     const std::size_t roomymemory = used < t.seenlimit ? (t.seenlimit - used) / t.seen.stride : 0;
     b.packedbytes = t.codec.packedbytes;
-    b.maxfound = std::min({foundperthread * static_cast<std::size_t>(threads), room / 2 + 1, roomymemory / 2 + 1,
+    b.maxfound = std::min({foundperthread * static_cast<std::size_t>(threads), room + 1, roomymemory / 2 + 1,
                            roomformoves(t, b.packedbytes) + 1});
     if (t.chunks.size() < b.chunkcount) t.chunks.resize(b.chunkcount);
     for (std::size_t k = 0; k < b.chunkcount; ++k) {
@@ -684,9 +797,15 @@ void expandbatch(Tables& t, Crew& crew, Walk& w)
     }
     std::int64_t pushes = 0;
     for (const auto& h : t.hands) pushes -= h->moves.pushes;
-    crew.run([&](int member) {
+    // A batch of one chunk (the first positions, one or a few) is the
+    // calling thread's alone.
+    auto expand = [&](int member) {
         if (static_cast<std::size_t>(member) < t.active) expandchunks(t, b, static_cast<std::size_t>(member));
-    });
+    };
+    if (b.chunkcount == 1)
+        expand(0);
+    else
+        crew.run(expand);
     for (const auto& h : t.hands) pushes += h->moves.pushes;
     const std::int64_t expanded = std::max<std::int64_t>(b.cut.load() - b.first, 1);
     t.pushesperposition = std::max<std::int64_t>(pushes / expanded, 1);
@@ -702,18 +821,14 @@ void expandbatch(Tables& t, Crew& crew, Walk& w)
         t.round = 1;
     }
     b.slotmask = slots - 1;
-    b.next = 0;
-    crew.run([&](int) { markearliest(t, b); });
-    b.next = 0;
-    crew.run([&](int) { findearliest(t, b); });
+    runonmoves(t, crew, b, 0, b.chunkcount, [&](int) { markearliest(t, b); });
+    runonmoves(t, crew, b, 0, b.chunkcount, [&](int) { findearliest(t, b); });
 
-    growseen(t.seen, numberpositions(t, b, w), t.share);
-    b.next = 0;
-    crew.run([&](int) { writepositions(t, b); });
+    numberpositions(t, crew, b, w);
 
-    // The position the crew could not expand is taken by one thread,
-    // learning what its boards need.
-    if (!w.ended && w.next == b.failed.load()) takeagain(t, b, w);
+    // The position with a move past the bound is taken by one thread, as
+    // the plain search takes it.
+    if (!w.ended && w.next == b.failed.load()) expandone(t, w);
     fitwork(t);
 }
 

@@ -20,24 +20,38 @@ namespace {
 // them lie unused.
 constexpr std::size_t firstslots = 2;
 
-// A slot of four or eight bytes: the index bits below, the tag above.
+// A slot of four or eight bytes: the index bits below, the tag above. A
+// four-byte slot's index takes as many bits as hold the count of slots,
+// which the positions never reach: the fewer the positions, the longer the
+// tag. The slots of seennarrowcapacity positions number less than 2^28
+// (they are at most five thirds of the positions), which leaves a tag of
+// four bits at least.
 template <class Slot>
-constexpr int indexbitsof = sizeof(Slot) == 4 ? seenindexbits : seenwideindexbits;
-
-template <class Slot>
-constexpr Slot indexmaskof = (Slot{1} << indexbitsof<Slot>) - 1;
-
-// The tag: the hash's top bits, as many as the slot has beside the index.
-template <class Slot>
-Slot tagof(std::uint64_t h)
+int indexbitsof(std::size_t size)
 {
-    return static_cast<Slot>(h >> (64 - (8 * static_cast<int>(sizeof(Slot)) - indexbitsof<Slot>)));
+    if constexpr (sizeof(Slot) == 4)
+        return static_cast<int>(std::bit_width(size));
+    else
+        return seenwideindexbits;
 }
 
 template <class Slot>
-Slot slotvalue(std::uint64_t h, std::int64_t index)
+Slot indexmaskof(int indexbits)
 {
-    return static_cast<Slot>((tagof<Slot>(h) << indexbitsof<Slot>) | static_cast<Slot>(index + 1));
+    return static_cast<Slot>((Slot{1} << indexbits) - 1);
+}
+
+// The tag: the hash's top bits, as many as the slot has beside the index.
+template <class Slot>
+Slot tagof(std::uint64_t h, int indexbits)
+{
+    return static_cast<Slot>(h >> (64 - (8 * static_cast<int>(sizeof(Slot)) - indexbits)));
+}
+
+template <class Slot>
+Slot slotvalue(std::uint64_t h, std::int64_t index, int indexbits)
+{
+    return static_cast<Slot>((tagof<Slot>(h, indexbits) << indexbits) | static_cast<Slot>(index + 1));
 }
 
 // The first slot to probe: the hash's low bits scaled to the table, which
@@ -153,37 +167,49 @@ void putlist(const ListShape& l, BitWriter& w, const Change* listed, std::size_t
 }
 
 // The cells away from their usual value, ascending.
-void decodeboard(const Layout& l, const std::uint8_t* in, std::vector<Change>& out)
+void decodeboard(const std::vector<std::uint8_t>& cellbits, const ListShape& list, const std::uint8_t* in,
+                 std::vector<Change>& out)
 {
     out.clear();
     BitReader r{in};
-    for (std::size_t k = 0; k < l.cellbits.size(); ++k)
-        if (std::uint32_t id = r.get(l.cellbits[k]); id != 0) out.push_back({static_cast<std::uint32_t>(k), id});
+    for (std::size_t k = 0; k < cellbits.size(); ++k)
+        if (std::uint32_t id = r.get(cellbits[k]); id != 0) out.push_back({static_cast<std::uint32_t>(k), id});
     const std::size_t own = out.size();
-    for (std::size_t e = 0; e < l.list.changes; ++e) {
-        std::uint32_t cell = r.get(l.list.numberbits);
-        if (cell >= l.list.endmark) break;
-        out.push_back({cell, r.get(l.list.bits)});
+    for (std::size_t e = 0; e < list.changes; ++e) {
+        std::uint32_t cell = r.get(list.numberbits);
+        if (cell >= list.endmark) break;
+        out.push_back({cell, r.get(list.bits)});
     }
     std::inplace_merge(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(own), out.end(),
                        [](const Change& a, const Change& b) { return a.cell < b.cell; });
 }
 
-void encodeboard(const Layout& l, const std::vector<Change>& in, std::vector<Change>& listed, std::uint8_t* out)
+void decodeboard(const Layout& l, const std::uint8_t* in, std::vector<Change>& out)
+{
+    decodeboard(l.cellbits, l.list, in, out);
+}
+
+void encodeboard(const std::vector<std::uint8_t>& cellbits, const ListShape& list, std::size_t packedbytes,
+                 const std::vector<Change>& in, std::vector<Change>& listed, std::uint8_t* out)
 {
     BitWriter w{out};
     listed.clear();
     std::size_t j = 0;
-    for (std::size_t k = 0; k < l.cellbits.size(); ++k) {
+    for (std::size_t k = 0; k < cellbits.size(); ++k) {
         std::uint32_t id = j < in.size() && in[j].cell == k ? in[j++].index : 0;
-        if (id >> l.cellbits[k]) {
+        if (id >> cellbits[k]) {
             listed.push_back({static_cast<std::uint32_t>(k), id});
             id = 0;
         }
-        w.put(id, l.cellbits[k]);
+        w.put(id, cellbits[k]);
     }
-    putlist(l.list, w, listed.data(), listed.size());
-    w.finish(out + l.packedbytes);
+    putlist(list, w, listed.data(), listed.size());
+    w.finish(out + packedbytes);
+}
+
+void encodeboard(const Layout& l, const std::vector<Change>& in, std::vector<Change>& listed, std::uint8_t* out)
+{
+    encodeboard(l.cellbits, l.list, l.packedbytes, in, listed, out);
 }
 
 // Packing again where every cell keeps or widens its bits: the runs of
@@ -350,7 +376,17 @@ std::size_t blockroom(std::int64_t count, std::size_t b)
     return (n + step - 1) / step * step;
 }
 
-std::size_t nextslots(std::size_t slots) { return slots + (slots + 3) / 4; }
+constexpr std::size_t nextslots(std::size_t slots) { return slots + (slots + 3) / 4; }
+
+// The slots grown from `slots` until `count` positions fill no more than
+// three quarters of them.
+constexpr std::size_t growslots(std::size_t slots, std::int64_t count)
+{
+    while (static_cast<std::size_t>(count) * 4 > slots * 3) slots = nextslots(slots);
+    return slots;
+}
+
+static_assert(std::bit_width(growslots(firstslots, seennarrowcapacity)) <= seennarrowindexbits);
 
 std::size_t slotcount(const SeenTable& t) { return t.wide ? t.wideslots.size() : t.slots.size(); }
 
@@ -360,9 +396,7 @@ bool wideat(const SeenTable& t, std::int64_t count) { return t.wide || count > t
 // The hash slots for `count` positions: grown at three quarters full.
 std::size_t slotsfor(const SeenTable& t, std::int64_t count)
 {
-    std::size_t slots = std::max(slotcount(t), firstslots);
-    while (static_cast<std::size_t>(count) * 4 > slots * 3) slots = nextslots(slots);
-    return slots;
+    return growslots(std::max(slotcount(t), firstslots), count);
 }
 
 template <class Slot>
@@ -370,15 +404,15 @@ void placeslot(PageVector<Slot>& slots, std::uint64_t h, std::int64_t index)
 {
     std::size_t i = slotof<Slot>(h, slots.size());
     while (slots[i] != 0) i = nextslot(i, slots.size());
-    slots[i] = slotvalue<Slot>(h, index);
+    slots[i] = slotvalue<Slot>(h, index, indexbitsof<Slot>(slots.size()));
 }
 
 // placeslot for several threads placing distinct entries at once.
 template <class Slot>
 void claimslot(PageVector<Slot>& slots, std::uint64_t h, std::int64_t index)
 {
-    const Slot slot = slotvalue<Slot>(h, index);
     const std::size_t size = slots.size();
+    const Slot slot = slotvalue<Slot>(h, index, indexbitsof<Slot>(size));
     for (std::size_t i = slotof<Slot>(h, size);; i = nextslot(i, size)) {
         SlotRef<Slot> s(slots[i]);
         Slot empty = 0;
@@ -403,6 +437,11 @@ void claimslot(SeenTable& t, std::uint64_t h, std::int64_t index)
         claimslot(t.slots, h, index);
 }
 
+// A table of fewer entries is packed again and its slots placed again by
+// the calling thread alone: that takes less than a millisecond, about what
+// gathering the threads takes on a busy machine.
+constexpr std::int64_t sharedentries = 8192;
+
 // The slots are placed again from the entries alone, wide where `wide`
 // says: the old ones are let go of first, so that the old and the new are
 // never held at once.
@@ -416,7 +455,7 @@ void rehash(SeenTable& t, std::size_t size, bool wide, const ShareOut& share = {
     else
         t.slots.assign(size, 0);
     std::size_t length = boardbytes(t);
-    if (!share) {
+    if (!share || t.count < sharedentries) {
         for (std::int64_t i = 0; i < t.count; ++i) placeslot(t, hashbytes(seenboard(t, i), length), i);
         return;
     }
@@ -467,7 +506,7 @@ void restride(SeenTable& t, std::size_t parentbytes, const Layout& from, const L
         }
     };
     const auto blocks = static_cast<std::int64_t>(t.blocks.size());
-    if (share)
+    if (share && t.count >= sharedentries)
         share(blocks, convert);
     else
         convert(0, blocks);
@@ -541,6 +580,17 @@ void setupcodec(BoardCodec& c, const Board& start)
     c.numberbits = 1;
     while ((std::size_t{1} << c.numberbits) <= cells) ++c.numberbits;
     chooselayout(c);
+}
+
+PackedLayout packedlayout(const BoardCodec& c) { return {c.cellbits, c.changes, c.numberbits, c.bits, c.packedbytes}; }
+
+void repackboard(const BoardCodec& c, const PackedLayout& from, const std::uint8_t* in, std::uint8_t* out)
+{
+    const auto endmark = static_cast<std::uint32_t>(c.cells.size());
+    thread_local std::vector<Change> changes;
+    thread_local std::vector<Change> listed;
+    decodeboard(from.cellbits, {from.changes, from.numberbits, from.bits, endmark}, in, changes);
+    encodeboard(c.cellbits, listof(c), c.packedbytes, changes, listed, out);
 }
 
 PackResult packboard(BoardCodec& c, const Board& b, std::uint8_t* out, bool learn)
@@ -631,12 +681,14 @@ std::int64_t findin(const SeenTable& t, const PageVector<Slot>& slots, const std
 {
     const std::size_t length = boardbytes(t);
     const std::uint64_t h = hashbytes(packed, length);
-    const Slot tag = tagof<Slot>(h);
     const std::size_t size = slots.size();
+    const int indexbits = indexbitsof<Slot>(size);
+    const Slot tag = tagof<Slot>(h, indexbits);
+    const Slot mask = indexmaskof<Slot>(indexbits);
     for (std::size_t i = slotof<Slot>(h, size); slots[i] != 0; i = nextslot(i, size)) {
         const Slot s = slots[i];
-        if ((s >> indexbitsof<Slot>) != tag) continue;
-        std::int64_t index = static_cast<std::int64_t>(s & indexmaskof<Slot>) - 1;
+        if ((s >> indexbits) != tag) continue;
+        std::int64_t index = static_cast<std::int64_t>(s & mask) - 1;
         if (std::memcmp(seenboard(t, index), packed, length) == 0) return index;
     }
     return -1;

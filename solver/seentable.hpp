@@ -37,12 +37,13 @@ namespace tess {
 
 // A hash slot holds an entry's index + 1 in its low bits and a tag of the
 // hash in its top bits. The slots are four bytes while the table holds no
-// more than seennarrowcapacity positions, and are made eight bytes wide
-// when it grows past that; seencapacity is what the wide slots and the
-// widest parents (five bytes) number.
-constexpr int seenindexbits = 26;
+// more than seennarrowcapacity positions, the index in as few bits as the
+// count of slots needs (at most seennarrowindexbits), and are made eight
+// bytes wide when it grows past that; seencapacity is what the wide slots
+// and the widest parents (five bytes) number.
+constexpr int seennarrowindexbits = 28;
 constexpr int seenwideindexbits = 40;
-constexpr std::int64_t seennarrowcapacity = (std::int64_t{1} << seenindexbits) - 2;
+constexpr std::int64_t seennarrowcapacity = (std::int64_t{1} << (seennarrowindexbits - 1)) - 2;
 constexpr std::int64_t seencapacity = (std::int64_t{1} << seenwideindexbits) - 2;
 
 // Seen positions are kept in blocks of this many, so that the table grows
@@ -101,6 +102,23 @@ PackResult packboard(BoardCodec& c, const Board& b, std::uint8_t* out, bool lear
 // they stand, which is as the start board has them.
 void unpackboard(const BoardCodec& c, const std::uint8_t* in, Board& b);
 
+// The layout that boards are packed in while the codec stands: a board
+// packed before the table is packed again, wider, is read with it.
+struct PackedLayout {
+    std::vector<std::uint8_t> cellbits;
+    std::size_t changes = 0;
+    int numberbits = 1;
+    int bits = 1;
+    std::size_t packedbytes = 0;
+};
+
+PackedLayout packedlayout(const BoardCodec& c);
+
+// A board packed in the layout `from`, with the palettes as they stand or
+// as they stood (they only grow), packed again in the codec's present
+// layout: out takes c.packedbytes bytes.
+void repackboard(const BoardCodec& c, const PackedLayout& from, const std::uint8_t* in, std::uint8_t* out);
+
 // An entry is the parent's index, in as few bytes as name every position of
 // the table (1 to 5, made wider as the table grows), and then the packed
 // board. The blocks and the slots are pages of their own, so that what a
@@ -110,8 +128,9 @@ struct SeenTable {
     std::size_t stride = 0;  // bytes of one entry: the parent, then the packed board
     std::vector<PageBlock> blocks;
     std::int64_t count = 0;
-    // Open addressing: tag << seenindexbits | (index + 1), 0 empty; while
-    // `wide`, wideslots hold them instead, tag << seenwideindexbits | (index + 1).
+    // Open addressing: tag << b | (index + 1), 0 empty, where b bits hold
+    // the count of slots; while `wide`, wideslots hold them instead,
+    // tag << seenwideindexbits | (index + 1).
     PageVector<std::uint32_t> slots;
     PageVector<std::uint64_t> wideslots;
     bool wide = false;

@@ -17,17 +17,6 @@ namespace {
 
 using testing::sanitized;
 
-// A 30 x 30 room with five one-cell pieces and no goal: thousands of moves
-// a position, a move's scratch of megabytes on every thread, and no end
-// before any bound.
-std::string benchroom()
-{
-    std::ifstream in(TESS_BENCH_LEVELS_DIR "/room30.TXT", std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Enough threads for their scratch to count, and as many as the machine
 // has up to 16, so that the search is quick.
 int searchthreads() { return std::clamp(corecount(), 4, 16); }

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,18 @@ inline SearchResult solverows(std::string_view rows, std::string_view sliders = 
     auto s = std::make_unique<Solver>();
     setupsolver(*s, *startboard(rows, sliders));
     return solve(*s, {});
+}
+
+// The benchmarks' 30 x 30 room with five one-cell pieces and no goal:
+// thousands of moves a position, most of them to boards with cell values
+// never met before at first, a move's scratch of megabytes on every
+// thread, and no end before any bound.
+inline std::string benchroom()
+{
+    std::ifstream in(TESS_BENCH_LEVELS_DIR "/room30.TXT", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 // Runs the built tessolve in the directory with the given arguments. A

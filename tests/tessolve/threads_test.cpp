@@ -2,17 +2,20 @@
 // solution move for move, the same count of positions, depth and memory,
 // and the same stop at a limit, whatever the number of threads. The levels
 // and bounds are chosen so that batches end at every kind of place: a win
-// amid a batch, a bound on positions or memory amid a batch, and positions
+// amid a batch, a bound on positions or memory amid a batch, and moves
 // whose boards need a wider seen table (new cell values, more changed
 // cells) than the table had when the batch began.
 #include <gtest/gtest.h>
 
 #include "solver/solution.hpp"
 #include "tests/support/leveltext.hpp"
+#include "tests/support/sanitized.hpp"
 #include "tests/tessolve/solverharness.hpp"
 
 namespace tess::testing {
 namespace {
+
+using testing::sanitized;
 
 SearchResult searchwith(const Board& start, SearchOptions o, int threads)
 {
@@ -52,6 +55,18 @@ std::vector<ThreadsCase> threadscases()
     cases.push_back({"20logjam stopped at 200 KiB", bundledlevel("20logjam"), defaultmaxpositions, 200 << 10});
     cases.push_back({"a room stopped at 30000 positions", room(), 30000, defaultmaxmemory});
     cases.push_back({"a room stopped at 1 MiB", room(), defaultmaxpositions, 1 << 20});
+    // The large room's first positions make thousands of boards with cell
+    // values never met: the walk learns them amid its batch, packing the
+    // table again wider several times, and a bound falls among them (fewer
+    // of them under the sanitizers, where a position takes a second).
+    cases.push_back({"the large room stopped at 12000 positions", benchroom(), 12000, defaultmaxmemory});
+    if (sanitized) {
+        cases.push_back({"the large room stopped at 20000 positions", benchroom(), 20000, defaultmaxmemory});
+        cases.push_back({"the large room stopped at 256 KiB", benchroom(), defaultmaxpositions, 256 << 10});
+    } else {
+        cases.push_back({"the large room stopped at 40000 positions", benchroom(), 40000, defaultmaxmemory});
+        cases.push_back({"the large room stopped at 512 KiB", benchroom(), defaultmaxpositions, 512 << 10});
+    }
     return cases;
 }
 
