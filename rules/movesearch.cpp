@@ -67,6 +67,12 @@ struct MoveScratch {
     std::array<std::array<std::uint32_t, maxside>, maxside> touchstamp{};
     std::uint32_t touchround = 0;
     std::array<std::uint16_t, maxside * maxside> touched{};
+    // The position is in canonical form with no letter cell on the
+    // outermost ring; then firstcell[k] is where a row-by-row scan first
+    // meets the piece with the k-th label (y * w + x).
+    bool canonical = false;
+    std::int32_t labels = 0;
+    std::array<std::int32_t, maxside * maxside> firstcell{};
 };
 
 MoveSearch::MoveSearch() : scratch(std::make_unique<MoveScratch>())
@@ -330,6 +336,73 @@ void takeback(MoveScratch& s, Board& b, std::int32_t i, int dx, int dy, bool pla
     for (; q < end; ++q) m.changes.push_back(m.changes[q]);
 }
 
+// ---- the drops that change nothing ----
+
+// The place of a label in the sequence A-Z, a-z, 0x7B onward; -1 for a code
+// that is no label.
+std::int32_t labelindex(cellword t)
+{
+    if (t >= 0x41 && t <= 0x5A) return static_cast<std::int32_t>(t - 0x41);
+    if (t >= 0x61 && t < sliderflag) return static_cast<std::int32_t>(t - 0x61 + 26);
+    return -1;
+}
+
+// Whether the position on b is in canonical form, and where each label is
+// first met. Relabelling gives the k-th code that a row-by-row scan meets
+// the k-th label, so the board is canonical when every code it meets anew
+// is the next label and every other code is one of the labels before.
+void findlabels(MoveScratch& s, const Board& b)
+{
+    const int w = s.area.w;
+    const int h = s.area.h;
+    s.canonical = true;
+    s.labels = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const cellword t = tilecode(b.board[x][y]);
+            if (keptcode(t)) continue;
+            const std::int32_t k = labelindex(t);
+            const bool ring = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+            if (k < 0 || k > s.labels || ring) {
+                s.canonical = false;
+                return;
+            }
+            if (k == s.labels) s.firstcell[static_cast<std::size_t>(s.labels++)] = y * w + x;
+        }
+}
+
+// True when the drop of state i would give back the board as it stands:
+// away from the start, in a canonical position, the move changed only its
+// own piece's cells and, for the "@" piece, marked gates. Relabelling then
+// changes nothing unless a letter piece's first cell passed another
+// piece's first cell, and opening the gates nothing unless the move marked
+// a gate (the position's gates were opened at its own drop).
+bool dropkeeps(const MoveScratch& s, const Board& b, std::int32_t i, cellword piece)
+{
+    const MoveStates& m = s.states;
+    const Area a = s.area;
+    const auto k = static_cast<std::size_t>(i);
+    for (std::uint32_t q = m.changefirst[k]; q < m.changefirst[k + 1]; ++q) {
+        const std::uint32_t c = m.changes[q];
+        const cellword v = c & 0xFFFF;
+        if (v == markedgatetile) return false;
+        const int x = static_cast<int>((c >> 16) / static_cast<std::uint32_t>(a.h));
+        const int y = static_cast<int>((c >> 16) % static_cast<std::uint32_t>(a.h));
+        // A letter cell that came to the outermost ring is not in the held
+        // piece's list.
+        if ((x == 0 || y == 0 || x == a.w - 1 || y == a.h - 1) && !keptcode(tilecode(v))) return false;
+    }
+    if (keptcode(piece)) return true;
+    std::int32_t first = a.w * a.h;
+    for (std::int32_t q = 0; q < b.piececount; ++q) {
+        const Place c = b.piececells[static_cast<std::size_t>(q)];
+        first = std::min(first, c.y * a.w + c.x);
+    }
+    const std::int32_t label = labelindex(piece);
+    return (label == 0 || s.firstcell[static_cast<std::size_t>(label - 1)] < first) &&
+           (label + 1 == s.labels || first < s.firstcell[static_cast<std::size_t>(label + 1)]);
+}
+
 // ---- one move: every board that one picked piece can be dropped on ----
 
 // The drop of a move. Gates change only when the "@" piece moves (it marks
@@ -364,7 +437,8 @@ MovesEnd runmove(Run& run, const Pick& pick)
     Board& b = run.b;
     const MoveKind kind = pick.kind;
     resetstates(m);
-    const bool gatesmayopen = run.start || tilecode(b.board[b.cursorx][b.cursory]) == playertile;
+    const cellword piece = tilecode(b.board[b.cursorx][b.cursory]);
+    const bool gatesmayopen = run.start || piece == playertile;
     const std::uint8_t fromx = b.cursorx;
     const std::uint8_t fromy = b.cursory;
     auto cursorkey = [&] { return kind == MoveKind::letter ? lettercursor : packcursor(b.cursorx, b.cursory); };
@@ -407,11 +481,14 @@ MovesEnd runmove(Run& run, const Pick& pick)
             // Back to state i for the next push: its piece and cursor.
             holdstate(m, b, i);
         }
-        // Enter drops the piece where state i has it.
+        // Enter drops the piece where state i has it; where the drop
+        // would change nothing, b stays state i.
         if (i > 0 || run.start) {
             FoundMove f{pick.x, pick.y, fromx, fromy, b.cursorx, b.cursory, false, false, i, -1};
-            dropmove(b, gatesmayopen);
-            run.inboard = -1;
+            if (run.start || !s.canonical || !dropkeeps(s, b, i, piece)) {
+                dropmove(b, gatesmayopen);
+                run.inboard = -1;
+            }
             if (run.visit(f, b) == Flow::stop) return MovesEnd::stopped;
         }
     }
@@ -501,6 +578,7 @@ MovesEnd eachmove(MoveSearch& m, Board& b, bool start, MoveVisitor visit)
     for (int x = 0; x < a.w; ++x) std::copy(b.board[x].begin(), b.board[x].begin() + a.h, s.position.begin() + x * a.h);
     std::array<Pick, maxside * maxside> picks;
     int n = findpicks(s, b, picks);
+    findlabels(s, b);
     Run run{m, s, b, start, visit};
     // Back to the position: b holds state run.inboard of the last move, or
     // no state at all after a drop.

@@ -1,5 +1,6 @@
 // The move search kept as it was when it copied every intermediate board
-// whole, with the engine and tile effects it ran on (names prefixed "ref").
+// whole, with the engine, tile effects, relabelling and opening of the gates
+// it ran on (names prefixed "ref").
 #include "tests/support/wholeboardmoves.hpp"
 
 #include <algorithm>
@@ -12,6 +13,44 @@
 #include "rules/relabel.hpp"
 
 namespace tess::wholeboard {
+
+// ---- the relabelling and the opening of the gates ----
+
+void refrelabelpieces(Board& b)
+{
+    const int w = b.areawidth;
+    const int h = b.areaheight;
+    // label[t] is the new code of the piece with old code t, 0 until met.
+    std::array<std::uint16_t, sliderflag> label{};
+    cellword next = 0x41;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            cellword c = b.board[x][y];
+            cellword t = tilecode(c);
+            if (keptcode(t)) continue;
+            if (label[t] == 0) {
+                label[t] = static_cast<std::uint16_t>(next);
+                next = nextlabel(next);
+            }
+            b.board[x][y] = floorclass(c) | label[t];
+        }
+}
+
+void refopengates(Board& b)
+{
+    const int w = b.areawidth;
+    const int h = b.areaheight;
+    // open[g]: gate group g has no unmarked gate left.
+    std::array<std::uint8_t, 256> open;
+    open.fill(1);
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y)
+            if (b.board[x][y] == gatetile) open[b.gategroup[x][y]] = 0;
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y)
+            if (b.board[x][y] == markedgatetile && open[b.gategroup[x][y]] != 0)
+                b.board[x][y] = emptytile;
+}
 
 
 namespace {
@@ -362,8 +401,8 @@ bool refpickup(Board& b)
 
 void refdropboard(Board& b)
 {
-    opengates(b);
-    relabelpieces(b);
+    refopengates(b);
+    refrelabelpieces(b);
 }
 
 
@@ -540,7 +579,7 @@ void dropmove(Board& b, bool gatesmayopen)
         refdropboard(b);
         return;
     }
-    relabelpieces(b);
+    refrelabelpieces(b);
 }
 
 // One enumeration: the scratch, the board it runs on and where the moves go.
