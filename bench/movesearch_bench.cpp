@@ -11,8 +11,8 @@
 // positions, in the order the search takes them.
 //
 // Instruction counts, which a shared machine repeats where times do not:
-//   valgrind --tool=callgrind --callgrind-out-file=cg.out
-//       build/bench/movesearch_bench --benchmark_min_time=0
+//   valgrind --tool=callgrind --callgrind-out-file=cg.out build/bench/movesearch_bench
+//       --benchmark_min_time=0 --benchmark_filter=21goo      (one line)
 //   callgrind_annotate --inclusive=yes cg.out | grep -E 'searchnow|searchwholeboard'
 #include <benchmark/benchmark.h>
 
@@ -124,10 +124,14 @@ constexpr std::size_t goopositions = 215'041;
 
 const Positions& positionsof(const std::string& name)
 {
-    static const Positions goo = walk(startboard(readlevel(std::string(TESS_LEVELS_DIR) + "/21goo.TXT")), goopositions);
+    if (name == "21goo") {
+        static const Positions goo =
+            walk(startboard(readlevel(std::string(TESS_LEVELS_DIR) + "/21goo.TXT")), goopositions);
+        return goo;
+    }
     static const Positions room =
         walk(startboard(readlevel(std::string(TESS_BENCH_LEVELS_DIR) + "/room30.TXT")), 1'000'000);
-    return name == "21goo" ? goo : room;
+    return room;
 }
 
 // Seconds a pass over each list took with the whole-board search, for the
@@ -184,20 +188,18 @@ void searchwholeboard(benchmark::State& state, const std::string& name)
 
 void searchnow(benchmark::State& state, const std::string& name) { searchall<tess::MoveSearch>(state, name, false); }
 
-// Walks to the lists before the searches, so that no search's time or
-// instructions include them.
-void walkthelists(benchmark::State& state)
+// Walks to a list before its searches, so that no search's time or
+// instructions include it.
+void walkthelist(benchmark::State& state, const std::string& name)
 {
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(positionsof("21goo").expanded.size());
-        benchmark::DoNotOptimize(positionsof("room30").expanded.size());
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(positionsof(name).expanded.size());
 }
 
 }  // namespace
 
-BENCHMARK(walkthelists)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(walkthelist, 21goo, std::string("21goo"))->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(searchwholeboard, 21goo, std::string("21goo"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(searchnow, 21goo, std::string("21goo"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(walkthelist, room30, std::string("room30"))->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(searchwholeboard, room30, std::string("room30"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(searchnow, room30, std::string("room30"))->Unit(benchmark::kMillisecond);

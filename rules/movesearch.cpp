@@ -73,6 +73,10 @@ struct MoveScratch {
     bool canonical = false;
     std::int32_t labels = 0;
     std::array<std::int32_t, maxside * maxside> firstcell{};
+    // The cells of each label's piece, one label after the other: label
+    // k's are labelcells[labelfirst[k]] to labelcells[labelfirst[k + 1]].
+    std::array<Place, maxside * maxside> labelcells{};
+    std::array<std::int32_t, maxside * maxside + 1> labelfirst{};
 };
 
 MoveSearch::MoveSearch() : scratch(std::make_unique<MoveScratch>())
@@ -357,6 +361,7 @@ void findlabels(MoveScratch& s, const Board& b)
     const int h = s.area.h;
     s.canonical = true;
     s.labels = 0;
+    auto& first = s.labelfirst;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const cellword t = tilecode(b.board[x][y]);
@@ -367,40 +372,93 @@ void findlabels(MoveScratch& s, const Board& b)
                 s.canonical = false;
                 return;
             }
-            if (k == s.labels) s.firstcell[static_cast<std::size_t>(s.labels++)] = y * w + x;
+            if (k == s.labels) {
+                s.firstcell[static_cast<std::size_t>(s.labels++)] = y * w + x;
+                first[static_cast<std::size_t>(s.labels)] = 0;
+            }
+            ++first[static_cast<std::size_t>(k) + 1];
         }
+    // Counted, then laid out: each label's cells end where the next's begin.
+    first[0] = 0;
+    for (std::int32_t k = 0; k < s.labels; ++k) first[static_cast<std::size_t>(k) + 1] += first[static_cast<std::size_t>(k)];
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const cellword t = tilecode(b.board[x][y]);
+            if (keptcode(t)) continue;
+            std::int32_t& at = first[static_cast<std::size_t>(labelindex(t))];
+            s.labelcells[static_cast<std::size_t>(at++)] = {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)};
+        }
+    for (std::int32_t k = s.labels; k > 0; --k) first[static_cast<std::size_t>(k)] = first[static_cast<std::size_t>(k) - 1];
+    first[0] = 0;
 }
 
-// True when the drop of state i would give back the board as it stands:
-// away from the start, in a canonical position, the move changed only its
-// own piece's cells and, for the "@" piece, marked gates. Relabelling then
-// changes nothing unless a letter piece's first cell passed another
-// piece's first cell, and opening the gates nothing unless the move marked
-// a gate (the position's gates were opened at its own drop).
-bool dropkeeps(const MoveScratch& s, const Board& b, std::int32_t i, cellword piece)
+cellword labelat(std::int32_t k) { return static_cast<cellword>(k < 26 ? 0x41 + k : 0x61 + k - 26); }
+
+// What the drop of a state needs: the whole drop, or at most the moved
+// letter piece's label taken from one place in the sequence to another
+// and the pieces between moved up or down by one.
+struct DropPlan {
+    bool whole = true;
+    std::int32_t from = 0;
+    std::int32_t to = 0;
+};
+
+// The drop of state i, away from the start, in a canonical position. When
+// the move changed only its own piece's cells and, for the "@" piece,
+// marked gates, opening the gates changes nothing unless it marked a gate
+// (the position's gates were opened at its own drop), and relabelling
+// changes nothing unless the moved piece is a letter piece whose first cell
+// passed other pieces' first cells, which keep their places: then its
+// label moves past theirs.
+DropPlan dropplan(const MoveScratch& s, const Board& b, std::int32_t i, cellword piece)
 {
     const MoveStates& m = s.states;
     const Area a = s.area;
     const auto k = static_cast<std::size_t>(i);
+    DropPlan plan;
     for (std::uint32_t q = m.changefirst[k]; q < m.changefirst[k + 1]; ++q) {
         const std::uint32_t c = m.changes[q];
         const cellword v = c & 0xFFFF;
-        if (v == markedgatetile) return false;
+        if (v == markedgatetile) return plan;
         const int x = static_cast<int>((c >> 16) / static_cast<std::uint32_t>(a.h));
         const int y = static_cast<int>((c >> 16) % static_cast<std::uint32_t>(a.h));
         // A letter cell that came to the outermost ring is not in the held
         // piece's list.
-        if ((x == 0 || y == 0 || x == a.w - 1 || y == a.h - 1) && !keptcode(tilecode(v))) return false;
+        if ((x == 0 || y == 0 || x == a.w - 1 || y == a.h - 1) && !keptcode(tilecode(v))) return plan;
     }
-    if (keptcode(piece)) return true;
+    plan.whole = false;
+    if (keptcode(piece)) return plan;
     std::int32_t first = a.w * a.h;
     for (std::int32_t q = 0; q < b.piececount; ++q) {
         const Place c = b.piececells[static_cast<std::size_t>(q)];
         first = std::min(first, c.y * a.w + c.x);
     }
-    const std::int32_t label = labelindex(piece);
-    return (label == 0 || s.firstcell[static_cast<std::size_t>(label - 1)] < first) &&
-           (label + 1 == s.labels || first < s.firstcell[static_cast<std::size_t>(label + 1)]);
+    const std::int32_t from = labelindex(piece);
+    const auto* cells = s.firstcell.data();
+    std::int32_t to = static_cast<std::int32_t>(std::lower_bound(cells, cells + s.labels, first) - cells);
+    if (cells[from] < first) --to;
+    plan.from = from;
+    plan.to = to;
+    return plan;
+}
+
+// Gives the pieces the labels of the plan (`back` false) or their own again
+// (`back` true): the moved piece, held on b, and those between.
+void relabelplan(const MoveScratch& s, Board& b, const DropPlan& plan, cellword piece, bool back)
+{
+    const std::int32_t step = plan.to > plan.from ? 1 : -1;
+    for (std::int32_t k = plan.from + step; k != plan.to + step; k += step) {
+        const cellword label = labelat(back ? k : k - step);
+        for (std::int32_t q = s.labelfirst[static_cast<std::size_t>(k)]; q < s.labelfirst[static_cast<std::size_t>(k) + 1]; ++q) {
+            const Place c = s.labelcells[static_cast<std::size_t>(q)];
+            b.board[c.x][c.y] = floorclass(b.board[c.x][c.y]) | label;
+        }
+    }
+    const cellword label = back ? piece : labelat(plan.to);
+    for (std::int32_t q = 0; q < b.piececount; ++q) {
+        const Place c = b.piececells[static_cast<std::size_t>(q)];
+        b.board[c.x][c.y] = floorclass(b.board[c.x][c.y]) | label;
+    }
 }
 
 // ---- one move: every board that one picked piece can be dropped on ----
@@ -482,14 +540,21 @@ MovesEnd runmove(Run& run, const Pick& pick)
             holdstate(m, b, i);
         }
         // Enter drops the piece where state i has it; where the drop
-        // would change nothing, b stays state i.
+        // changes a few labels alone, they are given back, and b holds
+        // state i again.
         if (i > 0 || run.start) {
             FoundMove f{pick.x, pick.y, fromx, fromy, b.cursorx, b.cursory, false, false, i, -1};
-            if (run.start || !s.canonical || !dropkeeps(s, b, i, piece)) {
+            const DropPlan plan = run.start || !s.canonical ? DropPlan{} : dropplan(s, b, i, piece);
+            if (plan.whole) {
                 dropmove(b, gatesmayopen);
                 run.inboard = -1;
+                if (run.visit(f, b) == Flow::stop) return MovesEnd::stopped;
+                continue;
             }
-            if (run.visit(f, b) == Flow::stop) return MovesEnd::stopped;
+            if (plan.from != plan.to) relabelplan(s, b, plan, piece, false);
+            const Flow flow = run.visit(f, b);
+            if (plan.from != plan.to) relabelplan(s, b, plan, piece, true);
+            if (flow == Flow::stop) return MovesEnd::stopped;
         }
     }
     return MovesEnd::done;
