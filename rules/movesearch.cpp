@@ -73,8 +73,9 @@ struct MoveScratch {
     bool canonical = false;
     std::int32_t labels = 0;
     std::array<std::int32_t, maxside * maxside> firstcell{};
-    // The cells of each label's piece, one label after the other: label
-    // k's are labelcells[labelfirst[k]] to labelcells[labelfirst[k + 1]].
+    // The cells of each label's piece, one label after the other, each
+    // piece's column by column: label k's are labelcells[labelfirst[k]] to
+    // labelcells[labelfirst[k + 1]].
     std::array<Place, maxside * maxside> labelcells{};
     std::array<std::int32_t, maxside * maxside + 1> labelfirst{};
 };
@@ -381,8 +382,9 @@ void findlabels(MoveScratch& s, const Board& b)
     // Counted, then laid out: each label's cells end where the next's begin.
     first[0] = 0;
     for (std::int32_t k = 0; k < s.labels; ++k) first[static_cast<std::size_t>(k) + 1] += first[static_cast<std::size_t>(k)];
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
+    // Column by column, as gatherletter lists a piece's cells.
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y) {
             const cellword t = tilecode(b.board[x][y]);
             if (keptcode(t)) continue;
             std::int32_t& at = first[static_cast<std::size_t>(labelindex(t))];
@@ -628,6 +630,17 @@ int findpicks(MoveScratch& s, const Board& b, std::array<Pick, maxside * maxside
     return n;
 }
 
+// False for a piece with no empty cell beside it, which goes nowhere: in
+// every direction some cell of it leads, and that cell's target, beside it
+// and not the piece's, is not empty.
+bool emptybeside(const Board& b)
+{
+    return anypiececell(b, [&](int x, int y) {
+        return tileat(b, x - 1, y) == emptytile || tileat(b, x + 1, y) == emptytile ||
+               tileat(b, x, y - 1) == emptytile || tileat(b, x, y + 1) == emptytile;
+    });
+}
+
 }  // namespace
 
 // A blob of both kinds is tried at its first cell of either kind: Enter
@@ -662,8 +675,17 @@ MovesEnd eachmove(MoveSearch& m, Board& b, bool start, MoveVisitor visit)
         dirty = false;
         b.cursorx = p.x;
         b.cursory = p.y;
-        gatherpiece(b, p.x, p.y);
-        if (!pickupheld(b)) continue;
+        // In a canonical position a relabelled letter piece is the cells
+        // of its label.
+        const cellword t = tilecode(b.board[p.x][p.y]);
+        if (p.kind == MoveKind::letter && s.canonical && !keptcode(t)) {
+            const auto k = static_cast<std::size_t>(labelindex(t));
+            const std::int32_t first = s.labelfirst[k];
+            holdpiece(b, s.labelcells.data() + first, static_cast<std::size_t>(s.labelfirst[k + 1] - first));
+        } else {
+            gatherpiece(b, p.x, p.y);
+        }
+        if (!emptybeside(b) || !pickupheld(b)) continue;
         if (p.blob >= 0) s.blobdone[static_cast<std::size_t>(p.blob)] = 1;
         dirty = true;
         MovesEnd e = runmove(run, p);
