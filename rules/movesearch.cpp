@@ -227,7 +227,9 @@ Added addstate(MoveStates& m, std::uint16_t key, std::uint16_t cursor, std::int3
 // Lays the piece that b holds after the last state's.
 void keeppiece(MoveStates& m, const Board& b)
 {
-    m.piece.insert(m.piece.end(), b.piececells.begin(), b.piececells.begin() + b.piececount);
+    const std::size_t at = m.piece.size();
+    m.piece.resize(at + static_cast<std::size_t>(b.piececount));
+    std::copy(b.piececells.begin(), b.piececells.begin() + b.piececount, m.piece.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 // Makes the cells listed the piece that b holds.
