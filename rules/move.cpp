@@ -325,14 +325,7 @@ MoveResult pushheld(Board& b, int dx, int dy)
     return r;
 }
 
-// A test moves nothing and leaves the piece in piecemask as it was; the
-// cursor it puts on the anchor still lies on the same piece.
-bool pickupheld(Board& b)
-{
-    for (Direction d : pickorder)
-        if (moveat(b, b.cursorx, b.cursory, d.dx, d.dy, false, true) == MoveResult::moved) return true;
-    return false;
-}
+MoveResult testheld(Board& b, int dx, int dy) { return moveat(b, b.cursorx, b.cursory, dx, dy, false, true); }
 
 void dropboard(Board& b)
 {

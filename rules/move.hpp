@@ -90,14 +90,14 @@ MoveResult push(Board& b, int dx, int dy);
 // first that succeeds; the cursor is then on the piece's anchor.
 bool pickup(Board& b);
 
-// push and pickup for a caller that keeps the piece itself, as the move
-// search does across the boards of one move: piecemask must hold the piece
-// under the cursor as gatherpiece gathers it there, and is not gathered
-// again. They do what push and pickup do; after a push that went,
-// piecemask holds the piece at its new place, as push leaves it, and
-// after any other the piece it held.
+// push, and movepiece's test at the cursor, for a caller that keeps the
+// piece itself, as the move search does across the boards of one move:
+// piecemask must hold the piece under the cursor as gatherpiece gathers it
+// there, and is not gathered again. They do what push and the test do;
+// after a push that went, piecemask holds the piece at its new place, as
+// push leaves it, and after any other push or a test the piece it held.
 MoveResult pushheld(Board& b, int dx, int dy);
-bool pickupheld(Board& b);
+MoveResult testheld(Board& b, int dx, int dy);
 
 // The board part of a drop: opens the gates, then brings board into its
 // canonical lettering.

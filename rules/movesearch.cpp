@@ -18,11 +18,19 @@
 // gives is a move's result. The one drop left out is the drop right after
 // the pick-up in a position other than the start: every such position
 // already is a drop's canonical board, so it would give the position back.
+//
+// The pushes are tried on the caller's board itself. An intermediate board
+// is kept as the cells in which it differs from the position, with the
+// piece held on it, so that no push gathers the piece from the whole board
+// again; a push that went is taken back by the few cells it can have
+// changed, and the board goes from one intermediate board to the next by
+// their changed cells alone. A drop in a canonical position mostly changes
+// nothing or a few labels, which are given back after the visit; any other
+// drop is made whole, and the board is put back from the position.
 #include "rules/movesearch.hpp"
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 #include "rules/cellhash.hpp"
 #include "rules/effects.hpp"
@@ -491,8 +499,8 @@ struct Run {
 };
 
 // b holds the position with the picked piece held and the cursor on its
-// anchor.
-MovesEnd runmove(Run& run, const Pick& pick)
+// anchor; from there no push goes outside the directions of startopen.
+MovesEnd runmove(Run& run, const Pick& pick, unsigned startopen)
 {
     MoveScratch& s = run.s;
     MoveStates& m = s.states;
@@ -515,6 +523,7 @@ MovesEnd runmove(Run& run, const Pick& pick)
         const bool player = tilecode(b.board[cx][cy]) == playertile;
         for (int d = 0; d < 4; ++d) {
             ++run.search.pushes;
+            if (i == 0 && (startopen >> d & 1) == 0) continue;
             // A refused push leaves the board as it was, but the slider rule
             // may have put the cursor on the anchor; the held piece's cursor
             // is on the anchor already, so that changes nothing, but it is
@@ -632,15 +641,19 @@ int findpicks(MoveScratch& s, const Board& b, std::array<Pick, maxside * maxside
     return n;
 }
 
-// False for a piece with no empty cell beside it, which goes nowhere: in
-// every direction some cell of it leads, and that cell's target, beside it
-// and not the piece's, is not empty.
-bool emptybeside(const Board& b)
+// The directions of pickorder (bit d for pickorder[d]) in which some cell
+// of the held piece has an empty cell beside it. In no other can the piece
+// go: in every direction some cell of it leads, and that cell's target,
+// beside it and not the piece's, is not empty.
+unsigned opendirections(const Board& b)
 {
-    return anypiececell(b, [&](int x, int y) {
-        return tileat(b, x - 1, y) == emptytile || tileat(b, x + 1, y) == emptytile ||
-               tileat(b, x, y - 1) == emptytile || tileat(b, x, y + 1) == emptytile;
+    unsigned open = 0;
+    anypiececell(b, [&](int x, int y) {
+        for (std::size_t d = 0; d < pickorder.size(); ++d)
+            if (tileat(b, x + pickorder[d].dx, y + pickorder[d].dy) == emptytile) open |= 1u << d;
+        return open == 0xF;
     });
+    return open;
 }
 
 }  // namespace
@@ -687,10 +700,20 @@ MovesEnd eachmove(MoveSearch& m, Board& b, bool start, MoveVisitor visit)
         } else {
             gatherpiece(b, p.x, p.y);
         }
-        if (!emptybeside(b) || !pickupheld(b)) continue;
+        // Enter's pick-up: the test of each direction in turn, where it can
+        // let the piece go, until one does.
+        const unsigned open = opendirections(b);
+        int first = -1;
+        for (int d = 0; d < 4 && first < 0; ++d) {
+            const Direction dir = pickorder[static_cast<std::size_t>(d)];
+            if ((open >> d & 1) != 0 && testheld(b, dir.dx, dir.dy) == MoveResult::moved) first = d;
+        }
+        if (first < 0) continue;
         if (p.blob >= 0) s.blobdone[static_cast<std::size_t>(p.blob)] = 1;
         dirty = true;
-        MovesEnd e = runmove(run, p);
+        // From the pick-up's own board the directions its tests refused
+        // are refused to the pushes as well.
+        MovesEnd e = runmove(run, p, open & ~((1u << first) - 1));
         if (e != MovesEnd::done) {
             putback();
             return e;

@@ -12,15 +12,21 @@ namespace tess {
 
 bool keptcode(cellword t)
 {
-    // The special tiles below "@" as one bit each.
-    constexpr std::uint64_t below = std::uint64_t{1} << emptytile | std::uint64_t{1} << sleepertile |
-                                    std::uint64_t{1} << walltile | std::uint64_t{1} << looseankhtile |
-                                    std::uint64_t{1} << blobtile | std::uint64_t{1} << fixedankhtile |
-                                    std::uint64_t{1} << plustile | std::uint64_t{1} << markedgatetile |
-                                    std::uint64_t{1} << blobtile2 | std::uint64_t{1} << gatetile;
-    static_assert(playertile == 64);
     if (t & sliderflag) return true;
-    return t < 64 ? (below >> t & 1) != 0 : t == playertile;
+    switch (t) {
+    case emptytile:
+    case sleepertile:
+    case walltile:
+    case looseankhtile:
+    case blobtile:
+    case fixedankhtile:
+    case plustile:
+    case markedgatetile:
+    case blobtile2:
+    case gatetile:
+    case playertile: return true;
+    default: return false;
+    }
 }
 
 cellword nextlabel(cellword l)
