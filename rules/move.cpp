@@ -180,23 +180,6 @@ const char* faultmessage(MoveResult r)
     }
 }
 
-MoveKind movekind(cellword t)
-{
-    switch (t) {
-    case emptytile:
-    case walltile:
-    case gatetile:
-    case markedgatetile:
-    case fixedankhtile:
-    case sleepertile: return MoveKind::none;
-    case looseankhtile:
-    case plustile: return MoveKind::onecell;
-    case blobtile:
-    case blobtile2: return MoveKind::blob;
-    default: return MoveKind::letter;
-    }
-}
-
 void gatherpiece(Board& b, int x, int y)
 {
     clearpiece(b);

@@ -51,7 +51,22 @@ enum class MoveKind {
     letter,   // everything else: every inner cell with the same tile code
 };
 
-MoveKind movekind(cellword t);
+inline MoveKind movekind(cellword t)
+{
+    switch (t) {
+    case emptytile:
+    case walltile:
+    case gatetile:
+    case markedgatetile:
+    case fixedankhtile:
+    case sleepertile: return MoveKind::none;
+    case looseankhtile:
+    case plustile: return MoveKind::onecell;
+    case blobtile:
+    case blobtile2: return MoveKind::blob;
+    default: return MoveKind::letter;
+    }
+}
 
 struct Direction {
     int dx;
