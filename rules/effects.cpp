@@ -53,15 +53,15 @@ bool ankhmeets(Board& b, int nx, int ny)
 }
 
 // Every gate beside any "@" cell of the inner area becomes a marked gate.
+// The moved piece is the "@" piece here, and a letter piece is every inner
+// cell with its code, so its own cells are those "@" cells.
 void markgates(Board& b)
 {
-    const Area a = areaof(b);
-    for (int x = 1; x < a.w - 1; ++x)
-        for (int y = 1; y < a.h - 1; ++y) {
-            if (tilecode(b.board[x][y]) != playertile) continue;
-            for (Cell c : neighbours(x, y))
-                if (tilecode(b.board[c.x][c.y]) == gatetile) b.board[c.x][c.y] = markedgatetile;
-        }
+    anypiececell(b, [&](int x, int y) {
+        for (Cell c : neighbours(x, y))
+            if (tilecode(b.board[c.x][c.y]) == gatetile) b.board[c.x][c.y] = markedgatetile;
+        return false;
+    });
 }
 
 // True when the piece in piecemask has at least one cell and every cell of

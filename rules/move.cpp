@@ -180,23 +180,6 @@ const char* faultmessage(MoveResult r)
     }
 }
 
-MoveKind movekind(cellword t)
-{
-    switch (t) {
-    case emptytile:
-    case walltile:
-    case gatetile:
-    case markedgatetile:
-    case fixedankhtile:
-    case sleepertile: return MoveKind::none;
-    case looseankhtile:
-    case plustile: return MoveKind::onecell;
-    case blobtile:
-    case blobtile2: return MoveKind::blob;
-    default: return MoveKind::letter;
-    }
-}
-
 void gatherpiece(Board& b, int x, int y)
 {
     clearpiece(b);
@@ -210,11 +193,39 @@ void gatherpiece(Board& b, int x, int y)
     }
 }
 
-MoveResult movepiece(Board& b, int x, int y, int dx, int dy, int perform)
+namespace {
+
+// A letter piece after its shift: every cell of its list moved by (dx, dy),
+// those that came to the outermost ring left out. The piece was every inner
+// cell with its code, and the shift wrote that code into the moved cells
+// alone, so these are the inner cells with the code once more, in the same
+// column-by-column order as gatherletter lists them.
+void shiftletter(Board& b, int dx, int dy)
+{
+    const Area a = areaof(b);
+    const std::int32_t n = b.piececount;
+    for (std::int32_t i = 0; i < n; ++i) {
+        const Place c = b.piececells[static_cast<std::size_t>(i)];
+        b.piecemask[c.x][c.y] = 0;
+    }
+    std::int32_t kept = 0;
+    for (std::int32_t i = 0; i < n; ++i) {
+        const Place c = b.piececells[static_cast<std::size_t>(i)];
+        const int x = c.x + dx;
+        const int y = c.y + dy;
+        if (x < 1 || y < 1 || x >= a.w - 1 || y >= a.h - 1) continue;
+        b.piecemask[x][y] = 1;
+        b.piececells[static_cast<std::size_t>(kept++)] = {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)};
+    }
+    b.piececount = kept;
+}
+
+// movepiece, with the piece in piecemask already gathered at (x, y) when
+// `held` says so.
+MoveResult moveat(Board& b, int x, int y, int dx, int dy, bool performing, bool held)
 {
     x &= 0xFF;
     y &= 0xFF;
-    const bool performing = perform != 0;
     if (!isdirection(dx, dy) || !insidearea(b, x, y)) return MoveResult::blocked;
 
     cellword t = tilecode(b.board[x][y]);
@@ -226,7 +237,7 @@ MoveResult movepiece(Board& b, int x, int y, int dx, int dy, int perform)
         if (tileat(b, x + dx, y + dy) != emptytile) return MoveResult::blocked;
         if (!performing) return MoveResult::moved;
     }
-    gatherpiece(b, x, y);
+    if (!held) gatherpiece(b, x, y);
     // A letter cell on the outermost ring belongs to no piece: nothing moves.
     if (b.piecemask[x][y] == 0) return MoveResult::blocked;
 
@@ -250,11 +261,22 @@ MoveResult movepiece(Board& b, int x, int y, int dx, int dy, int perform)
     shift(b, dx, dy, p);
 
     // The piece at its new place, found again from the cell the cursor was
-    // on: a blob takes in any blob it now touches.
+    // on: a blob takes in any blob it now touches. A letter piece is its
+    // own cells moved, found without a pass over the board.
     int nx = x + dx;
     int ny = y + dy;
-    gatherpiece(b, nx, ny);
+    if (kind == MoveKind::letter)
+        shiftletter(b, dx, dy);
+    else
+        gatherpiece(b, nx, ny);
     return fromeffect(tileeffects(b, t, nx, ny));
+}
+
+}  // namespace
+
+MoveResult movepiece(Board& b, int x, int y, int dx, int dy, int perform)
+{
+    return moveat(b, x, y, dx, dy, perform != 0, false);
 }
 
 void stepcursor(Board& b, int dx, int dy)
@@ -278,6 +300,15 @@ bool pickup(Board& b)
         if (movepiece(b, b.cursorx, b.cursory, d.dx, d.dy, 0) == MoveResult::moved) return true;
     return false;
 }
+
+MoveResult pushheld(Board& b, int dx, int dy)
+{
+    MoveResult r = moveat(b, b.cursorx, b.cursory, dx, dy, true, true);
+    if (piecemoved(r)) stepcursor(b, dx, dy);
+    return r;
+}
+
+MoveResult testheld(Board& b, int dx, int dy) { return moveat(b, b.cursorx, b.cursory, dx, dy, false, true); }
 
 void dropboard(Board& b)
 {

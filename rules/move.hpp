@@ -51,7 +51,22 @@ enum class MoveKind {
     letter,   // everything else: every inner cell with the same tile code
 };
 
-MoveKind movekind(cellword t);
+inline MoveKind movekind(cellword t)
+{
+    switch (t) {
+    case emptytile:
+    case walltile:
+    case gatetile:
+    case markedgatetile:
+    case fixedankhtile:
+    case sleepertile: return MoveKind::none;
+    case looseankhtile:
+    case plustile: return MoveKind::onecell;
+    case blobtile:
+    case blobtile2: return MoveKind::blob;
+    default: return MoveKind::letter;
+    }
+}
 
 struct Direction {
     int dx;
@@ -89,6 +104,15 @@ MoveResult push(Board& b, int dx, int dy);
 // Enter in cursor mode: tests the directions in pickorder and stops at the
 // first that succeeds; the cursor is then on the piece's anchor.
 bool pickup(Board& b);
+
+// push, and movepiece's test at the cursor, for a caller that keeps the
+// piece itself, as the move search does across the boards of one move:
+// piecemask must hold the piece under the cursor as gatherpiece gathers it
+// there, and is not gathered again. They do what push and the test do;
+// after a push that went, piecemask holds the piece at its new place, as
+// push leaves it, and after any other push or a test the piece it held.
+MoveResult pushheld(Board& b, int dx, int dy);
+MoveResult testheld(Board& b, int dx, int dy);
 
 // The board part of a drop: opens the gates, then brings board into its
 // canonical lettering.

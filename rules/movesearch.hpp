@@ -23,7 +23,9 @@
 
 namespace tess {
 
-// The intermediate boards of one move are bounded by the bytes they take.
+// The intermediate boards of one move are bounded: no more of them than
+// this many bytes would hold as whole boards, two bytes a cell and two for
+// the cursor. Each is kept as the few cells it changes, so they take less.
 constexpr std::size_t maxmovebytes = std::size_t{256} << 20;
 
 // One move as the enumeration meets it.
@@ -80,7 +82,7 @@ private:
 enum class MovesEnd {
     done,     // every move was handed over
     stopped,  // the visitor asked to stop
-    toomany,  // one move's intermediate boards passed maxmovebytes
+    toomany,  // one move's intermediate boards passed the bound of maxmovebytes
 };
 
 // The intermediate boards and the tables that find the pieces, defined in

@@ -5,28 +5,10 @@
 // so the pass needs no copy of the board it relabels.
 #include "rules/relabel.hpp"
 
-#include <algorithm>
+#include <array>
+#include <cstdint>
 
 namespace tess {
-
-bool keptcode(cellword t)
-{
-    if (t & sliderflag) return true;
-    switch (t) {
-    case emptytile:
-    case sleepertile:
-    case walltile:
-    case looseankhtile:
-    case blobtile:
-    case fixedankhtile:
-    case plustile:
-    case markedgatetile:
-    case blobtile2:
-    case gatetile:
-    case playertile: return true;
-    default: return false;
-    }
-}
 
 cellword nextlabel(cellword l)
 {
@@ -38,15 +20,21 @@ void relabelpieces(Board& b)
 {
     const int w = b.areawidth;
     const int h = b.areaheight;
-    // label[t] is the new code of the piece with old code t, 0 until met.
-    std::array<std::uint16_t, sliderflag> label{};
+    // label[t] is the new code of the piece with old code t, valid once bit
+    // t of `met` is set: a board holds a few codes of the 4096, so only the
+    // bits are cleared for every board, not the table.
+    std::array<std::uint16_t, sliderflag> label;
+    std::array<std::uint64_t, sliderflag / 64> met{};
     cellword next = 0x41;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             cellword c = b.board[x][y];
             cellword t = tilecode(c);
             if (keptcode(t)) continue;
-            if (label[t] == 0) {
+            std::uint64_t& word = met[t / 64];
+            const std::uint64_t bit = std::uint64_t{1} << (t % 64);
+            if ((word & bit) == 0) {
+                word |= bit;
                 label[t] = static_cast<std::uint16_t>(next);
                 next = nextlabel(next);
             }

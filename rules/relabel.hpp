@@ -9,8 +9,26 @@
 namespace tess {
 
 // True for the codes relabelpieces never changes: empty floor, the special
-// tiles and every code with sliderflag.
-bool keptcode(cellword t);
+// tiles and every code with sliderflag. Inline, as every scan of a board
+// asks it of each cell.
+inline bool keptcode(cellword t)
+{
+    if (t & sliderflag) return true;
+    switch (t) {
+    case emptytile:
+    case sleepertile:
+    case walltile:
+    case looseankhtile:
+    case blobtile:
+    case fixedankhtile:
+    case plustile:
+    case markedgatetile:
+    case blobtile2:
+    case gatetile:
+    case playertile: return true;
+    default: return false;
+    }
+}
 
 // The label that follows l in the sequence A-Z, a-z, 0x7B onward.
 cellword nextlabel(cellword l);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 
 #include "rules/relabel.hpp"
 #include "tests/rules/boardtext.hpp"
@@ -108,6 +109,17 @@ TEST(Relabelling, LeavesACanonicalBoardAsItIs)
     Grid before = b->board;
     relabel(*b);
     EXPECT_EQ(b->board, before);
+}
+
+// Every code with the slider flag and the special tiles are kept, each
+// other code of the 8192 relabelled: a piece of any other code is renamed.
+TEST(Relabelling, KeepsTheSpecialTilesAndTheSlidersAlone)
+{
+    const std::string special = " \"#$%&+-/=@";
+    for (cellword t = 0; t <= tilemask; ++t) {
+        const bool kept = (t & sliderflag) != 0 || (t < 0x80 && special.find(static_cast<char>(t)) != std::string::npos);
+        EXPECT_EQ(keptcode(t), kept) << "code " << t;
+    }
 }
 
 }  // namespace
