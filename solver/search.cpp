@@ -28,6 +28,7 @@
 
 #include "graph/record.hpp"
 #include "solver/crew.hpp"
+#include "solver/disksearch.hpp"
 #include "solver/pages.hpp"
 #include "solver/seentable.hpp"
 #include "solver/slotref.hpp"
@@ -736,6 +737,25 @@ void givebacklargeblocks()
 
 }  // namespace
 
+namespace {
+
+// Where the table would pass its share of the memory, the search goes on
+// with its positions on disk, from the position whose moves the bound cut
+// short; the table and the batches' room are let go of first.
+SearchResult goondisk(Tables& t, Crew& crew, const SearchOptions& options)
+{
+    DiskSearch disk(*options.disk, options, t.start, t.codec);
+    disk.takeseen(t.seen, t.codec, t.expanded - 1);
+    clearseen(t.seen, t.codec.packedbytes, t.widths);
+    PageVector<std::uint64_t>().swap(t.batchslots);
+    for (std::size_t m = 0; m < t.hands.size(); ++m) freshhand(t, m);
+    SearchResult r = disk.run(crew, t.moves);
+    r.bitspercell = t.codec.bits;
+    return r;
+}
+
+}  // namespace
+
 SearchResult solve(Solver& s, const SearchOptions& options)
 {
     givebacklargeblocks();
@@ -777,12 +797,16 @@ SearchResult solve(Solver& s, const SearchOptions& options)
         // often as it likes.
         if (options.progress) {
             const std::size_t seen = seenmemory(t.seen);
-            options.progress({t.seen.count, w.depth, t.moves.pushes, seen + movescratch(t) + batchesroom(t), seen});
+            options.progress({t.seen.count, w.depth, t.moves.pushes, seen + movescratch(t) + batchesroom(t), seen, 0});
         }
     }
     for (const auto& h : t.hands) {
         t.moves.pushes += h->moves.pushes;
         h->moves.pushes = 0;
+    }
+    if (t.limit == LimitKind::memory && options.disk != nullptr) {
+        t.share = {};
+        return goondisk(t, crew, options);
     }
     if (w.won) {
         result.outcome = SearchOutcome::solved;
