@@ -850,12 +850,7 @@ SearchResult DiskSearch::run(Crew& crew, MoveSearch& first)
         }
         if (s.stop == Stop::failed) break;
         // The last run of the depth, or of the stop.
-        const Stop was = s.stop;
-        if (!flushrun(s, crew)) break;
-        if (ended) {
-            if (was == Stop::won && s.stop == Stop::positions) s.wonparent = -1;
-            break;
-        }
+        if (!flushrun(s, crew) || ended || s.stop != Stop::none) break;
         if (s.count == frontierend) {
             s.expanded = s.count;
             break;
