@@ -83,12 +83,6 @@ RunDirectory::~RunDirectory()
     if (fd_ >= 0) ::close(fd_);
 }
 
-bool RunDirectory::failed() const
-{
-    std::lock_guard<std::mutex> hold(mutex_);
-    return !failure_.empty();
-}
-
 std::string RunDirectory::failure() const
 {
     std::lock_guard<std::mutex> hold(mutex_);
@@ -102,6 +96,7 @@ void RunDirectory::fail(const std::string& what, const std::string& name, int er
     std::string where = path_;
     if (!name.empty()) where += (where.empty() || where.back() != '/' ? "/" : "") + name;
     failure_ = what + " " + where + ": " + std::strerror(error);
+    broken_.store(true);
 }
 
 std::unique_ptr<RunFile> RunDirectory::create(std::size_t buffer)
@@ -161,6 +156,7 @@ bool RunFile::writeout(const std::uint8_t* bytes, std::size_t n)
 
 bool RunFile::append(const std::uint8_t* bytes, std::size_t n)
 {
+    if (dir_.failed()) return false;
     dir_.bytes_ += n;
     const std::size_t room = buffer_.capacity();
     if (buffer_.size() + n <= room) {

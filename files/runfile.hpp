@@ -11,6 +11,7 @@
 #ifndef TESS_FILES_RUNFILE_HPP
 #define TESS_FILES_RUNFILE_HPP
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -38,7 +39,7 @@ public:
     const std::string& path() const { return path_; }
     // The bytes the directory's files hold now, the unwritten buffers included.
     std::uint64_t bytes() const { return bytes_; }
-    bool failed() const;
+    bool failed() const { return broken_.load(std::memory_order_relaxed); }
     // "cannot write DIR/NAME: REASON", or "" while nothing failed.
     std::string failure() const;
 
@@ -53,6 +54,7 @@ private:
     std::uint64_t bytes_ = 0;
     mutable std::mutex mutex_;
     std::string failure_;
+    std::atomic<bool> broken_{false};  // failure_ is set
 };
 
 // One file of a RunDirectory; removed when it is destroyed. Appending is
