@@ -22,8 +22,10 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "graph/record.hpp"
 #include "rules/cellhash.hpp"
 #include "solver/pages.hpp"
 
@@ -867,6 +869,9 @@ SearchResult DiskSearch::run(Crew& crew, MoveSearch& first)
         frontierend = s.count;
     }
     failed(s);
+    // The run's memory goes back; the files stay for storeexplored.
+    PageVector<std::uint8_t>().swap(s.arena);
+    PageVector<std::uint64_t>().swap(s.slots);
     result.depth = s.depth;
     result.expanded = s.expanded;
     switch (s.stop) {
@@ -888,6 +893,130 @@ SearchResult DiskSearch::run(Crew& crew, MoveSearch& first)
     case Stop::failed: break;
     }
     return finish();
+}
+
+void recordexplored(PosStore& store, Walks& walks, Board& work, std::int32_t n, const FoundMove& f, StoreReport& report,
+                    std::vector<std::int32_t>& queue, std::vector<std::uint8_t>& queued)
+{
+    checkfull(store);
+    DropResult r = recordmove(store, walks, work, n, {{f.fromx, f.fromy}, {f.tox, f.toy}}, f.won ? 1 : 0);
+    switch (r.outcome) {
+    case DropOutcome::stored: ++report.stored; [[fallthrough]];
+    case DropOutcome::known:
+        if (!queued[static_cast<std::size_t>(r.pos)]) {
+            queued[static_cast<std::size_t>(r.pos)] = 1;
+            queue.push_back(r.pos);
+        }
+        break;
+    case DropOutcome::givenup: ++(linkcount(store, n) == linkslots ? report.linksfull : report.storefull); break;
+    case DropOutcome::gameup: ++report.storefull; break;
+    case DropOutcome::samepos: break;
+    }
+}
+
+namespace {
+
+using Numbers = std::unordered_map<std::string, std::int64_t>;
+
+// Finds each board of `numbers` in the sorted files: its number, or -1.
+bool lookup(State& s, Numbers& numbers)
+{
+    struct Wanted {
+        std::uint32_t tag;
+        const std::string* board;
+        std::int64_t* number;
+    };
+    std::vector<Wanted> wanted;
+    wanted.reserve(numbers.size());
+    for (auto& [board, number] : numbers) {
+        const auto* b = reinterpret_cast<const std::uint8_t*>(board.data());
+        wanted.push_back({tagof(hashbytes(b, board.size())), &board, &number});
+    }
+    auto bytesof = [](const Wanted& w) { return reinterpret_cast<const std::uint8_t*>(w.board->data()); };
+    std::sort(wanted.begin(), wanted.end(), [&](const Wanted& a, const Wanted& b) {
+        return compareboards(a.tag, bytesof(a), a.board->size(), b.tag, bytesof(b), b.board->size()) < 0;
+    });
+    for (const SortedFile& f : s.sorted) {
+        RunReader r(*f.file, 0, f.file->size(), s.iobytes);
+        Record x;
+        bool has = nextsorted(s, r, x);
+        for (std::size_t k = 0; has && k < wanted.size();) {
+            const Wanted& w = wanted[k];
+            const int c = compareboards(x.tag, x.board, x.length, w.tag, bytesof(w), w.board->size());
+            if (c < 0) {
+                r.skip(x.bytes);
+                has = nextsorted(s, r, x);
+                continue;
+            }
+            if (c == 0) *w.number = static_cast<std::int64_t>(x.number);
+            ++k;
+        }
+    }
+    return !failed(s);
+}
+
+}  // namespace
+
+StoreReport DiskSearch::storeexplored(PosStore& store, Walks& walks, MoveSearch& moves, std::int64_t expandedpositions)
+{
+    State& s = *state_;
+    StoreReport report;
+    std::vector<std::int32_t> queue{0};
+    std::vector<std::uint8_t> queued(slotcount, 0);
+    queued[0] = 1;
+    auto work = std::make_unique<Board>(s.start);
+    Numbers numbers;
+    std::string key;
+    auto keyof = [&](const Board& b) {
+        if (!encodeboard(s.cells, b, s.encoded)) return false;
+        key.assign(reinterpret_cast<const char*>(s.encoded.data()), s.encoded.size());
+        return true;
+    };
+    // The number of the board in `key`, looked up on its own where the
+    // batch did not ask for it.
+    auto numberof = [&]() {
+        auto it = numbers.find(key);
+        if (it != numbers.end()) return it->second;
+        Numbers one{{key, -1}};
+        lookup(s, one);
+        return numbers.emplace(key, one.begin()->second).first->second;
+    };
+    // A batch's boards, each with its bytes and those of a map entry.
+    const std::size_t most = std::max<std::size_t>(s.runbudget / 128, 4096);
+    for (std::size_t q = 0; q < queue.size() && !failed(s);) {
+        // The boards that the batch's positions and their moves give, all
+        // looked up in one pass; the moves are then recorded one by one as
+        // they come, which is what makes the store the same.
+        numbers.clear();
+        std::size_t end = q;
+        while (end < queue.size() && (end == q || numbers.size() < most)) {
+            const std::int32_t n = queue[end++];
+            if (recbyte(store, n, wonoffset) == 1) continue;
+            loadboard(store, *work, n);
+            if (!keyof(*work)) continue;
+            numbers.emplace(key, -1);
+            // Position 0 of the store is the start, and no other holds its board.
+            eachmove(moves, *work, n == 0, [&](const FoundMove&, const Board&) {
+                if (keyof(*work)) numbers.emplace(key, -1);
+                return Flow::go;
+            });
+        }
+        if (!lookup(s, numbers)) break;
+        for (; q < end; ++q) {
+            const std::int32_t n = queue[q];
+            if (recbyte(store, n, wonoffset) == 1) continue;
+            loadboard(store, *work, n);
+            if (!keyof(*work)) continue;
+            const std::int64_t index = numberof();
+            if (index < 0 || index >= expandedpositions) continue;
+            eachmove(moves, *work, index == 0, [&](const FoundMove& f, const Board&) {
+                if (!keyof(*work) || numberof() < 0) return Flow::go;
+                recordexplored(store, walks, *work, n, f, report, queue, queued);
+                return Flow::go;
+            });
+        }
+    }
+    return report;
 }
 
 }  // namespace tess

@@ -22,8 +22,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "files/runfile.hpp"
+#include "graph/posstore.hpp"
+#include "graph/walks.hpp"
 #include "rules/board.hpp"
 #include "rules/movesearch.hpp"
 #include "solver/crew.hpp"
@@ -31,6 +34,12 @@
 #include "solver/seentable.hpp"
 
 namespace tess {
+
+// The store's side of storeexplored (search.hpp): records the move f of
+// store position n, its board on work, as the command loop records it, and
+// queues the position it reaches, once; counts what could not be stored.
+void recordexplored(PosStore& store, Walks& walks, Board& work, std::int32_t n, const FoundMove& f, StoreReport& report,
+                    std::vector<std::int32_t>& queue, std::vector<std::uint8_t>& queued);
 
 class DiskSearch {
 public:
@@ -50,6 +59,11 @@ public:
     // count of pushes holds those tried so far. A failure of the disk ends
     // the search with SearchOutcome::failed and its reason.
     SearchResult run(Crew& crew, MoveSearch& first);
+
+    // storeexplored (search.hpp) for a search that went on disk: the same
+    // positions and moves stored, each board looked up in the sorted files,
+    // a batch of the store's positions at a time.
+    StoreReport storeexplored(PosStore& store, Walks& walks, MoveSearch& moves, std::int64_t expandedpositions);
 
     struct State;
 

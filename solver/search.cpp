@@ -109,6 +109,7 @@ struct Solver::Tables {
     std::vector<std::uint8_t> againwon;
     std::int64_t pushesperposition = 0;  // in the last batch; 0 before the first
     ShareOut share;  // shares the table's own work out among the crew; empty for one thread
+    std::unique_ptr<DiskSearch> disk;  // the positions of a search that went on disk
 };
 
 Solver::Solver() : tables(std::make_unique<Tables>()) {}
@@ -153,9 +154,11 @@ bool packlookup(Tables& t)
     return packboard(t.codec, t.work, t.packed.data(), false) == PackResult::packed;
 }
 
-// Back to position 0 alone: the seen table emptied, nothing counted.
+// Back to position 0 alone: the seen table emptied, the files of a search
+// on disk removed, nothing counted.
 void startsearch(Tables& t)
 {
+    t.disk.reset();
     t.work = t.start;
     clearseen(t.seen, t.codec.packedbytes, t.widths);
     t.moves.pushes = 0;
@@ -744,12 +747,14 @@ namespace {
 // short; the table and the batches' room are let go of first.
 SearchResult goondisk(Tables& t, Crew& crew, const SearchOptions& options)
 {
-    DiskSearch disk(*options.disk, options, t.start, t.codec);
-    disk.takeseen(t.seen, t.codec, t.expanded - 1);
+    t.disk = std::make_unique<DiskSearch>(*options.disk, options, t.start, t.codec);
+    t.disk->takeseen(t.seen, t.codec, t.expanded - 1);
     clearseen(t.seen, t.codec.packedbytes, t.widths);
     PageVector<std::uint64_t>().swap(t.batchslots);
     for (std::size_t m = 0; m < t.hands.size(); ++m) freshhand(t, m);
-    SearchResult r = disk.run(crew, t.moves);
+    SearchResult r = t.disk->run(crew, t.moves);
+    // A failed disk keeps nothing there.
+    if (r.outcome == SearchOutcome::failed) t.disk.reset();
     r.bitspercell = t.codec.bits;
     return r;
 }
@@ -828,6 +833,7 @@ SearchResult solve(Solver& s, const SearchOptions& options)
 StoreReport storeexplored(Solver& s, PosStore& store, Walks& walks, std::int64_t expandedpositions)
 {
     Tables& t = *s.tables;
+    if (t.disk) return t.disk->storeexplored(store, walks, t.moves, expandedpositions);
     StoreReport report;
     std::vector<std::int32_t> queue{0};
     std::vector<std::uint8_t> queued(slotcount, 0);
@@ -841,22 +847,7 @@ StoreReport storeexplored(Solver& s, PosStore& store, Walks& walks, std::int64_t
         if (index < 0 || index >= expandedpositions) continue;
         generatemoves(t, index == 0, [&](const FoundMove& f, const Board&) {
             if (!packlookup(t) || findseen(t.seen, t.packed.data()) < 0) return Flow::go;
-            checkfull(store);
-            DropResult r = recordmove(store, walks, t.work, n, {{f.fromx, f.fromy}, {f.tox, f.toy}}, f.won ? 1 : 0);
-            switch (r.outcome) {
-            case DropOutcome::stored: ++report.stored; [[fallthrough]];
-            case DropOutcome::known:
-                if (!queued[static_cast<std::size_t>(r.pos)]) {
-                    queued[static_cast<std::size_t>(r.pos)] = 1;
-                    queue.push_back(r.pos);
-                }
-                break;
-            case DropOutcome::givenup:
-                ++(linkcount(store, n) == linkslots ? report.linksfull : report.storefull);
-                break;
-            case DropOutcome::gameup: ++report.storefull; break;
-            case DropOutcome::samepos: break;
-            }
+            recordexplored(store, walks, t.work, n, f, report, queue, queued);
             return Flow::go;
         });
     }

@@ -472,11 +472,7 @@ int main(int argc, char** argv)
         reportrecording(*store, r, result);
         write = true;
     }
-    if (o.all && result.diskbytes > 0) {
-        // The positions the search left on disk are gone with its files.
-        std::printf("Stored no more positions of the search: it went on disk, past --max-memory.\n");
-        write = true;
-    } else if (o.all) {
+    if (o.all) {
         StoreReport r = storeexplored(*solver, *store, *walks, result.expanded);
         std::printf("Stored %s of the search.\n", counted(r.stored, "more position", "more positions").c_str());
         if (r.linksfull > 0)

@@ -106,6 +106,45 @@ TEST_P(DiskLevels, WriteTheAnswerFileOfTheSearchInMemory)
 INSTANTIATE_TEST_SUITE_P(Bundled, DiskLevels, ::testing::ValuesIn(bundledlevels()),
                          [](const auto& info) { return casename(info.param); });
 
+struct AllCase {
+    const char* what;
+    std::string name;
+    std::string level;
+    std::vector<std::string> bounds;
+};
+
+void PrintTo(const AllCase& c, std::ostream* os) { *os << c.what; }
+
+class DiskAll : public ::testing::TestWithParam<AllCase> {};
+
+// --all stores from the files on disk what it stores from memory: the same
+// positions and links in the same slots, after a win or at a bound.
+TEST_P(DiskAll, StoresThePositionsOfTheSearchInMemory)
+{
+    const AllCase& c = GetParam();
+    TempDir memorydir;
+    TempDir diskdir;
+    memorydir.write(c.name + ".TXT", c.level);
+    diskdir.write(c.name + ".TXT", c.level);
+    std::filesystem::create_directory(diskdir.path() / "disk");
+    std::vector<std::string> args = c.bounds;
+    args.insert(args.end(), {"--threads", "2", "--all", c.name});
+    const RunResult inmemory = runtessolve(memorydir, args);
+    ASSERT_NE(inmemory.out.find("Stored "), std::string::npos) << inmemory.out << inmemory.err;
+    args.insert(args.begin(), {"--max-memory", "1M", "--disk", "disk"});
+    const RunResult ondisk = runtessolve(diskdir, args);
+    EXPECT_EQ(ondisk.status, inmemory.status) << ondisk.err;
+    EXPECT_EQ(withouttime(ondisk.out), withouttime(inmemory.out));
+    EXPECT_EQ(diskdir.read(c.name + ".AWR"), memorydir.read(c.name + ".AWR"));
+    EXPECT_EQ(listdir(diskdir.path() / "disk"), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, DiskAll,
+                         ::testing::Values(AllCase{"05gates", "05gates", bundledlevel("05gates"), {}},
+                                           AllCase{"12pluses", "12pluses", bundledlevel("12pluses"), {}},
+                                           AllCase{"the room at a bound", "room30", benchroom(), {"--max-positions", "30000"}}),
+                         [](const auto& info) { return casename(info.param.what); });
+
 // A small file system of its own for the search's files, mounted while the
 // test runs: only root may mount one.
 class SmallDisk {
