@@ -141,7 +141,8 @@ struct SortedFile {
 };
 
 // What one slice of a batch of positions gave: each move's board as a won
-// flag, the board's byte count and its bytes, one after the other; and
+// flag, its hash (eight bytes), the board's byte count and its bytes, one
+// after the other; and
 // for each position how many moves it gave and how its moves ended.
 struct Slice {
     std::size_t first = 0;  // its first position in the batch
@@ -259,9 +260,9 @@ enum class Insert { added, known, full };
 
 // The board joins the run with its parent (or, where the run holds known
 // positions, its own number), unless the run holds it already.
-Insert insert(State& s, const std::uint8_t* board, std::size_t length, std::uint64_t number, bool won)
+Insert insert(State& s, const std::uint8_t* board, std::size_t length, std::uint64_t hash, std::uint64_t number,
+              bool won)
 {
-    const std::uint64_t hash = hashbytes(board, length);
     const std::uint32_t tag = tagof(hash);
     const std::size_t size = s.slots.size();
     std::size_t i = slotof(hash, size);
@@ -610,7 +611,8 @@ bool sortseen(State& s)
     Record x;
     std::int64_t number = 0;
     while (nextnumbered(s, r, x)) {
-        if (insert(s, x.board, x.length, static_cast<std::uint64_t>(number), false) == Insert::full) {
+        if (insert(s, x.board, x.length, hashbytes(x.board, x.length), static_cast<std::uint64_t>(number), false) ==
+            Insert::full) {
             if (!writesorted(s, sortrun(s))) return false;
             clearrun(s);
             continue;
@@ -695,6 +697,23 @@ struct Member {
     std::vector<std::uint8_t> encoded;
 };
 
+std::uint64_t readhash(const std::uint8_t* p)
+{
+    std::uint64_t h = 0;
+    for (int k = 0; k < 8; ++k) h |= static_cast<std::uint64_t>(p[k]) << (8 * k);
+    return h;
+}
+
+// Asks for the run's slot of the move at p ahead of its turn; the next move.
+const std::uint8_t* prefetchslot(const State& s, const std::uint8_t* p)
+{
+    __builtin_prefetch(s.slots.data() + slotof(readhash(p + 1), s.slots.size()));
+    const std::uint8_t* q = p + 9;
+    std::uint64_t length = 0;
+    getvarint(q, q + 10, length);
+    return q + length;
+}
+
 void expandslice(const State& s, const Batch& b, Slice& slice, Member& m)
 {
     slice.moves.clear();
@@ -708,6 +727,8 @@ void expandslice(const State& s, const Batch& b, Slice& slice, Member& m)
             // A board the seen table would not take is left out, won or not.
             if (!encodeboard(s.cells, *m.work, m.encoded)) return Flow::go;
             slice.moves.push_back(f.won ? 1 : 0);
+            const std::uint64_t hash = hashbytes(m.encoded.data(), m.encoded.size());
+            for (int k = 0; k < 8; ++k) slice.moves.push_back(static_cast<std::uint8_t>(hash >> (8 * k)));
             for (std::uint64_t v = m.encoded.size();; v >>= 7) {
                 if (v < 0x80) {
                     slice.moves.push_back(static_cast<std::uint8_t>(v));
@@ -810,20 +831,26 @@ SearchResult DiskSearch::run(Crew& crew, MoveSearch& first)
                 Slice& slice = batch.slices[k];
                 movebytes += slice.moves.size();
                 const std::uint8_t* p = slice.moves.data();
+                const std::uint8_t* ahead = p;  // a few moves on: its slot is fetched ahead of its turn
+                const std::uint8_t* end = p + slice.moves.size();
+                for (int k = 0; k < 8 && ahead < end; ++k) ahead = prefetchslot(s, ahead);
                 for (std::size_t j = 0; j < slice.made.size() && !ended; ++j) {
                     const Waiting& w = batch.positions[slice.first + j];
                     for (std::uint32_t m = 0; m < slice.made[j]; ++m) {
+                        if (ahead < end) ahead = prefetchslot(s, ahead);
                         const bool won = p[0] != 0;
-                        const std::uint8_t* q = p + 1;
+                        const std::uint64_t hash = readhash(p + 1);
+                        const std::uint8_t* q = p + 9;
                         std::uint64_t length = 0;
                         getvarint(q, q + 10, length);
-                        Insert in = insert(s, q, static_cast<std::size_t>(length), static_cast<std::uint64_t>(w.number), won);
+                        const auto number = static_cast<std::uint64_t>(w.number);
+                        Insert in = insert(s, q, static_cast<std::size_t>(length), hash, number, won);
                         if (in == Insert::full) {
                             if (!flushrun(s, crew) || s.stop != Stop::none) {
                                 ended = true;
                                 break;
                             }
-                            in = insert(s, q, static_cast<std::size_t>(length), static_cast<std::uint64_t>(w.number), won);
+                            in = insert(s, q, static_cast<std::size_t>(length), hash, number, won);
                         }
                         p = q + length;
                         if (won) {
