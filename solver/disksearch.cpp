@@ -682,11 +682,27 @@ bool solutionpath(State& s, MoveSearch& moves, std::int64_t last, std::vector<So
     return true;
 }
 
-// The positions of one batch, read from the numbered file.
+// The positions of one batch, read from the numbered file, and the moves
+// of each slice of them.
 struct Batch {
     std::vector<Waiting> positions;
     std::vector<std::uint8_t> boards;
     std::vector<Slice> slices;
+    std::size_t used = 0;  // slices of this batch
+};
+
+// Where the taking of a batch's moves into the run stands.
+struct Cursor {
+    std::size_t slice = 0;
+    std::size_t position = 0;  // in the slice
+    std::uint32_t move = 0;    // of the position
+    std::size_t at = 0;        // the move's bytes in the slice
+};
+
+enum class Taken {
+    done,   // every move of the batch
+    full,   // the run is full: it is flushed, then the rest taken
+    ended,  // a win, a move past its bound, or a failure ended the search
 };
 
 // One member's move enumeration and board.
@@ -712,6 +728,47 @@ const std::uint8_t* prefetchslot(const State& s, const std::uint8_t* p)
     std::uint64_t length = 0;
     getvarint(q, q + 10, length);
     return q + length;
+}
+
+// Takes the batch's moves into the run from the cursor on, in the order one
+// thread makes them, until the run is full or the search ends.
+Taken takemoves(State& s, const Batch& b, Cursor& c)
+{
+    for (; c.slice < b.used; ++c.slice, c.position = 0, c.move = 0, c.at = 0) {
+        const Slice& slice = b.slices[c.slice];
+        const std::uint8_t* base = slice.moves.data();
+        const std::uint8_t* end = base + slice.moves.size();
+        const std::uint8_t* ahead = base + c.at;  // a few moves on: its slot is fetched ahead of its turn
+        for (int k = 0; k < 8 && ahead < end; ++k) ahead = prefetchslot(s, ahead);
+        for (; c.position < slice.made.size(); ++c.position, c.move = 0) {
+            const Waiting& w = b.positions[slice.first + c.position];
+            for (; c.move < slice.made[c.position]; ++c.move) {
+                if (ahead < end) ahead = prefetchslot(s, ahead);
+                const std::uint8_t* p = base + c.at;
+                const bool won = p[0] != 0;
+                const std::uint64_t hash = readhash(p + 1);
+                const std::uint8_t* q = p + 9;
+                std::uint64_t length = 0;
+                getvarint(q, q + 10, length);
+                if (insert(s, q, static_cast<std::size_t>(length), hash, static_cast<std::uint64_t>(w.number), won) ==
+                    Insert::full)
+                    return Taken::full;
+                c.at = static_cast<std::size_t>(q + length - base);
+                if (won) {
+                    s.stop = Stop::won;
+                    s.wonparent = w.number;
+                    s.expanded = w.number + 1;
+                    return Taken::ended;
+                }
+            }
+            s.expanded = w.number + 1;
+            if (slice.ends[c.position] == MovesEnd::toomany) {
+                s.stop = Stop::movestates;
+                return Taken::ended;
+            }
+        }
+    }
+    return Taken::done;
 }
 
 void expandslice(const State& s, const Batch& b, Slice& slice, Member& m)
@@ -788,94 +845,88 @@ SearchResult DiskSearch::run(Crew& crew, MoveSearch& first)
     std::uint64_t nextat = s.resumeat;
     std::int64_t frontierend = frontier + 1 < s.depths.size() ? s.depths[frontier + 1].first : s.count;
     s.expanded = s.resume;
-    Batch batch;
+    Batch batches[2];
     std::size_t perposition = 64 << 10;  // bytes of moves a position gave in the last batch
     bool ended = false;
     while (!ended) {
-        // The depth's positions, a batch at a time.
+        // The depth's positions, a batch at a time. While the crew expands
+        // one batch, the calling thread takes the moves of the one before
+        // into the run, and then helps.
         RunReader reader(*s.numbered, nextat, s.numbered->size(), s.iobytes);
-        while (next < frontierend && !ended) {
+        std::size_t pending = 2;  // the batch whose moves wait to be taken; 2: none
+        std::size_t fresh = 0;
+        Cursor cursor;
+        for (;;) {
             std::size_t scratch = members * (std::size_t{128} << 10);
             for (const Member& m : team) scratch += scratchbytes(*m.moves);
+            // Two batches' moves are held at once.
             const std::size_t room = s.workbytes > scratch + (std::size_t{2} << 20) ? s.workbytes - scratch : std::size_t{2} << 20;
-            const auto want = static_cast<std::int64_t>(std::clamp<std::size_t>(room / 2 / std::max<std::size_t>(perposition, 1), 1, 1 << 16));
-            batch.positions.clear();
-            batch.boards.clear();
+            const auto want = static_cast<std::int64_t>(std::clamp<std::size_t>(room / 4 / std::max<std::size_t>(perposition, 1), 1, 1 << 16));
+            Batch& b = batches[fresh];
+            b.positions.clear();
+            b.boards.clear();
+            b.used = 0;
             Record x;
             for (std::int64_t k = 0; k < want && next + k < frontierend; ++k) {
-                if (!nextnumbered(s, reader, x)) break;
-                batch.positions.push_back({next + k, batch.boards.size(), x.length});
-                batch.boards.insert(batch.boards.end(), x.board, x.board + x.length);
+                if (!nextnumbered(s, reader, x)) {
+                    damaged(s);
+                    break;
+                }
+                b.positions.push_back({next + k, b.boards.size(), x.length});
+                b.boards.insert(b.boards.end(), x.board, x.board + x.length);
                 reader.skip(x.bytes);
             }
-            if (batch.positions.empty()) {
-                if (!failed(s)) damaged(s);
-                break;
-            }
-            const std::size_t count = batch.positions.size();
-            const std::size_t slicesize = std::max<std::size_t>(1, count / (members * 8));
-            const std::size_t slices = (count + slicesize - 1) / slicesize;
-            if (batch.slices.size() < slices) batch.slices.resize(slices);
-            for (std::size_t k = 0; k < slices; ++k) {
-                batch.slices[k].first = k * slicesize;
-                batch.slices[k].count = std::min(slicesize, count - k * slicesize);
-            }
-            std::atomic<std::size_t> take{0};
-            crew.run([&](int member) {
-                for (std::size_t k; (k = take.fetch_add(1)) < slices;)
-                    expandslice(s, batch, batch.slices[k], team[static_cast<std::size_t>(member)]);
-            });
-            // The moves join the run in the order one thread makes them.
-            std::size_t movebytes = 0;
-            for (std::size_t k = 0; k < slices && !ended; ++k) {
-                Slice& slice = batch.slices[k];
-                movebytes += slice.moves.size();
-                const std::uint8_t* p = slice.moves.data();
-                const std::uint8_t* ahead = p;  // a few moves on: its slot is fetched ahead of its turn
-                const std::uint8_t* end = p + slice.moves.size();
-                for (int k = 0; k < 8 && ahead < end; ++k) ahead = prefetchslot(s, ahead);
-                for (std::size_t j = 0; j < slice.made.size() && !ended; ++j) {
-                    const Waiting& w = batch.positions[slice.first + j];
-                    for (std::uint32_t m = 0; m < slice.made[j]; ++m) {
-                        if (ahead < end) ahead = prefetchslot(s, ahead);
-                        const bool won = p[0] != 0;
-                        const std::uint64_t hash = readhash(p + 1);
-                        const std::uint8_t* q = p + 9;
-                        std::uint64_t length = 0;
-                        getvarint(q, q + 10, length);
-                        const auto number = static_cast<std::uint64_t>(w.number);
-                        Insert in = insert(s, q, static_cast<std::size_t>(length), hash, number, won);
-                        if (in == Insert::full) {
-                            if (!flushrun(s, crew) || s.stop != Stop::none) {
-                                ended = true;
-                                break;
-                            }
-                            in = insert(s, q, static_cast<std::size_t>(length), hash, number, won);
-                        }
-                        p = q + length;
-                        if (won) {
-                            s.stop = Stop::won;
-                            s.wonparent = w.number;
-                            s.expanded = w.number + 1;
-                            ended = true;
-                            break;
-                        }
-                    }
-                    if (ended) break;
-                    s.expanded = w.number + 1;
-                    if (slice.ends[j] == MovesEnd::toomany) {
-                        s.stop = Stop::movestates;
-                        ended = true;
-                    }
+            if (failed(s)) break;
+            const std::size_t count = b.positions.size();
+            if (count > 0) {
+                const std::size_t slicesize = std::max<std::size_t>(1, count / (members * 8));
+                b.used = (count + slicesize - 1) / slicesize;
+                if (b.slices.size() < b.used) b.slices.resize(b.used);
+                for (std::size_t k = 0; k < b.used; ++k) {
+                    b.slices[k].first = k * slicesize;
+                    b.slices[k].count = std::min(slicesize, count - k * slicesize);
                 }
             }
-            perposition = std::max<std::size_t>(movebytes / count, 64);
-            next += static_cast<std::int64_t>(count);
+            if (count == 0 && pending == 2) break;
+            Taken taken = Taken::done;
+            std::atomic<std::size_t> take{0};
+            std::atomic<bool> stopping{false};
+            crew.run([&](int member) {
+                if (member == 0 && pending != 2) {
+                    taken = takemoves(s, batches[pending], cursor);
+                    if (taken == Taken::ended) stopping.store(true);
+                }
+                for (std::size_t k; !stopping.load(std::memory_order_relaxed) && (k = take.fetch_add(1)) < b.used;)
+                    expandslice(s, b, b.slices[k], team[static_cast<std::size_t>(member)]);
+            });
+            // A full run is flushed, and the rest of the batch taken then.
+            while (taken == Taken::full) {
+                if (!flushrun(s, crew) || s.stop != Stop::none) {
+                    taken = Taken::ended;
+                    break;
+                }
+                taken = takemoves(s, batches[pending], cursor);
+            }
+            if (taken == Taken::ended) {
+                ended = true;
+                break;
+            }
+            if (count > 0) {
+                std::size_t movebytes = 0;
+                for (std::size_t k = 0; k < b.used; ++k) movebytes += b.slices[k].moves.size();
+                perposition = std::max<std::size_t>(movebytes / count, 64);
+                next += static_cast<std::int64_t>(count);
+            }
             if (s.progress) {
                 std::size_t held = heldbytes(s, members) + scratch;
-                for (std::size_t k = 0; k < slices; ++k) held += roombytes(batch.slices[k].moves);
+                for (const Batch& h : batches)
+                    for (std::size_t k = 0; k < h.used; ++k) held += roombytes(h.slices[k].moves);
                 s.progress({s.count, s.depth, pushes(), held, static_cast<std::size_t>(s.dir.bytes()), s.dir.bytes()});
             }
+            if (count == 0) break;
+            pending = fresh;
+            fresh = 1 - fresh;
+            cursor = {};
         }
         if (s.stop == Stop::failed) break;
         // The last run of the depth, or of the stop.
