@@ -581,13 +581,13 @@ bool DiskSearch::takeseen(const SeenTable& seen, const BoardCodec& codec, std::i
     auto work = std::make_unique<Board>(s.start);
     s.depths = {{0, 0}};
     s.resume = resume;
+    std::vector<std::uint8_t> board;
     for (std::int64_t i = 0; i < seen.count; ++i) {
         unpackboard(codec, seenboard(seen, i), *work);
         const std::uint64_t parent = i == 0 ? nonumber : seenparent(seen, i) + 1;
         if (i > 0 && static_cast<std::int64_t>(parent - 1) >= s.depths.back().first)
             s.depths.push_back({i, s.numbered->size()});
         if (i == resume) s.resumeat = s.numbered->size();
-        std::vector<std::uint8_t> board;
         encodeboard(s.cells, *work, board);
         s.encoded.clear();
         putvarint(s.encoded, parent);
