@@ -738,10 +738,6 @@ void givebacklargeblocks()
 #endif
 }
 
-}  // namespace
-
-namespace {
-
 // Where the table would pass its share of the memory, the search goes on
 // with its positions on disk, from the position whose moves the bound cut
 // short; the table and the batches' room are let go of first.
