@@ -21,7 +21,9 @@ tessolve=${TESSOLVE:-$here/../build/tessolve}
 work=$(mktemp -d "${TMPDIR:-/tmp}/disk_bench.XXXXXX")
 diskdir=${DISKDIR:-$work/disk}
 mkdir -p "$diskdir"
-trap 'rm -rf "$work"' EXIT INT TERM
+sampler=
+trap 'test -n "$sampler" && kill "$sampler" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'exit 130' INT TERM
 cp "$here/levels/room30.TXT" "$work/"
 
 # Runs tessolve with the arguments, printing its wall time and peak memory;

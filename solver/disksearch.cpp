@@ -45,8 +45,7 @@ void putvarint(std::vector<std::uint8_t>& out, std::uint64_t v)
     out.push_back(static_cast<std::uint8_t>(v));
 }
 
-// Reads a varint from p, which holds at least `have` bytes; false where it
-// runs past them.
+// Reads a varint from p on; false where it runs past `end`.
 bool getvarint(const std::uint8_t*& p, const std::uint8_t* end, std::uint64_t& v)
 {
     v = 0;
@@ -214,7 +213,7 @@ namespace {
 
 using State = DiskSearch::State;
 
-// Records of the run, from the arena's start on.
+// The bytes of the run's record at r, and where its board lies in it.
 std::size_t recordlength(const std::uint8_t* r, std::size_t& boardat, std::size_t& length)
 {
     const std::uint8_t* p = r + 1;
@@ -225,6 +224,7 @@ std::size_t recordlength(const std::uint8_t* r, std::size_t& boardat, std::size_
     return boardat + length + numberbytes;
 }
 
+// The board of the run's record at `offset`.
 const std::uint8_t* runboard(const State& s, std::size_t offset, std::size_t& length)
 {
     std::size_t at = 0;
