@@ -22,7 +22,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/disk_bench.XXXXXX")
 diskdir=${DISKDIR:-$work/disk}
 mkdir -p "$diskdir"
 sampler=
-trap 'test -n "$sampler" && kill "$sampler" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'if [ -n "$sampler" ]; then kill "$sampler" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
 trap 'exit 130' INT TERM
 cp "$here/levels/room30.TXT" "$work/"
 
