@@ -32,6 +32,7 @@
 
 #include "graph/record.hpp"
 #include "solver/crew.hpp"
+#include "solver/disksearch.hpp"
 #include "solver/pages.hpp"
 #include "solver/seentable.hpp"
 #include "solver/slotref.hpp"
@@ -132,6 +133,7 @@ struct Solver::Tables {
     std::vector<cellword> base;  // a raw move's changed cells as its position has them
     std::int64_t pushesperposition = 0;  // in the last batch; 0 before the first
     ShareOut share;  // shares the table's own work out among the crew; empty for one thread
+    std::unique_ptr<DiskSearch> disk;  // the positions of a search that went on disk
 };
 
 Solver::Solver() : tables(std::make_unique<Tables>()) {}
@@ -176,9 +178,11 @@ bool packlookup(Tables& t)
     return packboard(t.codec, t.work, t.packed.data(), false) == PackResult::packed;
 }
 
-// Back to position 0 alone: the seen table emptied, nothing counted.
+// Back to position 0 alone: the seen table emptied, the files of a search
+// on disk removed, nothing counted.
 void startsearch(Tables& t)
 {
+    t.disk.reset();
     t.work = t.start;
     clearseen(t.seen, t.codec.packedbytes, t.widths);
     t.moves.pushes = 0;
@@ -849,6 +853,23 @@ void givebacklargeblocks()
 #endif
 }
 
+// Where the table would pass its share of the memory, the search goes on
+// with its positions on disk, from the position whose moves the bound cut
+// short; the table and the batches' room are let go of first.
+SearchResult goondisk(Tables& t, Crew& crew, const SearchOptions& options)
+{
+    t.disk = std::make_unique<DiskSearch>(*options.disk, options, t.start, t.codec);
+    t.disk->takeseen(t.seen, t.codec, t.expanded - 1);
+    clearseen(t.seen, t.codec.packedbytes, t.widths);
+    PageVector<std::uint64_t>().swap(t.batchslots);
+    for (std::size_t m = 0; m < t.hands.size(); ++m) freshhand(t, m);
+    SearchResult r = t.disk->run(crew, t.moves);
+    // A failed disk keeps nothing there.
+    if (r.outcome == SearchOutcome::failed) t.disk.reset();
+    r.bitspercell = t.codec.bits;
+    return r;
+}
+
 }  // namespace
 
 SearchResult solve(Solver& s, const SearchOptions& options)
@@ -892,12 +913,16 @@ SearchResult solve(Solver& s, const SearchOptions& options)
         // often as it likes.
         if (options.progress) {
             const std::size_t seen = seenmemory(t.seen);
-            options.progress({t.seen.count, w.depth, t.moves.pushes, seen + movescratch(t) + batchesroom(t), seen});
+            options.progress({t.seen.count, w.depth, t.moves.pushes, seen + movescratch(t) + batchesroom(t), seen, 0});
         }
     }
     for (const auto& h : t.hands) {
         t.moves.pushes += h->moves.pushes;
         h->moves.pushes = 0;
+    }
+    if (t.limit == LimitKind::memory && options.disk != nullptr) {
+        t.share = {};
+        return goondisk(t, crew, options);
     }
     if (w.won) {
         result.outcome = SearchOutcome::solved;
@@ -919,6 +944,7 @@ SearchResult solve(Solver& s, const SearchOptions& options)
 StoreReport storeexplored(Solver& s, PosStore& store, Walks& walks, std::int64_t expandedpositions)
 {
     Tables& t = *s.tables;
+    if (t.disk) return t.disk->storeexplored(store, walks, t.moves, expandedpositions);
     StoreReport report;
     std::vector<std::int32_t> queue{0};
     std::vector<std::uint8_t> queued(slotcount, 0);
@@ -932,22 +958,7 @@ StoreReport storeexplored(Solver& s, PosStore& store, Walks& walks, std::int64_t
         if (index < 0 || index >= expandedpositions) continue;
         generatemoves(t, index == 0, [&](const FoundMove& f, const Board&) {
             if (!packlookup(t) || findseen(t.seen, t.packed.data()) < 0) return Flow::go;
-            checkfull(store);
-            DropResult r = recordmove(store, walks, t.work, n, {{f.fromx, f.fromy}, {f.tox, f.toy}}, f.won ? 1 : 0);
-            switch (r.outcome) {
-            case DropOutcome::stored: ++report.stored; [[fallthrough]];
-            case DropOutcome::known:
-                if (!queued[static_cast<std::size_t>(r.pos)]) {
-                    queued[static_cast<std::size_t>(r.pos)] = 1;
-                    queue.push_back(r.pos);
-                }
-                break;
-            case DropOutcome::givenup:
-                ++(linkcount(store, n) == linkslots ? report.linksfull : report.storefull);
-                break;
-            case DropOutcome::gameup: ++report.storefull; break;
-            case DropOutcome::samepos: break;
-            }
+            recordexplored(store, walks, t.work, n, f, report, queue, queued);
             return Flow::go;
         });
     }

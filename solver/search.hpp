@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "graph/posstore.hpp"
@@ -23,6 +24,8 @@
 #include "solver/seentable.hpp"
 
 namespace tess {
+
+class RunDirectory;
 
 // The bound on positions that tessolve once took where none was given; the
 // benchmarks still search to it. A search without a bound of its own now
@@ -56,7 +59,8 @@ struct SearchProgress {
     int depth;
     std::int64_t pushes;
     std::size_t memory;     // what the memory bound counts: the seen table and the crew's work
-    std::size_t seenbytes;  // the seen table alone
+    std::size_t seenbytes;  // the seen table alone; on disk, the bytes the disk holds
+    std::uint64_t disk;     // the bytes the search's files hold on disk
 };
 
 struct SearchOptions {
@@ -70,12 +74,17 @@ struct SearchOptions {
     std::function<void(const SearchProgress&)> progress;
     // The widths the seen table starts at; the search is the same at any.
     SeenWidths widths;
+    // Where the seen table would pass the memory bound, the search goes on
+    // with its positions in files of this directory (see disksearch.hpp),
+    // with the same result; null: it stops there.
+    RunDirectory* disk = nullptr;
 };
 
 enum class SearchOutcome {
     solved,
     nosolution,  // every reachable position explored, none won
     limit,       // the position bound, the memory bound or a move's bound was reached
+    failed,      // the disk failed (SearchResult::failure says how); the search ended there
 };
 
 enum class LimitKind { none, positions, memory, movestates };
@@ -92,6 +101,8 @@ struct SearchResult {
     std::int64_t pushes = 0;     // pushes tried
     int bitspercell = 0;         // the width of a kept cell in the seen table at the end
     std::size_t seenbytes = 0;   // what the seen table holds at the end
+    std::uint64_t diskbytes = 0; // the most that the files on disk held at once; 0: none were made
+    std::string failure;         // what failed on disk
 };
 
 // Everything a search works with: position 0, the table of seen boards and

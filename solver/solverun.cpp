@@ -120,6 +120,8 @@ std::string outcometext(const SearchResult& result, const SearchOptions& options
         break;
     case SearchOutcome::limit: text += limitnote(result, options, sources) + "\n"; break;
     case SearchOutcome::nosolution: break;
+    // A failed disk is said by the front end, which writes nothing more.
+    case SearchOutcome::failed: text = result.failure + "\n"; break;
     }
     return text;
 }

@@ -25,6 +25,7 @@
 #include "files/commandline.hpp"
 #include "files/levelfile.hpp"
 #include "files/levelname.hpp"
+#include "files/runfile.hpp"
 #include "graph/answers.hpp"
 #include "rules/level.hpp"
 #include "solver/crew.hpp"
@@ -64,6 +65,9 @@ constexpr const char* usagetext =
     "                     half of the physical memory)\n"
     "  --threads N        expand positions on N threads at once (default: one\n"
     "                     for each core); the solution is the same for any N\n"
+    "  --disk DIR         where the search would pass --max-memory, go on with\n"
+    "                     its positions in files in the directory DIR, which\n"
+    "                     are removed at the end; the solution is the same\n"
     "  --levels           list the levels that a NAME without a directory finds\n"
     "  --help             show this text\n"
     "  --version          show the version\n"
@@ -79,6 +83,7 @@ struct Options {
     std::int64_t maxpositions = 0;  // 0: as many as the memory holds
     std::size_t maxmemory = 0;  // 0: half of the physical memory
     int threads = 0;            // 0: one for each core
+    std::string disk;           // "": the search stops at the memory bound
 };
 
 [[noreturn]] void fail(const std::string& message)
@@ -133,8 +138,8 @@ std::size_t halfofmemory()
 }
 
 enum : int {
-    optkeys = firstlongvalue, optall, optdryrun, optmaxpositions, optmaxmemory, optthreads, optlevels, opthelp,
-    optversion
+    optkeys = firstlongvalue, optall, optdryrun, optmaxpositions, optmaxmemory, optthreads, optdisk, optlevels,
+    opthelp, optversion
 };
 
 const option longoptions[] = {
@@ -144,6 +149,7 @@ const option longoptions[] = {
     {"max-positions", required_argument, nullptr, optmaxpositions},
     {"max-memory", required_argument, nullptr, optmaxmemory},
     {"threads", required_argument, nullptr, optthreads},
+    {"disk", required_argument, nullptr, optdisk},
     {"levels", no_argument, nullptr, optlevels},
     {"help", no_argument, nullptr, opthelp},
     {"version", no_argument, nullptr, optversion},
@@ -157,6 +163,7 @@ std::string valueproblem(int option)
     case optmaxpositions: return "--max-positions needs a whole number from 1 to " + std::to_string(seencapacity);
     case optmaxmemory: return "--max-memory needs a size in bytes, such as 500M or 2G";
     case optthreads: return "--threads needs a whole number from 1 to " + std::to_string(maxthreads);
+    case optdisk: return "--disk needs a directory";
     default: return {};
     }
 }
@@ -178,6 +185,10 @@ Options parseoptions(int argc, char** argv)
             break;
         case optmaxmemory:
             if (!parsesize(optarg, o.maxmemory)) usageerror("tessolve", valueproblem(c));
+            break;
+        case optdisk:
+            if (*optarg == '\0') usageerror("tessolve", valueproblem(c));
+            o.disk = optarg;
             break;
         case optthreads: {
             std::int64_t n = 0;
@@ -217,6 +228,7 @@ struct ProgressLine {
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     double lastshown = 0;
     bool shown = false;
+    bool disk = false;  // the search may go on disk
 
     void show(const SearchProgress& p)
     {
@@ -224,7 +236,8 @@ struct ProgressLine {
         if (t - lastshown < 0.25) return;
         lastshown = t;
         shown = true;
-        const std::string line = progresstext({p.positions, p.depth, t, p.memory, p.seenbytes}, terminalcolumns());
+        const std::string line =
+            progresstext({p.positions, p.depth, t, p.memory, p.seenbytes, disk, p.disk}, terminalcolumns());
         std::fprintf(stderr, "\r%s\x1b[K", line.c_str());
         std::fflush(stderr);
     }
@@ -233,6 +246,14 @@ struct ProgressLine {
         if (shown) std::fputs("\r\x1b[K", stderr);
     }
 };
+
+// A signal that ends the run takes the search's files on disk with it.
+extern "C" void removefilesandend(int sig)
+{
+    removerunfiles();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
 
 }  // namespace
 
@@ -286,18 +307,30 @@ int main(int argc, char** argv)
     loadboard(*store, *board, 0);
     if (std::string refusal = startrefusal(*board, levelpath); !refusal.empty()) fail(refusal);
 
+    std::unique_ptr<RunDirectory> disk;
+    if (!o.disk.empty()) {
+        std::string error;
+        disk = RunDirectory::open(o.disk, error);
+        if (!disk) fail("tessolve: " + error);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, removefilesandend);
+    }
+
     auto solver = std::make_unique<Solver>();
     setupsolver(*solver, *board);
     ProgressLine progress;
+    progress.disk = disk != nullptr;
     SearchOptions options;
     options.maxpositions = o.maxpositions != 0 ? o.maxpositions : seencapacity;
     options.maxmemory = o.maxmemory != 0 ? o.maxmemory : halfofmemory();
     options.threads = o.threads != 0 ? std::min(o.threads, maxthreads) : std::min(corecount(), maxthreads);
+    options.disk = disk.get();
     if (::isatty(STDERR_FILENO)) options.progress = [&](const SearchProgress& p) { progress.show(p); };
     auto started = std::chrono::steady_clock::now();
     SearchResult result = solve(*solver, options);
     double seconds = secondssince(started);
     progress.clear();
+    // A disk that failed ends the run with nothing written.
+    if (result.outcome == SearchOutcome::failed) fail("tessolve: " + result.failure);
 
     int status = exitsolved;
     if (result.outcome == SearchOutcome::solved && o.keys) {

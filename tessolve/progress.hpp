@@ -1,6 +1,7 @@
 // The progress line that tessolve shows on a terminal while it searches:
 // how many positions it has seen, how deep it is, how fast it goes, the
-// memory it holds and what a seen position costs, cut to the terminal's
+// memory it holds (and the disk, where it may go there) and what a seen
+// position costs, cut to the terminal's
 // width so that it stays on one line.
 #ifndef TESSOLVE_PROGRESS_HPP
 #define TESSOLVE_PROGRESS_HPP
@@ -16,7 +17,9 @@ struct ProgressFigures {
     int depth = 0;
     double seconds = 0;         // since the search began
     std::size_t memory = 0;     // the seen table and the threads' work, as the memory bound counts them
-    std::size_t seenbytes = 0;  // the seen table alone
+    std::size_t seenbytes = 0;  // the seen table alone (on disk: what the disk holds)
+    bool showdisk = false;      // the search may go on disk: the line says how much it holds there
+    std::uint64_t disk = 0;     // the bytes of the search's files
 };
 
 // The line's text, without the carriage return or the erasing that

@@ -51,6 +51,20 @@ TEST(TessolveProgress, TheLineShowsEveryFigureWhereItFits)
     }
 }
 
+TEST(TessolveProgress, TheDiskIsShownAfterTheMemoryWhereTheSearchMayGoThere)
+{
+    ProgressFigures f{1234567, 12, 0.5, (std::size_t{20} << 20) + (std::size_t{3} << 19), 21604922};
+    EXPECT_EQ(progresstext(f, 200).find("disk"), std::string::npos);
+    f.showdisk = true;
+    EXPECT_EQ(progresstext(f, 200),
+              "positions 1234567  depth 12  2469134 positions/s  memory 21.5 MiB  disk 0 KiB  17.5 bytes/position");
+    f.disk = (std::uint64_t{3} << 30) + (std::uint64_t{1} << 29);
+    EXPECT_EQ(progresstext(f, 200),
+              "positions 1234567  depth 12  2469134 positions/s  memory 21.5 MiB  disk 3.50 GiB  17.5 bytes/position");
+    // Where the line is short, the disk goes before the memory does.
+    EXPECT_EQ(progresstext(f, 70), "positions 1234567  depth 12  2469134 positions/s  memory 21.5 MiB");
+}
+
 TEST(TessolveProgress, MemoryIsShownInAUnitThatKeepsItShort)
 {
     struct Case {

@@ -92,9 +92,9 @@ inline int solutionlength(const std::string& out)
 }
 
 // How the seen table's bytes of a search may differ from those of the one
-// it is held against: not at all (another count of threads), or by more
-// (a table laid out wider).
-enum class SeenBytes { same, atleast };
+// it is held against: not at all (another count of threads), by more (a
+// table laid out wider), or in any way (a search that went on disk).
+enum class SeenBytes { same, atleast, any };
 
 // Two searches of one level that must agree in everything they found: how
 // they ended, their counts, and every move of the solution, push for push.
@@ -105,10 +105,11 @@ inline void expectsamesearch(const SearchResult& expected, const SearchResult& g
     EXPECT_EQ(got.positions, expected.positions);
     EXPECT_EQ(got.expanded, expected.expanded);
     EXPECT_EQ(got.depth, expected.depth);
-    if (bytes == SeenBytes::same)
+    if (bytes == SeenBytes::same) {
         EXPECT_EQ(got.seenbytes, expected.seenbytes);
-    else
+    } else if (bytes == SeenBytes::atleast) {
         EXPECT_GE(got.seenbytes, expected.seenbytes);
+    }
     ASSERT_EQ(got.moves.size(), expected.moves.size());
     for (std::size_t k = 0; k < expected.moves.size(); ++k) {
         EXPECT_EQ(movenotation(got.moves[k]), movenotation(expected.moves[k])) << "move " << k + 1;
