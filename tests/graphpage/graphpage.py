@@ -17,15 +17,17 @@ Exit status 0 passed, 1 failed, 77 no browser to run it in (skipped).
 """
 
 import base64
+import importlib.util
 import json
 import os
 import re
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from chromium import chromium, chromiumpath, CHROMEDRIVER, pngpixels  # noqa: E402
 
 LEVEL = "05gates"
 LARGER = "12pluses"
@@ -46,80 +48,19 @@ def run(argv, cwd):
     return r.stdout
 
 
-def pngpixels(data):
-    """The width, height and RGB bytes of a PNG of 8-bit palette or RGB
-    pixels without interlacing, the kinds the viewer writes."""
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise ValueError("not a PNG")
-    at = 8
-    idat = b""
-    palette = None
-    while at < len(data):
-        length, kind = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + length]
-        at += 12 + length
-        if kind == b"IHDR":
-            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
-            if depth != 8 or colour not in (2, 3) or interlace != 0:
-                raise ValueError("a PNG of another kind")
-        elif kind == b"PLTE":
-            palette = body
-        elif kind == b"IDAT":
-            idat += body
-        elif kind == b"IEND":
-            break
-    step = 1 if colour == 3 else 3
-    raw = zlib.decompress(idat)
-    stride = width * step
-    rows = []
-    previous = bytearray(stride)
-    for y in range(height):
-        line = raw[y * (stride + 1):(y + 1) * (stride + 1)]
-        kind, row = line[0], bytearray(line[1:])
-        for x in range(stride):
-            left = row[x - step] if x >= step else 0
-            up = previous[x]
-            corner = previous[x - step] if x >= step else 0
-            if kind == 1:
-                row[x] = (row[x] + left) & 255
-            elif kind == 2:
-                row[x] = (row[x] + up) & 255
-            elif kind == 3:
-                row[x] = (row[x] + (left + up) // 2) & 255
-            elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                guess = left if pa <= pb and pa <= pc else up if pb <= pc else corner
-                row[x] = (row[x] + guess) & 255
-        rows.append(bytes(row))
-        previous = row
-    pixels = b"".join(rows)
-    if colour == 3:
-        pixels = b"".join(palette[3 * i:3 * i + 3] for i in pixels)
-    return width, height, pixels
-
-
 def browser(profile):
-    try:
-        from selenium import webdriver
-        from selenium.webdriver.chrome.service import Service
-    except ImportError:
+    if importlib.util.find_spec("selenium") is None:
         print("python3-selenium is not installed: skipped", file=sys.stderr)
         sys.exit(77)
-    chromium = shutil.which("chromium") or "/usr/bin/chromium"
-    if not os.path.exists(chromium) or not os.path.exists("/usr/bin/chromedriver"):
+    if chromiumpath() is None or not os.path.exists(CHROMEDRIVER):
         print("chromium or chromedriver is not installed: skipped", file=sys.stderr)
         sys.exit(77)
-    options = webdriver.ChromeOptions()
-    options.binary_location = chromium
-    for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                 "--user-data-dir=" + profile, "--window-size=1400,900"):
-        options.add_argument(flag)
-    if os.geteuid() == 0:
-        options.add_argument("--no-sandbox")
-    options.set_capability("goog:loggingPrefs", {"performance": "ALL", "browser": "ALL"})
-    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    return chromium(profile, window="1400,900", logs=True)
+
+
+def pngrgb(data):
+    """The width, height and RGB bytes of a PNG the viewer wrote."""
+    return pngpixels(data)[:3]
 
 
 def viewbox(driver):
@@ -250,9 +191,9 @@ def main():
                       "position #%d shows its board" % n)
                 run([tessview, "--position", str(n), "--board", "--png", "v%d.png" % n, LEVEL], work)
                 with open(os.path.join(work, "v%d.png" % n), "rb") as f:
-                    viewer = pngpixels(f.read())
+                    viewer = pngrgb(f.read())
                 page_png = base64.b64decode(shown[1].split(",", 1)[1])
-                check(pngpixels(page_png) == viewer, "position #%d's board is tessview's picture of it" % n)
+                check(pngrgb(page_png) == viewer, "position #%d's board is tessview's picture of it" % n)
                 # The moves from it, as the page lists them, lead where the store's links do.
                 moves = driver.execute_script(
                     "return [...document.querySelectorAll('#out li')].map((li) => li.textContent);")

@@ -23,12 +23,12 @@ import sys
 import tempfile
 import time
 import unittest
-import zlib
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys as SeleniumKeys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from chromium import chromium, pngpixels  # noqa: E402
 
 SITE = os.environ.get("TESS_WEB_SITE", "")
 SOURCE = os.environ.get("TESS_SOURCE", os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
@@ -79,44 +79,16 @@ PALETTE = [
 def pngcolours(path):
     """The colour numbers of an 8-bit palette PNG, row by row."""
     with open(path, "rb") as f:
-        data = f.read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
-    pos, idat, plte = 8, b"", b""
-    width = height = 0
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colourtype = struct.unpack(">IIBB", body[:10])
-            assert depth == 8 and colourtype == 3, "an 8-bit palette picture"
-        elif kind == b"PLTE":
-            plte = body
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    raw = zlib.decompress(idat)
-    rows, prev, at = [], bytearray(width), 0
-    for _ in range(height):
-        kind, line = raw[at], bytearray(raw[at + 1:at + 1 + width])
-        at += 1 + width
-        for i in range(width):
-            a = line[i - 1] if i else 0
-            b = prev[i]
-            c = prev[i - 1] if i else 0
-            if kind == 1:
-                line[i] = (line[i] + a) & 255
-            elif kind == 2:
-                line[i] = (line[i] + b) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(bytes(line))
-        prev = line
-    lookup = [PALETTE.index(tuple(plte[3 * k:3 * k + 3])) for k in range(len(plte) // 3)]
-    return bytes(lookup[p] for row in rows for p in row)
+        _, _, rgb, indexes = pngpixels(f.read())
+    if indexes is None:
+        raise ValueError(path + " is not a palette PNG")
+    # The file's palette may hold the colours in any order: each index is
+    # read as the colour number of its colour.
+    number = {}
+    for i, k in enumerate(indexes):
+        if k not in number:
+            number[k] = PALETTE.index(tuple(rgb[3 * i:3 * i + 3]))
+    return bytes(number[k] for k in indexes)
 
 
 class Native:
@@ -231,17 +203,7 @@ class Browser:
     def __init__(self, site):
         self.site = site
         self.profile = tempfile.mkdtemp(prefix="tessweb-profile-")
-        opts = webdriver.ChromeOptions()
-        opts.binary_location = "/usr/bin/chromium"
-        flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-                 "--disable-component-update", "--disable-sync", f"--user-data-dir={self.profile}",
-                 "--window-size=1600,1000"]
-        if os.geteuid() == 0:
-            flags.append("--no-sandbox")
-        for f in flags:
-            opts.add_argument(f)
-        self.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=opts)
-        self.driver.set_script_timeout(240)
+        self.driver = chromium(self.profile, window="1600,1000", scripttimeout=240)
         self.load()
 
     def close(self):

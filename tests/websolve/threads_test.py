@@ -20,8 +20,8 @@ import tempfile
 import threading
 import unittest
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from chromium import chromium  # noqa: E402
 
 ARGS = None
 LEVEL = "18box"
@@ -60,17 +60,7 @@ class PlainHandler(http.server.SimpleHTTPRequestHandler):
 
 
 def browser(scratch):
-    options = webdriver.ChromeOptions()
-    options.binary_location = "/usr/bin/chromium"
-    for flag in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                 "--user-data-dir=" + tempfile.mkdtemp(dir=scratch)]:
-        options.add_argument(flag)
-    if os.geteuid() == 0:
-        options.add_argument("--no-sandbox")
-    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
-    driver.set_script_timeout(300)
-    return driver
+    return chromium(tempfile.mkdtemp(dir=scratch), scripttimeout=300)
 
 
 class SolverPage:
