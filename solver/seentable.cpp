@@ -442,9 +442,6 @@ void claimslot(SeenTable& t, std::uint64_t h, std::int64_t index)
 // gathering the threads takes on a busy machine.
 constexpr std::int64_t sharedentries = 8192;
 
-// The slots are placed again from the entries alone, wide where `wide`
-// says: the old ones are let go of first, so that the old and the new are
-// never held at once.
 // Slots of the same count and width are emptied where they stand, shared
 // out where there are many, rather than given back and taken anew, whose
 // every page would fault again.
@@ -464,6 +461,9 @@ void emptyslots(PageVector<Slot>& slots, bool shared, const ShareOut& share)
         clear(0, static_cast<std::int64_t>(pieces));
 }
 
+// The slots are placed again from the entries alone, wide where `wide`
+// says: the old ones are let go of first, so that the old and the new are
+// never held at once.
 void rehash(SeenTable& t, std::size_t size, bool wide, const ShareOut& share = {})
 {
     const bool shared = share && t.count >= sharedentries;
