@@ -442,20 +442,47 @@ void claimslot(SeenTable& t, std::uint64_t h, std::int64_t index)
 // gathering the threads takes on a busy machine.
 constexpr std::int64_t sharedentries = 8192;
 
+// Slots of the same count and width are emptied where they stand, shared
+// out where there are many, rather than given back and taken anew, whose
+// every page would fault again.
+template <class Slot>
+void emptyslots(PageVector<Slot>& slots, bool shared, const ShareOut& share)
+{
+    constexpr std::size_t piece = std::size_t{1} << 16;
+    const std::size_t pieces = (slots.size() + piece - 1) / piece;
+    auto clear = [&](std::int64_t first, std::int64_t last) {
+        const std::size_t from = static_cast<std::size_t>(first) * piece;
+        const std::size_t to = std::min(slots.size(), static_cast<std::size_t>(last) * piece);
+        std::fill(slots.begin() + static_cast<std::ptrdiff_t>(from), slots.begin() + static_cast<std::ptrdiff_t>(to), Slot{0});
+    };
+    if (shared && pieces > 1)
+        share(static_cast<std::int64_t>(pieces), clear);
+    else
+        clear(0, static_cast<std::int64_t>(pieces));
+}
+
 // The slots are placed again from the entries alone, wide where `wide`
 // says: the old ones are let go of first, so that the old and the new are
 // never held at once.
 void rehash(SeenTable& t, std::size_t size, bool wide, const ShareOut& share = {})
 {
-    PageVector<std::uint32_t>().swap(t.slots);
-    PageVector<std::uint64_t>().swap(t.wideslots);
-    t.wide = wide;
-    if (wide)
-        t.wideslots.assign(size, 0);
-    else
-        t.slots.assign(size, 0);
+    const bool shared = share && t.count >= sharedentries;
+    if (wide == t.wide && size == slotcount(t)) {
+        if (wide)
+            emptyslots(t.wideslots, shared, share);
+        else
+            emptyslots(t.slots, shared, share);
+    } else {
+        PageVector<std::uint32_t>().swap(t.slots);
+        PageVector<std::uint64_t>().swap(t.wideslots);
+        t.wide = wide;
+        if (wide)
+            t.wideslots.assign(size, 0);
+        else
+            t.slots.assign(size, 0);
+    }
     std::size_t length = boardbytes(t);
-    if (!share || t.count < sharedentries) {
+    if (!shared) {
         for (std::int64_t i = 0; i < t.count; ++i) placeslot(t, hashbytes(seenboard(t, i), length), i);
         return;
     }
@@ -483,17 +510,28 @@ void restride(SeenTable& t, std::size_t parentbytes, const Layout& from, const L
                             from.list.numberbits == to.list.numberbits && from.list.bits == to.list.bits &&
                             from.packedbytes == to.packedbytes;
     const Repack plan = planrepack(from, to);
+    // Where the entries keep their length, as they mostly do, each is
+    // written again where it stands, from a copy of it: the blocks are not
+    // made anew, which costs the threads turns at the system's map of the
+    // memory and a fault at every page.
+    const bool inplace = stride == oldstride;
     // Each block on its own, so that the blocks may be shared out.
     auto convert = [&](std::int64_t first, std::int64_t last) {
         std::vector<Change> changes;
         std::vector<Change> listed;
+        std::vector<std::uint8_t> copy(inplace ? oldstride : 0);
         for (auto b = static_cast<std::size_t>(first); b < static_cast<std::size_t>(last); ++b) {
             const std::size_t room = blockroom(t.count, b);
-            auto block = newblock(room, stride);
+            PageBlock block = inplace ? PageBlock() : newblock(room, stride);
+            std::uint8_t* into = inplace ? t.blocks[b].get() : block.get();
             const std::size_t used = std::min<std::size_t>(room, static_cast<std::size_t>(t.count) - b * seenblockpositions);
             for (std::size_t i = 0; i < used; ++i) {
                 const std::uint8_t* was = t.blocks[b].get() + i * oldstride;
-                std::uint8_t* now = block.get() + i * stride;
+                std::uint8_t* now = into + i * stride;
+                if (inplace) {
+                    std::memcpy(copy.data(), was, oldstride);
+                    was = copy.data();
+                }
                 putparent(now, parentbytes, getparent(was, oldparent));
                 if (sameboards) {
                     std::memcpy(now + parentbytes, was + oldparent, to.packedbytes);
@@ -502,7 +540,7 @@ void restride(SeenTable& t, std::size_t parentbytes, const Layout& from, const L
                     encodeboard(to, changes, listed, now + parentbytes);
                 }
             }
-            t.blocks[b] = std::move(block);
+            if (!inplace) t.blocks[b] = std::move(block);
         }
     };
     const auto blocks = static_cast<std::int64_t>(t.blocks.size());
