@@ -85,6 +85,22 @@ void unmappages(void* p, std::size_t bytes)
     ::munmap(p, pagebytes(bytes));
 }
 
+void* takeroom(std::size_t bytes)
+{
+    if (bytes == 0 || bytes >= smallroom) return mappages(bytes);
+    void* p = std::calloc(bytes, 1);
+    if (p == nullptr) throw std::bad_alloc();
+    return p;
+}
+
+void giveroom(void* p, std::size_t bytes)
+{
+    if (bytes >= smallroom)
+        unmappages(p, bytes);
+    else
+        std::free(p);
+}
+
 void resizepageblock(PageBlock& block, std::size_t bytes)
 {
     const std::size_t had = block.get_deleter().bytes;

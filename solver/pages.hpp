@@ -7,6 +7,13 @@
 // Under the sanitizers the pages come from the general allocator, so that
 // every access is still checked; so do they in WebAssembly, whose one heap
 // never gives memory back to the system anyway.
+//
+// A PageVector's small room comes from the general allocator too: a list
+// that grows from nothing would otherwise map and unmap a run at every
+// doubling, and every unmapping stops each thread of the process while the
+// system forgets the old pages, which a crew of threads whose lists grow
+// at once pays for many times over. What a thread's arena keeps of such
+// small runs is a little of its own room.
 #ifndef SOLVER_PAGES_HPP
 #define SOLVER_PAGES_HPP
 
@@ -26,6 +33,15 @@ std::size_t pagebytes(std::size_t bytes);
 void* mappages(std::size_t bytes);
 void unmappages(void* p, std::size_t bytes);
 
+// Runs below this many bytes come from the general allocator, which maps
+// no run of its own below it either (see the search's givebacklargeblocks).
+constexpr std::size_t smallroom = std::size_t{128} << 10;
+
+// At least `bytes` bytes, zero filled, of their own pages where they are
+// not small; given back with the same count.
+void* takeroom(std::size_t bytes);
+void giveroom(void* p, std::size_t bytes);
+
 template <class T>
 struct PageAllocator {
     using value_type = T;
@@ -34,8 +50,8 @@ struct PageAllocator {
     PageAllocator(const PageAllocator<U>&)  // NOLINT: converting, as allocators are
     {
     }
-    T* allocate(std::size_t n) { return static_cast<T*>(mappages(n * sizeof(T))); }
-    void deallocate(T* p, std::size_t n) { unmappages(p, n * sizeof(T)); }
+    T* allocate(std::size_t n) { return static_cast<T*>(takeroom(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) { giveroom(p, n * sizeof(T)); }
     template <class U>
     bool operator==(const PageAllocator<U>&) const
     {

@@ -309,6 +309,9 @@ constexpr std::size_t foundperthread = std::size_t{1} << 16;
 // last batch.
 constexpr std::int64_t chunkpushes = 20'000;
 
+// The moves whose lookups in the table wait for the memory together.
+constexpr std::size_t lookahead = 16;
+
 constexpr std::uint64_t numbermask = (std::uint64_t{1} << 48) - 1;
 
 void lower(std::atomic<std::int64_t>& a, std::int64_t v)
@@ -327,15 +330,18 @@ struct Batch {
     std::int64_t chunksize = 1;
     std::size_t chunkcount = 0;
     std::size_t chunkend = 0;  // the chunks that a job over the batch's moves goes through: b.next on to here
-    // Each on a cache line of its own: the cut is read at every move, the
-    // others change at every chunk or position.
+    std::size_t maxfound = 0;
+    std::size_t packedbytes = 0;
+    std::size_t slotmask = 0;
+    // Each on a cache line of its own, and none beside what the threads
+    // only read: the cut is read at every move, the others change at every
+    // chunk, and a line that one thread writes is fetched anew by every
+    // other that reads it.
     alignas(64) std::atomic<std::int64_t> cut;     // positions from here on are left for later
     alignas(64) std::atomic<std::int64_t> failed;  // a position the crew could not expand, or past the batch
     alignas(64) std::atomic<std::size_t> next{0};  // the next chunk to take
     alignas(64) std::atomic<std::size_t> foundcount{0};
-    std::size_t maxfound = 0;
-    std::size_t packedbytes = 0;
-    std::size_t slotmask = 0;
+    char rest[64 - sizeof(std::atomic<std::size_t>)] = {};
 };
 
 // The crew expands the chunks: each position's moves to boards the table
@@ -364,8 +370,30 @@ void expandchunks(Tables& t, Batch& b, std::size_t member)
             lower(b.cut, c.begin);
             continue;
         }
-        std::size_t counted = 0;
         std::int64_t basefor = -1;  // the position whose kept cells h.base holds
+        // The moves from `pending` on are still to be looked up in the
+        // table, a few at a time: each one's first slot is asked for as it
+        // is found, so that their lookups wait for the memory together
+        // rather than one after the other. Those whose boards the table
+        // holds are then dropped, but for a win.
+        std::size_t pending = c.first;
+        auto lookup = [&] {
+            std::uint8_t* boards = h.boards.data();
+            std::size_t kept = pending;
+            for (std::size_t j = pending; j < h.found.size(); ++j) {
+                Found& n = h.found[j];
+                if (!n.raw) n.old = findseen(t.seen, boards + j * b.packedbytes, n.hash) >= 0;
+                if (n.old && !n.won) continue;
+                if (kept != j) {
+                    h.found[kept] = n;
+                    std::memcpy(boards + kept * b.packedbytes, boards + j * b.packedbytes, b.packedbytes);
+                }
+                ++kept;
+            }
+            h.found.resize(kept);
+            h.boards.resize(kept * b.packedbytes);
+            pending = kept;
+        };
         for (std::int64_t p = c.begin; p < c.end && p < b.cut.load(); ++p) {
             unpackboard(t.codec, seenboard(t.seen, p), *h.work);
             const auto position = static_cast<std::uint32_t>(p - b.first);
@@ -375,10 +403,10 @@ void expandchunks(Tables& t, Batch& b, std::size_t member)
                 Found n;
                 n.position = position;
                 n.won = f.won;
+                if (h.found.size() - pending >= lookahead) lookup();
                 if (packboard(t.codec, *h.work, h.packed.data(), false) == PackResult::packed) {
-                    n.old = findseen(t.seen, h.packed.data()) >= 0;
-                    if (n.old && !f.won) return Flow::go;
-                    n.hash = hashbytes(h.packed.data(), b.packedbytes);
+                    n.hash = seenhash(t.seen, h.packed.data());
+                    prefetchseen(t.seen, n.hash);
                 } else {
                     // A board that does not pack is in no table: the walk
                     // packs it from the cells that differ from the position's.
@@ -401,18 +429,17 @@ void expandchunks(Tables& t, Batch& b, std::size_t member)
                 h.boards.insert(h.boards.end(), h.packed.begin(), h.packed.end());
                 return f.won ? Flow::stop : Flow::go;
             });
+            lookup();
             if (e == MovesEnd::toomany) {
                 c.plain = true;
                 lower(b.cut, p);
                 lower(b.failed, p);
+                break;
             }
-            // A raw move's changes count as the moves whose room they take.
-            c.count = h.found.size() - c.first;
-            const std::size_t tally = c.count + (h.rawcells.size() - c.rawfirst) / 8;
-            b.foundcount.fetch_add(tally - counted);
-            counted = tally;
-            if (c.plain) break;
         }
+        // A raw move's changes count as the moves whose room they take.
+        c.count = h.found.size() - c.first;
+        b.foundcount.fetch_add(c.count + (h.rawcells.size() - c.rawfirst) / 8);
     }
 }
 
@@ -848,7 +875,7 @@ namespace {
 void givebacklargeblocks()
 {
 #if defined(__GLIBC__)
-    static const bool once = [] { return ::mallopt(M_MMAP_THRESHOLD, 128 * 1024) == 1; }();
+    static const bool once = [] { return ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(smallroom)) == 1; }();
     (void)once;
 #endif
 }

@@ -715,10 +715,9 @@ std::uint64_t seenparent(const SeenTable& t, std::int64_t i) { return getparent(
 namespace {
 
 template <class Slot>
-std::int64_t findin(const SeenTable& t, const PageVector<Slot>& slots, const std::uint8_t* packed)
+std::int64_t findin(const SeenTable& t, const PageVector<Slot>& slots, const std::uint8_t* packed, std::uint64_t h)
 {
     const std::size_t length = boardbytes(t);
-    const std::uint64_t h = hashbytes(packed, length);
     const std::size_t size = slots.size();
     const int indexbits = indexbitsof<Slot>(size);
     const Slot tag = tagof<Slot>(h, indexbits);
@@ -736,7 +735,22 @@ std::int64_t findin(const SeenTable& t, const PageVector<Slot>& slots, const std
 
 std::int64_t findseen(const SeenTable& t, const std::uint8_t* packed)
 {
-    return t.wide ? findin(t, t.wideslots, packed) : findin(t, t.slots, packed);
+    return findseen(t, packed, seenhash(t, packed));
+}
+
+std::uint64_t seenhash(const SeenTable& t, const std::uint8_t* packed) { return hashbytes(packed, boardbytes(t)); }
+
+std::int64_t findseen(const SeenTable& t, const std::uint8_t* packed, std::uint64_t hash)
+{
+    return t.wide ? findin(t, t.wideslots, packed, hash) : findin(t, t.slots, packed, hash);
+}
+
+void prefetchseen(const SeenTable& t, std::uint64_t hash)
+{
+    if (t.wide)
+        __builtin_prefetch(t.wideslots.data() + slotof<std::uint64_t>(hash, t.wideslots.size()));
+    else
+        __builtin_prefetch(t.slots.data() + slotof<std::uint32_t>(hash, t.slots.size()));
 }
 
 SeenInsert addseen(SeenTable& t, const std::uint8_t* packed, std::uint64_t parent)

@@ -164,6 +164,14 @@ std::uint64_t seenparent(const SeenTable& t, std::int64_t i);
 // The index of the packed board, or -1.
 std::int64_t findseen(const SeenTable& t, const std::uint8_t* packed);
 
+// The hash that the table files a packed board under; findseen with it
+// spares hashing the board again. A lookup that can wait asks for the
+// board's first slot ahead (prefetchseen), so that the lookups of several
+// boards wait for the memory at once rather than one after the other.
+std::uint64_t seenhash(const SeenTable& t, const std::uint8_t* packed);
+std::int64_t findseen(const SeenTable& t, const std::uint8_t* packed, std::uint64_t hash);
+void prefetchseen(const SeenTable& t, std::uint64_t hash);
+
 struct SeenInsert {
     std::int64_t index;
     bool added;
