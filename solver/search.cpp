@@ -93,6 +93,7 @@ struct Numbering {
     std::int64_t written = 0;  // the positions the table holds
     PackedLayout layout;       // the layout that the batch's boards were packed in
     bool relaid = false;       // the table has been packed again in another since
+    std::int64_t within = 0;   // the most positions the table's share of the memory holds (seencountwithin)
     std::size_t firstchunk = 0;  // the chunk of the first numbered move not written yet
     PageVector<std::uint8_t> rawboards;
     PageVector<std::int64_t> rawparents;
@@ -118,6 +119,7 @@ struct Solver::Tables {
     std::int64_t maxpositions = seencapacity;
     std::size_t maxmemory = defaultmaxmemory;
     std::size_t seenlimit = defaultmaxmemory;  // bytes the seen table may take
+    std::int64_t within = 0;                   // the most positions they hold, as the table is laid out
     std::size_t workbytes = 0;                 // bytes the crew's work may take
     LimitKind limit = LimitKind::none;
     SeenWidths widths;  // what the seen table starts at
@@ -169,6 +171,7 @@ bool packlearning(Tables& t)
         if (r == PackResult::packed) return true;
         if (r == PackResult::unknown) return false;
         widenseen(t.seen, t.codec, t.share);
+        t.within = seencountwithin(t.seen, t.seenlimit);
     }
 }
 
@@ -258,7 +261,7 @@ Flow takemove(Tables& t, Walk& w, std::int64_t parent, bool won)
             return Flow::stop;
         }
         addseen(t.seen, t.packed.data(), static_cast<std::uint64_t>(parent));
-        if (seenmemory(t.seen) > t.seenlimit) {
+        if (t.seen.count > t.within) {
             t.limit = LimitKind::memory;
             return Flow::stop;
         }
@@ -637,12 +640,13 @@ Flow takeraw(Tables& t, Crew& crew, Batch& b, Numbering& n, Walk& w, std::int64_
         writenumbered(t, crew, b, n, chunk);
         widenseen(t.seen, t.codec, t.share);
         n.relaid = true;
+        n.within = seencountwithin(t.seen, t.seenlimit);
     }
     restore();
     std::size_t slot = 0;
     if (n.rawslots.empty()) PageVector<std::uint32_t>(64, 0).swap(n.rawslots);
-    const std::uint64_t hash = hashbytes(t.packed.data(), t.codec.packedbytes);
-    if (findseen(t.seen, t.packed.data()) < 0 && !findraw(t, n, hash, slot)) {
+    const std::uint64_t hash = seenhash(t.seen, t.packed.data());
+    if (findseen(t.seen, t.packed.data(), hash) < 0 && !findraw(t, n, hash, slot)) {
         if (n.count >= t.maxpositions) {
             if (won) {
                 w.won = true;
@@ -652,7 +656,7 @@ Flow takeraw(Tables& t, Crew& crew, Batch& b, Numbering& n, Walk& w, std::int64_
             return Flow::stop;
         }
         addraw(t, n, slot, n.count++, p);
-        if (seenmemoryat(t.seen, n.count) > t.seenlimit) {
+        if (n.count > n.within) {
             t.limit = LimitKind::memory;
             return Flow::stop;
         }
@@ -674,6 +678,7 @@ void numberpositions(Tables& t, Crew& crew, Batch& b, Walk& w)
     n.written = t.seen.count;
     n.layout = packedlayout(t.codec);
     n.relaid = false;
+    n.within = seencountwithin(t.seen, t.seenlimit);
     n.firstchunk = 0;
     const std::int64_t cut = b.cut.load();
     std::int64_t boardof = -1;  // the position whose kept cells t.work holds
@@ -709,7 +714,7 @@ void numberpositions(Tables& t, Crew& crew, Batch& b, Walk& w)
                         break;
                     }
                     f.index = n.count++;
-                    if (seenmemoryat(t.seen, n.count) > t.seenlimit) {
+                    if (n.count > n.within) {
                         t.limit = LimitKind::memory;
                         break;
                     }
@@ -912,6 +917,7 @@ SearchResult solve(Solver& s, const SearchOptions& options)
     t.workbytes = workshare(options.maxmemory) + workallowance;
     packlearning(t);
     addseen(t.seen, t.packed.data(), nopos);
+    t.within = seencountwithin(t.seen, t.seenlimit);
 
     Crew crew(std::clamp(options.threads, 1, maxthreads));
     while (t.hands.size() < static_cast<std::size_t>(crew.size())) t.hands.push_back(std::make_unique<Hand>());

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 #include "solver/slotref.hpp"
 
@@ -461,12 +462,80 @@ void emptyslots(PageVector<Slot>& slots, bool shared, const ShareOut& share)
         clear(0, static_cast<std::int64_t>(pieces));
 }
 
+// Placing the slots again is a walk that reads or writes the memory at a
+// place of the hash's choosing at every step; the place that many steps
+// ahead is asked for in advance, so that the steps wait for the memory
+// together.
+constexpr std::size_t placeahead = 16;
+
+// Places the entries [first, last) in `slots` by put(slots, hash, index),
+// in index order.
+template <class Slot, class Put>
+void placeentries(const SeenTable& t, PageVector<Slot>& slots, std::int64_t first, std::int64_t last, Put put)
+{
+    const std::size_t length = boardbytes(t);
+    std::array<std::uint64_t, placeahead> ahead{};
+    auto ask = [&](std::int64_t i) {
+        const std::uint64_t h = hashbytes(seenboard(t, i), length);
+        ahead[static_cast<std::size_t>(i) % placeahead] = h;
+        __builtin_prefetch(slots.data() + slotof<Slot>(h, slots.size()));
+    };
+    for (std::int64_t i = first; i < last && i < first + static_cast<std::int64_t>(placeahead); ++i) ask(i);
+    for (std::int64_t i = first; i < last; ++i) {
+        const std::uint64_t h = ahead[static_cast<std::size_t>(i) % placeahead];
+        if (i + static_cast<std::int64_t>(placeahead) < last) ask(i + static_cast<std::int64_t>(placeahead));
+        put(slots, h, i);
+    }
+}
+
+// Slots that grow while they take no more than this many bytes are placed
+// again in the order the old ones hold them, which is nearly the order of
+// their hashes, and so nearly the order of the new slots: the new slots
+// are written from start to end, and where the threads share the work,
+// each writes its own stretch of them, instead of every thread writing
+// anywhere in the whole table, which would keep fetching the lines the
+// others wrote. The old slots are held until then, within the program's
+// overhead.
+constexpr std::size_t inorderbytes = std::size_t{8} << 20;
+
+template <class Slot>
+void growinorder(SeenTable& t, PageVector<Slot>& slots, std::size_t size, bool shared, const ShareOut& share)
+{
+    PageVector<Slot> old;
+    old.swap(slots);
+    slots.assign(size, 0);
+    const Slot mask = indexmaskof<Slot>(indexbitsof<Slot>(old.size()));
+    const std::size_t length = boardbytes(t);
+    auto place = [&](std::int64_t first, std::int64_t last, auto put) {
+        const auto end = static_cast<std::size_t>(last);
+        for (auto i = static_cast<std::size_t>(first); i < end; ++i) {
+            if (i + placeahead < end && old[i + placeahead] != 0)
+                __builtin_prefetch(seenboard(t, static_cast<std::int64_t>(old[i + placeahead] & mask) - 1));
+            if (old[i] == 0) continue;
+            const auto index = static_cast<std::int64_t>(old[i] & mask) - 1;
+            put(slots, hashbytes(seenboard(t, index), length), index);
+        }
+    };
+    const auto count = static_cast<std::int64_t>(old.size());
+    if (shared)
+        share(count, [&](std::int64_t first, std::int64_t last) { place(first, last, claimslot<Slot>); });
+    else
+        place(0, count, placeslot<Slot>);
+}
+
 // The slots are placed again from the entries alone, wide where `wide`
 // says: the old ones are let go of first, so that the old and the new are
-// never held at once.
+// never held at once, but for small slots that grow.
 void rehash(SeenTable& t, std::size_t size, bool wide, const ShareOut& share = {})
 {
     const bool shared = share && t.count >= sharedentries;
+    if (wide == t.wide && size > slotcount(t) && slotcount(t) * (wide ? 8 : 4) <= inorderbytes) {
+        if (wide)
+            growinorder(t, t.wideslots, size, shared, share);
+        else
+            growinorder(t, t.slots, size, shared, share);
+        return;
+    }
     if (wide == t.wide && size == slotcount(t)) {
         if (wide)
             emptyslots(t.wideslots, shared, share);
@@ -481,14 +550,18 @@ void rehash(SeenTable& t, std::size_t size, bool wide, const ShareOut& share = {
         else
             t.slots.assign(size, 0);
     }
-    std::size_t length = boardbytes(t);
-    if (!shared) {
-        for (std::int64_t i = 0; i < t.count; ++i) placeslot(t, hashbytes(seenboard(t, i), length), i);
-        return;
-    }
-    share(t.count, [&](std::int64_t first, std::int64_t last) {
-        for (std::int64_t i = first; i < last; ++i) claimslot(t, hashbytes(seenboard(t, i), length), i);
-    });
+    auto place = [&](auto& slots) {
+        using Slot = typename std::remove_reference_t<decltype(slots)>::value_type;
+        if (!shared) {
+            placeentries(t, slots, 0, t.count, placeslot<Slot>);
+            return;
+        }
+        share(t.count, [&](std::int64_t first, std::int64_t last) { placeentries(t, slots, first, last, claimslot<Slot>); });
+    };
+    if (wide)
+        place(t.wideslots);
+    else
+        place(t.slots);
 }
 
 void putparent(std::uint8_t* e, std::size_t bytes, std::uint64_t parent)
@@ -791,6 +864,23 @@ std::size_t seenmemoryat(const SeenTable& t, std::int64_t count)
     const std::size_t entries = whole * static_cast<std::size_t>(seenblockpositions) + blockroom(count, whole);
     const std::size_t slotbytes = wideat(t, count) ? sizeof(std::uint64_t) : sizeof(std::uint32_t);
     return entries * stride + slotsfor(t, count) * slotbytes;
+}
+
+std::int64_t seencountwithin(const SeenTable& t, std::size_t bytes)
+{
+    if (seenmemoryat(t, t.count) > bytes) return t.count - 1;
+    // Doubling the step past the last count within, then halving it back.
+    std::int64_t within = t.count;
+    std::int64_t step = 1;
+    while (within < seencapacity) {
+        const std::int64_t next = std::min(seencapacity, within + step);
+        if (seenmemoryat(t, next) > bytes) break;
+        within = next;
+        step *= 2;
+    }
+    for (; step > 0; step /= 2)
+        if (within + step <= seencapacity && seenmemoryat(t, within + step) <= bytes) within += step;
+    return within;
 }
 
 void growseen(SeenTable& t, std::int64_t count, const ShareOut& share)

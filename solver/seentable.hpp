@@ -200,6 +200,12 @@ std::size_t seenmemory(const SeenTable& t);
 // seenmemoryat(t, t.count).
 std::size_t seenmemoryat(const SeenTable& t, std::int64_t count);
 
+// The most positions, from t.count on, that the table holds within `bytes`
+// in its present layout (seenmemoryat grows with the count); t.count - 1
+// where it already takes more. A search that checks its bound at every
+// position compares the count with this instead of working the bytes out.
+std::int64_t seencountwithin(const SeenTable& t, std::size_t bytes);
+
 // Several threads adding positions at once: growseen makes room for `count`
 // positions (at least t.count, below seencapacity), as that many calls of
 // addseen would, and counts them; then each new entry is written by one

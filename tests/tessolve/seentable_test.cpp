@@ -351,6 +351,39 @@ TEST(Memory, GrowsAsForetoldAndManyThreadsFillTheTableAsOneAddingInTurn)
     EXPECT_EQ(seenmemory(many), seenmemory(one));
 }
 
+// The count a search checks its memory bound by, at every position: the
+// last count whose bytes, as foretold, fit the bound, found past the
+// thresholds of the blocks, the slots (narrow and wide), the parents.
+TEST(Memory, TheCountWithinABoundIsTheLastWhoseForetoldBytesFit)
+{
+    struct Case {
+        const char* what;
+        std::int64_t count;
+        SeenWidths widths;
+    };
+    constexpr std::int64_t reach = 150'000;
+    for (const Case& c : {Case{"an empty table", 0, {}}, Case{"one position", 1, {}},
+                          Case{"past the second parent byte", 257, {}}, Case{"past the third", 70'000, {}},
+                          Case{"slots that widen at 1000", 900, {1, 1000}}}) {
+        SCOPED_TRACE(c.what);
+        SeenTable t;
+        clearseen(t, 9, c.widths);
+        growseen(t, c.count);
+        auto lastwithin = [&](std::size_t bytes) {
+            std::int64_t last = t.count - 1;
+            for (std::int64_t n = t.count; n <= t.count + reach && seenmemoryat(t, n) <= bytes; ++n) last = n;
+            return last;
+        };
+        for (std::int64_t ahead : {0, 1, 2, 4095, 4096, 20'000, 100'000}) {
+            const std::size_t bytes = seenmemoryat(t, t.count + ahead);
+            for (std::size_t bound : {bytes - 1, bytes, bytes + 1}) {
+                SCOPED_TRACE(std::to_string(ahead) + " ahead, " + std::to_string(bound) + " bytes");
+                EXPECT_EQ(seencountwithin(t, bound), lastwithin(bound));
+            }
+        }
+    }
+}
+
 // A table started at other widths: parents of five bytes, as a table of
 // more than 2^32 positions has them, and hash slots that widen to eight
 // bytes early, or are wide from the start. Adding in turn and writing at
