@@ -53,6 +53,28 @@ std::size_t pagesize()
     return size;
 }
 
+// The pages are made when they are mapped, by the thread that maps them,
+// rather than at the first touch of each: the threads of a crew that write
+// a new table at once would otherwise take turns at the lock of the page
+// table that their pages share, fault after fault. Whatever is mapped is
+// written soon, and counted whole by the bounds anyway.
+#if defined(MAP_POPULATE)
+constexpr int populated = MAP_POPULATE;
+#else
+constexpr int populated = 0;
+#endif
+
+void populate(void* p, std::size_t bytes)
+{
+#if defined(MADV_POPULATE_WRITE)
+    // Older systems refuse the advice; the pages then come at first touch.
+    (void)::madvise(p, bytes, MADV_POPULATE_WRITE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
+
 }  // namespace
 
 std::size_t pagebytes(std::size_t bytes)
@@ -70,7 +92,7 @@ void* mappages(std::size_t bytes)
         if (p == nullptr) throw std::bad_alloc();
         return p;
     }
-    void* p = ::mmap(nullptr, pagebytes(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* p = ::mmap(nullptr, pagebytes(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | populated, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();
     return p;
 }
@@ -113,6 +135,8 @@ void resizepageblock(PageBlock& block, std::size_t bytes)
     if (pagebytes(had) != pagebytes(bytes)) {
         void* p = ::mremap(block.get(), pagebytes(had), pagebytes(bytes), MREMAP_MAYMOVE);
         if (p == MAP_FAILED) throw std::bad_alloc();
+        if (pagebytes(bytes) > pagebytes(had))
+            populate(static_cast<std::uint8_t*>(p) + pagebytes(had), pagebytes(bytes) - pagebytes(had));
         (void)block.release();
         block.reset(static_cast<std::uint8_t*>(p));
     }

@@ -26,6 +26,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <limits>
@@ -557,15 +558,34 @@ void writenumbered(Tables& t, Crew& crew, Batch& b, Numbering& n, std::size_t ch
     const std::int64_t from = n.written;
     const std::int64_t to = n.count;
     runonmoves(t, crew, b, n.firstchunk, std::min(chunk + 1, b.chunkcount), [&](int) {
-        std::vector<std::uint8_t> repacked(n.relaid ? t.codec.packedbytes : 0);
+        // Each position is written a few positions after its slot was asked
+        // for, so that the slots' memory is waited for together; a board
+        // packed again waits among them in a copy of its own.
+        const std::size_t bytes = t.codec.packedbytes;
+        struct Waiting {
+            std::int64_t index;
+            std::uint64_t parent;
+            std::uint64_t hash;
+            const std::uint8_t* board;
+        };
+        std::array<Waiting, lookahead> waiting;
+        std::vector<std::uint8_t> repacked(n.relaid ? lookahead * bytes : 0);
+        std::size_t asked = 0;
+        auto put = [&](const Waiting& x) { putseen(t.seen, x.index, x.board, x.parent, x.hash); };
         eachfound(t, b, [&](const Found& f, const std::uint8_t* board, const Chunk&, std::size_t, std::size_t) {
             if (f.raw || f.index < from || f.index >= to) return;
+            Waiting& x = waiting[asked % lookahead];
+            if (asked >= lookahead) put(x);
+            x = {f.index, static_cast<std::uint64_t>(b.first + f.position), f.hash, board};
             if (n.relaid) {
-                repackboard(t.codec, n.layout, board, repacked.data());
-                board = repacked.data();
+                x.board = repacked.data() + (asked % lookahead) * bytes;
+                repackboard(t.codec, n.layout, board, repacked.data() + (asked % lookahead) * bytes);
+                x.hash = seenhash(t.seen, x.board);
             }
-            putseen(t.seen, f.index, board, static_cast<std::uint64_t>(b.first + f.position));
+            prefetchseen(t.seen, x.hash);
+            ++asked;
         });
+        for (std::size_t k = asked > lookahead ? asked - lookahead : 0; k < asked; ++k) put(waiting[k % lookahead]);
     });
     for (std::size_t k = 0; k < n.rawindices.size(); ++k)
         putseen(t.seen, n.rawindices[k], n.rawboards.data() + k * t.codec.packedbytes,

@@ -891,8 +891,13 @@ void growseen(SeenTable& t, std::int64_t count, const ShareOut& share)
 
 void putseen(SeenTable& t, std::int64_t index, const std::uint8_t* packed, std::uint64_t parent)
 {
+    putseen(t, index, packed, parent, seenhash(t, packed));
+}
+
+void putseen(SeenTable& t, std::int64_t index, const std::uint8_t* packed, std::uint64_t parent, std::uint64_t hash)
+{
     writeentry(t, index, packed, parent);
-    claimslot(t, hashbytes(packed, boardbytes(t)), index);
+    claimslot(t, hash, index);
 }
 
 }  // namespace tess

@@ -213,6 +213,7 @@ std::int64_t seencountwithin(const SeenTable& t, std::size_t bytes);
 // boards written must be distinct and new to the table.
 void growseen(SeenTable& t, std::int64_t count, const ShareOut& share = {});
 void putseen(SeenTable& t, std::int64_t index, const std::uint8_t* packed, std::uint64_t parent);
+void putseen(SeenTable& t, std::int64_t index, const std::uint8_t* packed, std::uint64_t parent, std::uint64_t hash);
 
 }  // namespace tess
 
