@@ -12,17 +12,27 @@
 #   bench/wholeruns.sh -b BUILD -l
 #       the room to 100,000,000 positions on every core, once: its time,
 #       its peak memory and the final bytes per seen position
+#   bench/wholeruns.sh [-b BUILD] [-r ROUNDS] -c [THREADS...]
+#       the most the threads could give on this machine: as many one-thread
+#       runs at once as each count of threads, against one such run alone
+#       just before, the middle of the rounds' slowdowns.
+#       Where every run at once takes longer than the one alone, the cores
+#       slow each other down (they share the machine's caches, its memory,
+#       or on a virtual machine the host's cores), and no search on that
+#       many threads can be faster than that many runs at once allow.
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
 build="$here/../build"
 rounds=3
 large=no
-while getopts b:r:l option; do
+ceiling=no
+while getopts b:r:lc option; do
     case $option in
     b) build=$OPTARG ;;
     r) rounds=$OPTARG ;;
     l) large=yes ;;
+    c) ceiling=yes ;;
     *) exit 2 ;;
     esac
 done
@@ -54,6 +64,55 @@ if [ $large = yes ]; then
     cat result | grep -v '^Time'
     echo "time: $(((ended - began) / 1000000)) ms"
     tr '\r' '\n' <progress | grep 'bytes/position' | tail -n 1 | sed 's/\x1b\[K//g; s/^/last progress: /'
+    exit 0
+fi
+
+if [ $ceiling = yes ]; then
+    # Each round times one run alone and then the runs at once, so that
+    # the two meet the machine alike; slow.LEVEL.THREADS collects each
+    # round's slowdown, the mean time of the runs at once against the time
+    # of the run alone, and the middle one counts.
+    timed() {  # level, extra arguments: prints the time in milliseconds
+        level=$1
+        shift
+        began=$(now)
+        "$tessolve" --dry-run --threads 1 "$@" "$level" >/dev/null 2>&1 || true
+        echo $((($(now) - began) / 1000000))
+    }
+    together() {  # level, runs, extra arguments
+        level=$1
+        runs=$2
+        shift 2
+        one=$(timed "$level" "$@")
+        rm -f times.*
+        k=1
+        while [ $k -le "$runs" ]; do
+            timed "$level" "$@" >"times.$k" &
+            k=$((k + 1))
+        done
+        wait
+        cat times.* | awk -v one="$one" '{ sum += $1 } END { printf "%.3f\n", sum / NR / one }' >>"slow.$level.$runs"
+    }
+    echo "load before: $(load)"
+    round=1
+    while [ $round -le "$rounds" ]; do
+        for threads in $counts; do
+            [ "$threads" -gt 1 ] || continue
+            together 21goo "$threads"
+            together room30 "$threads" --max-positions 1000000
+        done
+        round=$((round + 1))
+    done
+    echo "load after: $(load)"
+    for level in 21goo room30; do
+        for threads in $counts; do
+            [ "$threads" -gt 1 ] || continue
+            sort -n "slow.$level.$threads" | awk -v n="$threads" -v l="$level" '{ s[NR] = $1 } END {
+                m = s[int((NR + 1) / 2)]
+                printf "%s  %d one-thread runs at once: each %.2fx as long as one alone; %d threads give at most %.1fx\n", l, n, m, n, n / m
+            }'
+        done
+    done
     exit 0
 fi
 
