@@ -67,6 +67,22 @@ if [ $large = yes ]; then
     exit 0
 fi
 
+# Runs job(level, threads, extra arguments) on each level and each count
+# of threads in turn, for as many rounds as asked.
+inrounds() {
+    job=$1
+    echo "load before: $(load)"
+    round=1
+    while [ $round -le "$rounds" ]; do
+        for threads in $counts; do
+            $job 21goo "$threads"
+            $job room30 "$threads" --max-positions 1000000
+        done
+        round=$((round + 1))
+    done
+    echo "load after: $(load)"
+}
+
 if [ $ceiling = yes ]; then
     # Each round times one run alone and then the runs at once, so that
     # the two meet the machine alike; slow.LEVEL.THREADS collects each
@@ -83,6 +99,7 @@ if [ $ceiling = yes ]; then
         level=$1
         runs=$2
         shift 2
+        [ "$runs" -gt 1 ] || return 0
         one=$(timed "$level" "$@")
         rm -f times.*
         k=1
@@ -93,17 +110,7 @@ if [ $ceiling = yes ]; then
         wait
         cat times.* | awk -v one="$one" '{ sum += $1 } END { printf "%.3f\n", sum / NR / one }' >>"slow.$level.$runs"
     }
-    echo "load before: $(load)"
-    round=1
-    while [ $round -le "$rounds" ]; do
-        for threads in $counts; do
-            [ "$threads" -gt 1 ] || continue
-            together 21goo "$threads"
-            together room30 "$threads" --max-positions 1000000
-        done
-        round=$((round + 1))
-    done
-    echo "load after: $(load)"
+    inrounds together
     for level in 21goo room30; do
         for threads in $counts; do
             [ "$threads" -gt 1 ] || continue
@@ -129,16 +136,7 @@ run() {  # level, threads, extra arguments
     echo "$best" >"best.$level.$threads"
 }
 
-echo "load before: $(load)"
-round=1
-while [ $round -le "$rounds" ]; do
-    for threads in $counts; do
-        run 21goo "$threads"
-        run room30 "$threads" --max-positions 1000000
-    done
-    round=$((round + 1))
-done
-echo "load after: $(load)"
+inrounds run
 
 for level in 21goo room30; do
     one=$(cat "best.$level.1" 2>/dev/null || echo 0)
