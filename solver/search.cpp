@@ -45,7 +45,7 @@ namespace {
 // A move of a batch: its board was not in the table when the batch began,
 // or the move wins.
 struct Found {
-    std::uint64_t hash = 0;
+    std::uint64_t hash = 0;       // its packed board's, as the table files it (seenhash)
     std::int64_t index = -1;      // the new position it makes, or -1
     std::uint32_t position = 0;   // the position it was made from, from the batch's first
     bool won = false;
@@ -345,7 +345,7 @@ struct Batch {
     alignas(64) std::atomic<std::int64_t> failed;  // a position the crew could not expand, or past the batch
     alignas(64) std::atomic<std::size_t> next{0};  // the next chunk to take
     alignas(64) std::atomic<std::size_t> foundcount{0};
-    char rest[64 - sizeof(std::atomic<std::size_t>)] = {};
+    char rest[64 - sizeof(std::atomic<std::size_t>)] = {};  // the rest of foundcount's line
 };
 
 // The crew expands the chunks: each position's moves to boards the table
@@ -578,9 +578,10 @@ void writenumbered(Tables& t, Crew& crew, Batch& b, Numbering& n, std::size_t ch
             if (asked >= lookahead) put(x);
             x = {f.index, static_cast<std::uint64_t>(b.first + f.position), f.hash, board};
             if (n.relaid) {
-                x.board = repacked.data() + (asked % lookahead) * bytes;
-                repackboard(t.codec, n.layout, board, repacked.data() + (asked % lookahead) * bytes);
-                x.hash = seenhash(t.seen, x.board);
+                std::uint8_t* copy = repacked.data() + (asked % lookahead) * bytes;
+                repackboard(t.codec, n.layout, board, copy);
+                x.board = copy;
+                x.hash = seenhash(t.seen, copy);
             }
             prefetchseen(t.seen, x.hash);
             ++asked;
