@@ -377,14 +377,17 @@ std::size_t blockroom(std::int64_t count, std::size_t b)
     return (n + step - 1) / step * step;
 }
 
-constexpr std::size_t nextslots(std::size_t slots) { return slots + (slots + 3) / 4; }
+constexpr std::uint64_t nextslots(std::uint64_t slots) { return slots + (slots + 3) / 4; }
 
 // The slots grown from `slots` until `count` positions fill no more than
 // three quarters of them.
 constexpr std::size_t growslots(std::size_t slots, std::int64_t count)
 {
-    while (static_cast<std::size_t>(count) * 4 > slots * 3) slots = nextslots(slots);
-    return slots;
+    // In 64 bits, where a size is 32 bits wide (WebAssembly): three times
+    // the slots of the most positions that 4 GiB could hold would pass it.
+    std::uint64_t grown = slots;
+    while (static_cast<std::uint64_t>(count) * 4 > grown * 3) grown = nextslots(grown);
+    return static_cast<std::size_t>(grown);
 }
 
 static_assert(std::bit_width(growslots(firstslots, seennarrowcapacity)) <= seennarrowindexbits);
@@ -869,17 +872,22 @@ std::size_t seenmemoryat(const SeenTable& t, std::int64_t count)
 std::int64_t seencountwithin(const SeenTable& t, std::size_t bytes)
 {
     if (seenmemoryat(t, t.count) > bytes) return t.count - 1;
+    // Each position takes at least an entry of today's stride, so no more
+    // than these fit; counts past them are never worked out, which on 32
+    // bits could not be.
+    const std::int64_t most =
+        std::max(t.count, std::min(seencapacity, static_cast<std::int64_t>(bytes / std::max<std::size_t>(t.stride, 1))));
     // Doubling the step past the last count within, then halving it back.
     std::int64_t within = t.count;
     std::int64_t step = 1;
-    while (within < seencapacity) {
-        const std::int64_t next = std::min(seencapacity, within + step);
+    while (within < most) {
+        const std::int64_t next = std::min(most, within + step);
         if (seenmemoryat(t, next) > bytes) break;
         within = next;
         step *= 2;
     }
     for (; step > 0; step /= 2)
-        if (within + step <= seencapacity && seenmemoryat(t, within + step) <= bytes) within += step;
+        if (within + step <= most && seenmemoryat(t, within + step) <= bytes) within += step;
     return within;
 }
 

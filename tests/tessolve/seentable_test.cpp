@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <random>
 #include <thread>
@@ -379,6 +380,17 @@ TEST(Memory, TheCountWithinABoundIsTheLastWhoseForetoldBytesFit)
             for (std::size_t bound : {bytes - 1, bytes, bytes + 1}) {
                 SCOPED_TRACE(std::to_string(ahead) + " ahead, " + std::to_string(bound) + " bytes");
                 EXPECT_EQ(seencountwithin(t, bound), lastwithin(bound));
+            }
+        }
+        // Bounds of gigabytes, as a search is given: the count is the last
+        // that fits, worked out in as many bytes as a size has (32 in
+        // WebAssembly).
+        for (std::size_t bound : {std::size_t{3} << 30, std::numeric_limits<std::size_t>::max() / 2}) {
+            SCOPED_TRACE(std::to_string(bound) + " bytes");
+            const std::int64_t within = seencountwithin(t, bound);
+            EXPECT_LE(seenmemoryat(t, within), bound);
+            if (within < seencapacity) {
+                EXPECT_GT(seenmemoryat(t, within + 1), bound);
             }
         }
     }
