@@ -872,9 +872,9 @@ std::size_t seenmemoryat(const SeenTable& t, std::int64_t count)
 std::int64_t seencountwithin(const SeenTable& t, std::size_t bytes)
 {
     if (seenmemoryat(t, t.count) > bytes) return t.count - 1;
-    // Each position takes at least an entry of today's stride, so no more
-    // than these fit; counts past them are never worked out, which on 32
-    // bits could not be.
+    // Each position takes at least an entry of the present stride, so no
+    // more than these fit; counts past them are never worked out, since on
+    // 32 bits their bytes would not fit in a size.
     const std::int64_t most =
         std::max(t.count, std::min(seencapacity, static_cast<std::int64_t>(bytes / std::max<std::size_t>(t.stride, 1))));
     // Doubling the step past the last count within, then halving it back.
