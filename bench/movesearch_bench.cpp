@@ -19,39 +19,22 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
-#include "rules/level.hpp"
+#include "bench/levelstart.hpp"
 #include "rules/movesearch.hpp"
-#include "rules/relabel.hpp"
 #include "tests/support/wholeboardmoves.hpp"
 
 namespace {
 
 using tess::Board;
 
-std::string readlevel(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// Position 0 as the explorer stores it: decoded and lettered.
-std::unique_ptr<Board> startboard(const std::string& text)
-{
-    auto b = std::make_unique<Board>();
-    tess::setleveltext(*b, {reinterpret_cast<const unsigned char*>(text.data()), text.size()});
-    tess::measurelevel(*b);
-    tess::parselevel(*b);
-    tess::relabelpieces(*b);
-    return b;
-}
+using tess::bench::readlevel;
+using tess::bench::startboard;
 
 // A position as the cells in which it differs from the start, each as its
 // number (column by column) and its value, two bytes each.

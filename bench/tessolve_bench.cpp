@@ -8,14 +8,11 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <fstream>
 #include <map>
-#include <iterator>
 #include <memory>
 #include <string>
 
-#include "rules/level.hpp"
-#include "rules/relabel.hpp"
+#include "bench/levelstart.hpp"
 #include "solver/crew.hpp"
 #include "solver/search.hpp"
 
@@ -23,22 +20,8 @@ namespace {
 
 using tess::Board;
 
-// Position 0 as the explorer stores it: decoded and lettered.
-std::unique_ptr<Board> startboard(const std::string& text)
-{
-    auto b = std::make_unique<Board>();
-    tess::setleveltext(*b, {reinterpret_cast<const unsigned char*>(text.data()), text.size()});
-    tess::measurelevel(*b);
-    tess::parselevel(*b);
-    tess::relabelpieces(*b);
-    return b;
-}
-
-std::string readlevel(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using tess::bench::readlevel;
+using tess::bench::startboard;
 
 std::string bundled(const std::string& name) { return readlevel(std::string(TESS_LEVELS_DIR) + "/" + name + ".TXT"); }
 

@@ -245,35 +245,49 @@ struct Walk {
     bool ended = false;  // a win or a limit
 };
 
+// A move to a board no position holds yet, with `count` positions before
+// it: number() makes it position `count`, unless the bound on positions is
+// reached, where the search ends (a win is still found on the last step: it
+// needs no room); where the positions pass the `within` that the memory
+// holds, the search ends at the limit.
+template <class Number>
+Flow takenew(Tables& t, Walk& w, std::int64_t count, std::int64_t within, bool won, Number number)
+{
+    if (count >= t.maxpositions) {
+        if (won)
+            w.won = true;
+        else
+            t.limit = LimitKind::positions;
+        return Flow::stop;
+    }
+    number();
+    if (count + 1 > within) {
+        t.limit = LimitKind::memory;
+        return Flow::stop;
+    }
+    return Flow::go;
+}
+
+// The won flag belongs to the move: a win ends the search even where
+// another move reached the same board without winning.
+Flow takewin(Walk& w, bool won)
+{
+    if (!won) return Flow::go;
+    w.won = true;
+    return Flow::stop;
+}
+
 // One move of position `parent`, its board on t.work, as the plain search
 // takes it: the board learnt and added where it is new, the search ended
 // at a win or a limit.
 Flow takemove(Tables& t, Walk& w, std::int64_t parent, bool won)
 {
     if (!packlearning(t)) return Flow::go;
-    if (findseen(t.seen, t.packed.data()) < 0) {
-        if (t.seen.count >= t.maxpositions) {
-            // A win is still found on the last step: it needs no room.
-            if (won) {
-                w.won = true;
-                return Flow::stop;
-            }
-            t.limit = LimitKind::positions;
-            return Flow::stop;
-        }
-        addseen(t.seen, t.packed.data(), static_cast<std::uint64_t>(parent));
-        if (t.seen.count > t.within) {
-            t.limit = LimitKind::memory;
-            return Flow::stop;
-        }
-    }
-    // The won flag belongs to the move: a win ends the search even where
-    // another move reached the same board without winning.
-    if (won) {
-        w.won = true;
+    if (findseen(t.seen, t.packed.data()) < 0 &&
+        takenew(t, w, t.seen.count, t.within, won,
+                [&] { addseen(t.seen, t.packed.data(), static_cast<std::uint64_t>(parent)); }) == Flow::stop)
         return Flow::stop;
-    }
-    return Flow::go;
+    return takewin(w, won);
 }
 
 // The next position begins: a new depth where it is the first one deeper.
@@ -667,26 +681,10 @@ Flow takeraw(Tables& t, Crew& crew, Batch& b, Numbering& n, Walk& w, std::int64_
     std::size_t slot = 0;
     if (n.rawslots.empty()) PageVector<std::uint32_t>(64, 0).swap(n.rawslots);
     const std::uint64_t hash = seenhash(t.seen, t.packed.data());
-    if (findseen(t.seen, t.packed.data(), hash) < 0 && !findraw(t, n, hash, slot)) {
-        if (n.count >= t.maxpositions) {
-            if (won) {
-                w.won = true;
-                return Flow::stop;
-            }
-            t.limit = LimitKind::positions;
-            return Flow::stop;
-        }
-        addraw(t, n, slot, n.count++, p);
-        if (n.count > n.within) {
-            t.limit = LimitKind::memory;
-            return Flow::stop;
-        }
-    }
-    if (won) {
-        w.won = true;
+    if (findseen(t.seen, t.packed.data(), hash) < 0 && !findraw(t, n, hash, slot) &&
+        takenew(t, w, n.count, n.within, won, [&] { addraw(t, n, slot, n.count++, p); }) == Flow::stop)
         return Flow::stop;
-    }
-    return Flow::go;
+    return takewin(w, won);
 }
 
 // Walks the batch's moves in the order one thread makes them: numbers the
@@ -726,24 +724,10 @@ void numberpositions(Tables& t, Crew& crew, Batch& b, Walk& w)
                     if (takeraw(t, crew, b, n, w, p, k, changes, f.won) == Flow::stop) break;
                     continue;
                 }
-                if (!f.old && f.first) {
-                    if (n.count >= t.maxpositions) {
-                        if (f.won)
-                            w.won = true;
-                        else
-                            t.limit = LimitKind::positions;
-                        break;
-                    }
-                    f.index = n.count++;
-                    if (n.count > n.within) {
-                        t.limit = LimitKind::memory;
-                        break;
-                    }
-                }
-                if (f.won) {
-                    w.won = true;
+                if (!f.old && f.first &&
+                    takenew(t, w, n.count, n.within, f.won, [&] { f.index = n.count++; }) == Flow::stop)
                     break;
-                }
+                if (takewin(w, f.won) == Flow::stop) break;
             }
             w.ended = w.won || t.limit != LimitKind::none;
             w.next = p + 1;
