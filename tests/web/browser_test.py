@@ -301,6 +301,18 @@ class WebCase(unittest.TestCase):
             b.putanswers(level, answers)
         b.open(level)
 
+    def settled(self, chunks):
+        """Sends the chunks of keys in turn, and after each that leaves no piece
+        held yields its index and the keys sent so far: tessex at the end of its
+        keys puts a held piece back first, so the two are held against each
+        other between moves."""
+        sofar = []
+        for i, chunk in enumerate(chunks):
+            sofar += chunk
+            self.browser.keys(chunk)
+            if not self.browser.picked():
+                yield i, list(sofar)
+
     def assertSameScreen(self, web, native, what):
         for r in range(25):
             self.assertEqual(web["text"][r], native["text"][r], f"{what}: the text of row {r + 1}")
@@ -340,20 +352,14 @@ class Sessions(WebCase):
     def play(self, level, chunks, answers=None, solved=None):
         b, n = self.browser, self.native
         self.startlevel(level, answers)
-        sofar = []
-        for i, chunk in enumerate(chunks):
-            sofar += chunk
-            b.keys(chunk)
-            # tessex at the end of its keys puts a piece held back first:
-            # screens are held against each other between moves.
-            if b.picked():
-                continue
+        for i, sofar in self.settled(chunks):
             web = b.screen()
             screen, _, _ = n.tessex(level, sofar, answers)
             self.assertSameScreen(web, screen, f"{level} after chunk {i + 1}")
             self.assertEqual(b.position(), shownposition(screen), f"{level} after chunk {i + 1}: the position")
         b.keys(Escape)
         b.end()
+        sofar = [key for chunk in chunks for key in chunk]
         screen, native, code = n.tessex(level, sofar + Escape, answers)
         self.assertSameScreen(b.screen(), screen, f"{level} at the end")
         self.assertEqual(code, 0)
@@ -432,12 +438,7 @@ class Pictures(WebCase):
                 if chunks is None:
                     chunks = bymoves(solutionkeys(n, level)) + [keys(Home), keys(F(9))]
                 self.startlevel(level)
-                sofar = []
-                for i, chunk in enumerate(chunks):
-                    sofar += chunk
-                    b.keys(chunk)
-                    if b.picked():
-                        continue
+                for i, sofar in self.settled(chunks):
                     position = b.position()
                     # The answer file of the keys so far numbers the positions alike.
                     n.tessex(level, sofar + Escape)
