@@ -127,7 +127,7 @@ TEST(TessolveProgress, OnATerminalTheLineFitsItsWidthAndIsClearedAtTheEnd)
     TempDir dir;
     dir.write("room30.TXT", roomlevel());
     const std::vector<std::string> args{"--dry-run", "--threads", "1", "--max-positions",
-                                        sanitized ? "5000" : "100000", "room30"};
+                                        sanitized ? "20000" : "400000", "room30"};
     struct Case {
         unsigned short columns;
         const char* lastfigure;  // the last figure a line of that width shows
