@@ -9,6 +9,7 @@
 
 #include "explorer/display.hpp"
 #include "files/answerfile.hpp"
+#include "files/rescue.hpp"
 #include "graph/record.hpp"
 #include "graph/walks.hpp"
 #include "rules/move.hpp"
@@ -244,7 +245,7 @@ void suspendkey(Explorer& e)
 {
     if (SaveFailure failure; !saveanswers(e.store, e.levelname, failure)) {
         // Whatever stopped the save, the session's graph is not lost.
-        e.con.term.noteatexit(keepgraph(e.store, e.levelname, failure));
+        e.con.term.noteatexit(keepgraph(e.store, e.levelname, failure, "tessex"));
         bailout(e.con, cantsavemessage);
     }
     e.con.term.quit(0);

@@ -16,6 +16,7 @@
 #include "files/answerfile.hpp"
 #include "files/levelfile.hpp"
 #include "files/levelname.hpp"
+#include "files/rescue.hpp"
 #include "rules/level.hpp"
 
 namespace tess {
@@ -85,7 +86,18 @@ void runexplorer(Terminal& term, const std::optional<std::string>& name, KeyWait
     }
     measurelevel(*board);
     if (!levelfits(*board)) bailout(con, toolargemessage);
-    if (loadanswers(*store, *board, names.answerstem) == AnswerLoad::damaged) bailout(con, damagedmessage);
+    // A graph that a failed or killed save kept comes back before the load.
+    if (std::string note = recoveranswers(*board, names.answerstem); !note.empty())
+        con.term.noteatexit("tessex: " + note);
+    AnswerLoad load = loadanswers(*store, *board, names.answerstem);
+    if (load == AnswerLoad::unreadable) {
+        // A fresh graph saved over it would hide the graph it holds.
+        const int error = errno;
+        if (name) cannotread(con, "read", answername(names.answerstem), error);
+        con.term.noteatexit("tessex: cannot read " + answername(names.answerstem) + ": " + std::strerror(error));
+        bailout(con, unreadablemessage);
+    }
+    if (load == AnswerLoad::damaged) bailout(con, damagedmessage);
 
     Explorer e{con, *board, *store, *walks, *windepths, names.answerstem};
     e.board.cursorx = 0;

@@ -23,6 +23,8 @@
 #include <memory>
 #include <string>
 
+#include "files/rescue.hpp"
+#include "files/tempfile.hpp"
 #include "graph/answers.hpp"
 #include "rules/level.hpp"
 
@@ -175,76 +177,42 @@ std::string resolvedpath(const std::string& path)
     return result;
 }
 
-std::string directoryof(const std::string& file)
-{
-    std::size_t slash = file.rfind('/');
-    return slash == std::string::npos ? std::string(".") : file.substr(0, std::max<std::size_t>(slash, 1));
-}
-
-void syncdirectory(const std::string& file)
-{
-    int d = ::open(directoryof(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (d < 0) return;
-    // The new file is already in place; a directory that cannot be flushed
-    // cannot bring the old one back, so this is as far as the save can go.
-    (void)::fsync(d);
-    ::close(d);
-}
-
-// The letters mkstemp puts in place of XXXXXX.
-bool templetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
-
-// Removes the temporary files that saves of `target` left when they were
-// stopped before their rename: regular files beside it named as the save
-// names them, the file's name, a dot and six letters of mkstemp. The level's
-// lock is held while a program saves, so none of them is another save's
-// file still being written.
-void removestaletemps(const std::string& target)
-{
-    std::string dir = directoryof(target);
-    std::string base = target.substr(target.rfind('/') + 1);
-    DIR* d = ::opendir(dir.c_str());
-    if (d == nullptr) return;
-    while (const dirent* e = ::readdir(d)) {
-        std::string_view n = e->d_name;
-        if (n.size() != base.size() + 7 || n.substr(0, base.size()) != base || n[base.size()] != '.') continue;
-        if (!std::all_of(n.begin() + static_cast<std::ptrdiff_t>(base.size()) + 1, n.end(), templetter)) continue;
-        struct stat st;
-        if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-            ::unlinkat(::dirfd(d), e->d_name, 0);
-    }
-    ::closedir(d);
-}
-
 enum class TempSave { saved, failed, notemp };
+
+// What failed, as the programs say it: the file and the reason.
+std::string cannotwrite(const std::string& path, int error)
+{
+    return "cannot write " + path + ": " + std::strerror(error);
+}
 
 // Steps two and four: the image into a temporary file beside `target`, with
 // target's mode, flushed, then renamed over it.
-TempSave savethroughtemp(int fd, const std::string& target, const std::uint8_t* data, std::size_t length)
+TempSave savethroughtemp(int fd, const std::string& path, const std::string& target, std::span<const std::uint8_t> image,
+                         std::string& why)
 {
     struct stat st;
-    if (::fstat(fd, &st) != 0) return TempSave::failed;
+    if (::fstat(fd, &st) != 0) {
+        why = cannotwrite(path, errno);
+        return TempSave::failed;
+    }
     // Only a regular file is replaced; a rename over a device or a pipe would
     // put a plain file in its place.
     if (!S_ISREG(st.st_mode) || target.empty()) return TempSave::notemp;
     removestaletemps(target);
-    std::string temp = target + ".XXXXXX";
-    int t = ::mkstemp(temp.data());
+    TempFile temp;
+    int e = temp.open(target, st.st_mode & 07777, TempFile::Placing::replace);
     // Only a directory that takes no new file (or a name with no room for
     // the temporary one) sends the save in place; a full disk or any other
     // failure fails the save, since writing in place would then destroy the
     // previous file without a complete one to follow.
-    if (t < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ENAMETOOLONG))
-        return TempSave::notemp;
-    if (t < 0) return TempSave::failed;
-    bool ok = ::fchmod(t, st.st_mode & 07777) == 0 && writeimage(t, data, length) && ::fsync(t) == 0;
-    ok = ::close(t) == 0 && ok;
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
+    if (e == EACCES || e == EPERM || e == EROFS || e == ENAMETOOLONG) return TempSave::notemp;
+    if (e == 0) e = temp.write(image);
+    if (e == 0) e = temp.flush();
+    if (e == 0) e = temp.replace(target);
+    if (e != 0) {
+        why = cannotwrite(path, e);
         return TempSave::failed;
     }
-    syncdirectory(target);
     return TempSave::saved;
 }
 
@@ -278,8 +246,9 @@ bool saveinplace(int fd, const std::string& path, const PosStore& s, std::string
 {
     HeldSignals held;
     failure.rescued = true;
-    failure.kept = rescueanswers(s, name);
+    failure.kept = rescueanswers(s, name, &failure.keptwhy);
     if (failure.kept.empty() || ::ftruncate(fd, 0) != 0) {
+        if (!failure.kept.empty()) failure.why = cannotwrite(path, errno);
         ::close(fd);
         return false;
     }
@@ -298,36 +267,6 @@ bool saveinplace(int fd, const std::string& path, const PosStore& s, std::string
     return true;
 }
 
-// The image into a new file at path, never one that is there already;
-// complete and flushed, or taken away again.
-bool writenewfile(const std::string& path, const std::uint8_t* data, std::size_t length, bool& taken)
-{
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, newfilemode);
-    taken = fd < 0 && errno == EEXIST;
-    if (fd < 0) return false;
-    bool ok = writeimage(fd, data, length) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) {
-        ::unlink(path.c_str());
-        return false;
-    }
-    syncdirectory(path);
-    return true;
-}
-
-// NAME-N.AWR for the smallest N from 1 that is free, written in full; empty
-// when no such file could be written.
-std::string rescueinto(const std::string& stem, const std::uint8_t* data, std::size_t length)
-{
-    for (int n = 1; n <= rescuetries; ++n) {
-        std::string path = stem + "-" + std::to_string(n) + ".AWR";
-        bool taken = false;
-        if (writenewfile(path, data, length, taken)) return path;
-        if (!taken) return {};
-    }
-    return {};
-}
-
 }  // namespace
 
 std::string answername(std::string_view name) { return std::string(name) + ".AWR"; }
@@ -338,6 +277,13 @@ AnswerLoad loadanswers(PosStore& s, Board& b, std::string_view name)
     std::string path = answername(name);
     // Not blocking: a pipe under the answer name reads as damaged, not forever.
     int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    // A file that may be read but not written is played all the same: its
+    // graph and the session's go to the rescue file when the save fails,
+    // never less than the file held.
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY)) {
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0 && errno != ENOENT) return AnswerLoad::unreadable;
+    }
     if (fd < 0) {
         freshstore(s, b);
         return AnswerLoad::fresh;
@@ -346,15 +292,20 @@ AnswerLoad loadanswers(PosStore& s, Board& b, std::string_view name)
     return AnswerLoad::loaded;
 }
 
-AnswerLoad readanswers(PosStore& s, const Board& b, std::string_view name)
+AnswerLoad readanswerfile(PosStore& s, const Board& b, const std::string& path)
 {
     setgeometry(s, b.areawidth, b.areaheight);
-    std::string path = answername(name);
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return AnswerLoad::fresh;
+    if (fd < 0) return errno == ENOENT ? AnswerLoad::fresh : AnswerLoad::unreadable;
     // The start is built on a copy: the caller's board stays as it was.
     auto start = std::make_unique<Board>(b);
     return readchecked(fd, s, *start) ? AnswerLoad::loaded : AnswerLoad::damaged;
+}
+
+AnswerLoad readanswers(PosStore& s, const Board& b, std::string_view name)
+{
+    AnswerLoad load = readanswerfile(s, b, answername(name));
+    return load == AnswerLoad::unreadable ? AnswerLoad::fresh : load;
 }
 
 AnswerLoad takeanswers(PosStore& s, Board& b, std::optional<std::span<const std::uint8_t>> image)
@@ -385,10 +336,13 @@ bool saveanswers(const PosStore& s, std::string_view name, SaveFailure& failure)
     if (length > areasize) return false;  // a used slot outside the area: not an image of this store
     std::string path = answername(name);
     SaveTarget t = openforsave(path, failure.why);
-    if (t.fd < 0) return false;
+    if (t.fd < 0) {
+        if (failure.why.empty()) failure.why = cannotwrite(path, errno);
+        return false;
+    }
     std::string target = resolvedpath(path);
     bool ok = false;
-    switch (savethroughtemp(t.fd, target, s.area.data(), length)) {
+    switch (savethroughtemp(t.fd, path, target, {s.area.data(), length}, failure.why)) {
     case TempSave::saved:
         // Nothing went through this descriptor; the new file is complete.
         ::close(t.fd);
@@ -404,33 +358,6 @@ bool saveanswers(const PosStore& s, std::string_view name)
 {
     SaveFailure failure;
     return saveanswers(s, name, failure);
-}
-
-std::string rescueanswers(const PosStore& s, std::string_view name)
-{
-    std::size_t length = answerlength(s);
-    if (length > areasize) return {};
-    std::string stem(name);
-    std::string kept = rescueinto(stem, s.area.data(), length);
-    if (!kept.empty()) return kept;
-    const char* tmp = std::getenv("TMPDIR");
-    std::string dir = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
-    if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    std::size_t slash = stem.rfind('/');
-    std::string base = slash == std::string::npos ? stem : stem.substr(slash + 1);
-    return rescueinto(dir + "/" + base, s.area.data(), length);
-}
-
-std::string rescuenote(std::string_view kept, std::string_view name)
-{
-    if (kept.empty()) return "The graph could not be kept.";
-    return "The graph was kept in " + std::string(kept) + "; rename it to " + answername(name) + " to use it.";
-}
-
-std::string keepgraph(const PosStore& s, std::string_view name, const SaveFailure& failure)
-{
-    std::string kept = failure.rescued ? failure.kept : rescueanswers(s, name);
-    return (failure.why.empty() ? "" : failure.why + "\n") + rescuenote(kept, name);
 }
 
 }  // namespace tess

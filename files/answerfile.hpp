@@ -18,6 +18,7 @@ namespace tess {
 
 constexpr std::string_view damagedmessage = "Damaged answer file";
 constexpr std::string_view cantsavemessage = "Can't save";
+constexpr std::string_view unreadablemessage = "Can't read answer file";
 
 // Reads and writes go in pieces of this many bytes, straight from and into
 // the area.
@@ -27,6 +28,7 @@ enum class AnswerLoad {
     loaded,   // the file was read and passed every check
     fresh,    // no file could be opened for reading and writing: position 0 from the level
     damaged,  // the file may not be used; it is left as it was
+    unreadable,  // the file is there but may not be read (errno says why): a fresh graph would hide it
 };
 
 // The file name: the typed level name followed by ".AWR".
@@ -39,7 +41,9 @@ std::string answername(std::string_view name);
 // a file whose position 0 is not the level's start, built as freshstore
 // builds it, belongs to another level or to an older text of this one. A
 // damaged file leaves the store undefined; the caller bails out with
-// damagedmessage.
+// damagedmessage. A file that may be read but not written is loaded all the
+// same (the save will fail and keep the graph in a rescue file); one that
+// may not even be read is `unreadable`, and errno says why.
 AnswerLoad loadanswers(PosStore& s, Board& b, std::string_view name);
 
 // For a program that only looks at the graph: reads NAME.AWR opened for
@@ -48,6 +52,10 @@ AnswerLoad loadanswers(PosStore& s, Board& b, std::string_view name);
 // means that no file could be opened, and errno then says why. The board is
 // not touched.
 AnswerLoad readanswers(PosStore& s, const Board& b, std::string_view name);
+
+// The same for the answer file at path; `unreadable` where it is there but
+// cannot be opened, `fresh` where it is not there.
+AnswerLoad readanswerfile(PosStore& s, const Board& b, const std::string& path);
 
 // For a front end that is handed the answer file's bytes rather than its
 // path: takes them as loadanswers takes the file, with the same checks, or
@@ -65,9 +73,8 @@ struct SaveFailure {
     // be written (and nothing was written in place).
     bool rescued = false;
     std::string kept;
-    // One line on why the save failed, where "Can't save" says too little
-    // (a link that is not followed, a write in place that broke off); else
-    // empty.
+    std::string keptwhy;  // why no rescue file could be written, when kept is empty
+    // One line on why the save failed: the file and the reason.
     std::string why;
 };
 
@@ -78,29 +85,10 @@ struct SaveFailure {
 // place; the rescue file is removed again when the write in place succeeds.
 // False means "Can't save"; a file that could not be opened for writing is
 // left unchanged, and so is the previous file whenever a temporary file was
-// used. A symbolic link is followed to an existing file only. Stale
-// temporary files of earlier saves that were stopped are removed first.
+// used. A symbolic link is followed to an existing file only. Temporary
+// files that earlier saves left when they were killed are removed first.
 bool saveanswers(const PosStore& s, std::string_view name, SaveFailure& failure);
 bool saveanswers(const PosStore& s, std::string_view name);
-
-// How many names NAME-1.AWR, NAME-2.AWR ... a rescue tries in one directory.
-constexpr int rescuetries = 1000;
-
-// Where a failed save keeps the graph: the same image, complete and flushed,
-// in a new file NAME-N.AWR beside the level for the smallest N from 1 that is
-// free, else under the level's own name in $TMPDIR (or /tmp). Nothing that is
-// there already is ever overwritten. Returns the file's path, or an empty
-// string when no such file could be written.
-std::string rescueanswers(const PosStore& s, std::string_view name);
-
-// The lines a program says on standard error after a failed save, given
-// what rescueanswers returned.
-std::string rescuenote(std::string_view kept, std::string_view name);
-
-// After saveanswers failed: keeps the graph in a rescue file unless the save
-// has done so (or found that it cannot), and returns the lines for standard
-// error: why, when there is more to say, then rescuenote.
-std::string keepgraph(const PosStore& s, std::string_view name, const SaveFailure& failure);
 
 }  // namespace tess
 

@@ -283,7 +283,8 @@ Loaded loadgraph(const LevelPath& level)
     auto store = std::make_unique<PosStore>();
     std::string answerpath = answername(name);
     switch (readanswers(*store, *board, name)) {
-    case AnswerLoad::fresh: fail("cannot open " + answerpath + ": " + reason(errno));
+    case AnswerLoad::fresh:
+    case AnswerLoad::unreadable: fail("cannot open " + answerpath + ": " + reason(errno));
     case AnswerLoad::damaged: fail(answerpath + ": " + std::string(damagedmessage));
     case AnswerLoad::loaded: break;
     }

@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "files/answerfile.hpp"
+#include "files/rescue.hpp"
 #include "files/commandline.hpp"
 #include "files/levelfile.hpp"
 #include "files/levelname.hpp"
@@ -291,8 +292,13 @@ int main(int argc, char** argv)
     measurelevel(*board);
     if (std::string refusal = levelrefusal(*board, levelpath); !refusal.empty()) fail(refusal);
     auto store = std::make_unique<PosStore>();
+    // A graph that a failed or killed save kept comes back before the load.
+    if (writes)
+        if (std::string note = recoveranswers(*board, stem); !note.empty())
+            std::fprintf(stderr, "tessolve: %s\n", note.c_str());
     // A run that writes nothing reads the answer file for reading only.
     AnswerLoad load = writes ? loadanswers(*store, *board, stem) : readanswers(*store, *board, stem);
+    if (load == AnswerLoad::unreadable) fail("tessolve: cannot read " + answername(stem) + ": " + std::strerror(errno));
     if (load == AnswerLoad::damaged) {
         if (writes) fail(std::string(damagedmessage));
         // Nothing is written, so the search may start from the level itself.
@@ -362,7 +368,7 @@ int main(int argc, char** argv)
         if (SaveFailure failure; !saveanswers(*store, stem, failure)) {
             std::fflush(stdout);
             std::fprintf(stderr, "%s\n", cantsavemessage.data());
-            fail(keepgraph(*store, stem, failure));
+            fail(keepgraph(*store, stem, failure, "tessolve"));
         }
         std::printf("Saved %s.\n", answername(stem).c_str());
     }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "files/answerfile.hpp"
+#include "files/rescue.hpp"
 #include "files/levelfile.hpp"
 #include "tests/graph/testgraph.hpp"
 #include "tests/support/tempdir.hpp"
@@ -117,16 +118,16 @@ TEST(RescueAnswers, TakesTheFirstFreeNameBesideTheLevel)
 {
     TempDir dir;
     auto s = twopositions();
-    dir.write("maze1-1.AWR", "taken");
+    dir.write("maze1.AWR-1", "taken");
     // A link under the next name is not followed: its target stays as it is.
     dir.write("target", "not this");
-    ASSERT_EQ(::symlink("target", dir.at("maze1-2.AWR").c_str()), 0);
+    ASSERT_EQ(::symlink("target", dir.at("maze1.AWR-2").c_str()), 0);
 
-    EXPECT_EQ(rescueanswers(*s, dir.at("maze1")), dir.at("maze1-3.AWR"));
-    EXPECT_EQ(testing::readfile(dir.at("maze1-3.AWR")), testing::imageof(*s));
-    EXPECT_EQ(testing::readfile(dir.at("maze1-1.AWR")), (std::vector<unsigned char>{'t', 'a', 'k', 'e', 'n'}));
+    EXPECT_EQ(rescueanswers(*s, dir.at("maze1")), dir.at("maze1.AWR-3"));
+    EXPECT_EQ(testing::readfile(dir.at("maze1.AWR-3")), testing::imageof(*s));
+    EXPECT_EQ(testing::readfile(dir.at("maze1.AWR-1")), (std::vector<unsigned char>{'t', 'a', 'k', 'e', 'n'}));
     EXPECT_EQ(testing::readfile(dir.at("target")).size(), 8u);
-    EXPECT_EQ(rescueanswers(*s, dir.at("maze1")), dir.at("maze1-4.AWR"));
+    EXPECT_EQ(rescueanswers(*s, dir.at("maze1")), dir.at("maze1.AWR-4"));
 }
 
 TEST(RescueAnswers, GoesToTmpdirWhenTheLevelsDirectoryTakesNothing)
@@ -145,18 +146,20 @@ TEST(RescueAnswers, GoesToTmpdirWhenTheLevelsDirectoryTakesNothing)
     else
         ::unsetenv("TMPDIR");
 
-    EXPECT_EQ(kept, tmp.at("maze1-1.AWR"));
+    EXPECT_EQ(kept, tmp.at("maze1.AWR-1"));
     EXPECT_EQ(testing::readfile(kept), testing::imageof(*s));
-    EXPECT_EQ(fallback.rfind("/tmp/maze1-", 0), 0u) << fallback;
+    EXPECT_EQ(fallback.rfind("/tmp/maze1.AWR-", 0), 0u) << fallback;
     EXPECT_EQ(testing::readfile(fallback), testing::imageof(*s));
     ::unlink(fallback.c_str());
 }
 
 TEST(RescueAnswers, NoteSaysWhereTheGraphIs)
 {
-    EXPECT_EQ(rescuenote("levels/a-1.AWR", "levels/a"),
-              "The graph was kept in levels/a-1.AWR; rename it to levels/a.AWR to use it.");
+    EXPECT_EQ(rescuenote("levels/a.AWR-1", "levels/a"),
+              "The graph was kept in levels/a.AWR-1; rename it to levels/a.AWR to use it.");
     EXPECT_EQ(rescuenote("", "levels/a"), "The graph could not be kept.");
+    EXPECT_EQ(rescuenote("", "levels/a", "/tmp/a.AWR-1: File too large"),
+              "The graph could not be kept (/tmp/a.AWR-1: File too large).");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // A save that fails keeps the graph: the same image a successful save would
-// have written goes, complete, into a new file NAME-N.AWR beside the level
+// have written goes, complete, into a new file NAME.AWR-N beside the level
 // (or into $TMPDIR), standard error says where once the terminal is given
 // back, and the answer file that could not be written is left as it was.
 // Renamed to NAME.AWR, the rescue file is the graph of the next session.
@@ -49,21 +49,22 @@ const Obstacle obstacles[] = {
          std::filesystem::create_directory(d.path() / "lvl.AWR");
          return true;
      },
-     "lvl-1.AWR"},
+     "lvl.AWR-1"},
     {"an answer file that may not be written",
      [](const TempDir& d, std::unique_ptr<Unwritable>& guard) {
-         d.write("lvl.AWR", "not written over");
+         // Read, played and kept with the session's graph in the rescue file.
+         d.write("lvl.AWR", savedimage());
          guard = std::make_unique<Unwritable>(d.at("lvl.AWR"));
          return guard->ok;
      },
-     "lvl-1.AWR"},
+     "lvl.AWR-1"},
     {"the first rescue name taken",
      [](const TempDir& d, std::unique_ptr<Unwritable>&) {
          std::filesystem::create_directory(d.path() / "lvl.AWR");
-         d.write("lvl-1.AWR", "an earlier rescue");
+         d.write("lvl.AWR-1", "an earlier rescue");
          return true;
      },
-     "lvl-2.AWR"},
+     "lvl.AWR-2"},
 };
 
 TEST(FailedSave, KeepsTheGraphInARescueFileBesideTheLevel)
@@ -80,17 +81,20 @@ TEST(FailedSave, KeepsTheGraphInARescueFileBesideTheLevel)
             continue;
         }
         std::string before = std::filesystem::is_directory(dir.path() / "lvl.AWR") ? "<dir>" : dir.read("lvl.AWR");
-        std::string earlier = dir.exists("lvl-1.AWR") ? dir.read("lvl-1.AWR") : "";
+        std::string earlier = dir.exists("lvl.AWR-1") ? dir.read("lvl.AWR-1") : "";
 
         RunResult r = runtessex(dir, session);
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(endswith(r.out, cantsave)) << r.out;
-        EXPECT_EQ(r.err, "The graph was kept in " + std::string(o.kept) + "; rename it to lvl.AWR to use it.\n");
+        // Why the save failed, then where the graph is.
+        EXPECT_EQ(r.err.rfind("tessex: cannot write lvl.AWR: ", 0), 0u) << r.err;
+        EXPECT_TRUE(endswith(r.err, "\nThe graph was kept in " + std::string(o.kept) + "; rename it to lvl.AWR to use it.\n"))
+            << r.err;
         EXPECT_TRUE(dir.read(o.kept) == image) << "the rescue file is not the saved image";
         guard.reset();
         EXPECT_EQ(std::filesystem::is_directory(dir.path() / "lvl.AWR") ? "<dir>" : dir.read("lvl.AWR"), before);
         if (!earlier.empty()) {
-            EXPECT_EQ(dir.read("lvl-1.AWR"), earlier);
+            EXPECT_EQ(dir.read("lvl.AWR-1"), earlier);
         }
 
         // Renamed, the rescue file is the next session's graph.
@@ -122,10 +126,10 @@ TEST(FailedSave, GoesToTmpdirWhenTheLevelsDirectoryTakesNoFile)
     EXPECT_TRUE(endswith(r.out, cantsave)) << r.out;
     const std::string nocopy = "tessex: cannot write " + data + "/tessik/levels: ";
     EXPECT_EQ(r.err.substr(0, nocopy.size()), nocopy) << r.err;
-    EXPECT_TRUE(endswith(r.err, "\nThe graph was kept in " + tmp.at("lvl-1.AWR") +
+    EXPECT_TRUE(endswith(r.err, "\nThe graph was kept in " + tmp.at("lvl.AWR-1") +
                                     "; rename it to locked/lvl.AWR to use it.\n"))
         << r.err;
-    EXPECT_TRUE(tmp.read("lvl-1.AWR") == savedimage());
+    EXPECT_TRUE(tmp.read("lvl.AWR-1") == savedimage());
 }
 
 TEST(FailedSave, SaysSoWhenNoRescueFileCanBeWritten)
@@ -146,10 +150,12 @@ TEST(FailedSave, SaysSoWhenNoRescueFileCanBeWritten)
     ::setrlimit(RLIMIT_FSIZE, &before);
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(endswith(r.out, cantsave)) << r.out;
-    EXPECT_EQ(r.err, "The graph could not be kept.\n");
+    // Each failed write says which file and why.
+    EXPECT_EQ(r.err, "tessex: cannot write lvl.AWR: File too large\nThe graph could not be kept (lvl.AWR-1: File too large; " +
+                         tmp.at("lvl.AWR-1") + ": File too large).\n");
     EXPECT_FALSE(dir.exists("lvl.AWR"));
-    EXPECT_FALSE(dir.exists("lvl-1.AWR"));
-    EXPECT_FALSE(tmp.exists("lvl-1.AWR"));
+    EXPECT_FALSE(dir.exists("lvl.AWR-1"));
+    EXPECT_FALSE(tmp.exists("lvl.AWR-1"));
 }
 
 TEST(AnswerFileMode, IsReadAndWriteLessTheUmask)

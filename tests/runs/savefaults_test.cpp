@@ -8,6 +8,12 @@
 // the next save.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
+#include <sys/xattr.h>
+
+#include <sys/file.h>
+
 #include <sys/mount.h>
 #include <sys/stat.h>
 
@@ -29,7 +35,7 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 // With ".AWR" 252 bytes: the temporary name NAME.AWR.XXXXXX passes the 255
-// bytes a file name may have, the rescue name NAME-1.AWR does not.
+// bytes a file name may have, the rescue name NAME.AWR-1 does not.
 const std::string longname(248, 'P');
 
 // tessolve in dir; a file size limit, in 512-byte blocks, goes through the
@@ -151,7 +157,9 @@ TEST(InPlaceSave, PastTheFileSizeLimitLeavesTheOldFileWhole)
         RunResult r = tessolve(l.folder, {"--all", c.name}, 20, {"TMPDIR=" + tmp.path().string()});
         l.guard.reset();
         EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.err, "Can't save\nThe graph could not be kept.\n");
+        const std::string rescue = c.name + ".AWR-1";
+        EXPECT_EQ(r.err, "Can't save\nThe graph could not be kept (" + rescue +
+                             ": File too large; " + tmp.at(rescue) + ": File too large).\n");
         EXPECT_TRUE(l.read() == im.solved);
         EXPECT_EQ(listdir(l.folder), (std::vector<std::string>{c.name + ".AWR", c.name + ".TXT"}));
         EXPECT_EQ(listdir(tmp.path()), std::vector<std::string>{});
@@ -201,8 +209,8 @@ TEST(SaveOnAFullDisk, KeepsTheOldFileOrTheRescueFileWhole)
         const char* why;  // the line between "Can't save" and the rescue's
     };
     const Case cases[] = {
-        {"through a temporary file", "lvl", ""},
-        {"in place", longname, " could not be written in place (No space left on device); it may be left incomplete.\n"},
+        {"through a temporary file", "lvl", "tessolve: cannot write @: No space left on device\n"},
+        {"in place", longname, "tessolve: @ could not be written in place (No space left on device); it may be left incomplete.\n"},
     };
     const Images im = images("05gates");
     for (const Case& c : cases) {
@@ -219,11 +227,12 @@ TEST(SaveOnAFullDisk, KeepsTheOldFileOrTheRescueFileWhole)
 
         RunResult r = tessolve(disk.path, {"--all", c.name}, 0, {"TMPDIR=" + tmp.path().string()});
         EXPECT_EQ(r.status, 2);
-        const std::string why = *c.why != 0 ? c.name + ".AWR" + c.why : "";
-        EXPECT_EQ(r.err, "Can't save\n" + why + "The graph was kept in " + tmp.at(c.name + "-1.AWR") +
+        std::string why = c.why;
+        why.replace(why.find('@'), 1, c.name + ".AWR");
+        EXPECT_EQ(r.err, "Can't save\n" + why + "The graph was kept in " + tmp.at(c.name + ".AWR-1") +
                              "; rename it to " + c.name + ".AWR to use it.\n");
-        EXPECT_TRUE(tmp.read(c.name + "-1.AWR") == im.explored);
-        if (*c.why == 0) {
+        EXPECT_TRUE(tmp.read(c.name + ".AWR-1") == im.explored);
+        if (c.name == "lvl") {
             EXPECT_TRUE(dir.read(level + ".AWR") == im.solved);
         }
         std::vector<std::string> left{c.name + ".AWR", c.name + ".TXT", "filler"};
@@ -241,7 +250,7 @@ TEST(InPlaceSave, KilledAtAnyMomentLeavesACompleteGraph)
     TempDir dir;
     dir.write(longname + ".TXT", bundledlevel("08crumble"));
     const std::string answer = longname + ".AWR";
-    const std::string rescue = longname + "-1.AWR";
+    const std::string rescue = longname + ".AWR-1";
     const std::filesystem::path rescuepath = dir.path() / rescue;
     ASSERT_EQ(tessolve(dir.path(), {longname}).status, 0);
     const std::string solved = dir.read(answer);
@@ -323,8 +332,8 @@ TEST(SaveThroughALink, ALinkThatLeadsToNoFileIsNotFollowed)
         std::string cantsave;  // what comes before the note on standard error
     };
     const Program programs[] = {
-        {"tessex", {TESSEX_PATH, "lvl"}, Escape, 1, ""},
-        {"tessolve", {TESSOLVE_PATH, "lvl"}, "", 2, "Can't save\n"},
+        {"tessex", {TESSEX_PATH, "lvl"}, Escape, 1, "tessex: "},
+        {"tessolve", {TESSOLVE_PATH, "lvl"}, "", 2, "Can't save\ntessolve: "},
     };
     for (const Program& p : programs) {
         SCOPED_TRACE(p.what);
@@ -337,12 +346,12 @@ TEST(SaveThroughALink, ALinkThatLeadsToNoFileIsNotFollowed)
         EXPECT_EQ(r.status, p.status);
         EXPECT_EQ(r.err, p.cantsave + "lvl.AWR is a symbolic link to " + target +
                              ", which does not exist; it is not followed.\n"
-                             "The graph was kept in lvl-1.AWR; rename it to lvl.AWR to use it.\n");
+                             "The graph was kept in lvl.AWR-1; rename it to lvl.AWR to use it.\n");
         EXPECT_EQ(listdir(dir.path() / "elsewhere"), std::vector<std::string>{});
         EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "lvl.AWR"));
 
         // With a file where it points, the link is followed and kept.
-        std::filesystem::rename(dir.path() / "lvl-1.AWR", target);
+        std::filesystem::rename(dir.path() / "lvl.AWR-1", target);
         RunResult again = runprogram(p.argv, {.cwd = dir.path(), .input = p.input});
         EXPECT_EQ(again.status, 0);
         EXPECT_EQ(again.err, "");
@@ -352,13 +361,27 @@ TEST(SaveThroughALink, ALinkThatLeadsToNoFileIsNotFollowed)
     }
 }
 
+// What a save killed before it put its temporary file in place leaves:
+// the file under the temporary name, marked with that very name.
+void stalefile(const TempDir& dir, const std::string& name, const std::string& mark)
+{
+    dir.write(name, std::string(3000, 'x'));
+    ASSERT_EQ(::setxattr(dir.at(name).c_str(), "user.tessik.temporary", mark.data(), mark.size(), 0), 0);
+}
+
 TEST(StaleTemporaryFiles, GoAtTheNextSaveAndNothingElseDoes)
 {
-    // What a stopped save of lvl.AWR leaves (gone), and names and kinds
-    // that only look like it (kept).
-    const std::vector<std::string> stale = {"lvl.AWR.a1B2c3", "lvl.AWR.XXXXXX", "lvl.AWR.000000"};
-    const std::vector<std::string> others = {"lvl.AWR.a1B2c", "lvl.AWR.a1B2c3d", "lvl.AWR.a1-2c3", "lvl.AWR.a1B2c3.bak",
-                                             "lvl.awr.a1B2c3", "lvl-1.AWR.a1B2c3", "xlvl.AWR.a1B2c3", "lvl.TXT.a1B2c3"};
+    {
+        TempDir probe;
+        probe.write("x", "");
+        if (::setxattr(probe.at("x").c_str(), "user.tessik.temporary", "x", 1, 0) != 0)
+            GTEST_SKIP() << "the file system here keeps no attributes";
+    }
+    // Files that only look like what a killed save leaves: a backup under
+    // any name, the old temporary names, a copy of a temporary file that
+    // kept its mark (cp -a), a directory and a link.
+    const std::vector<std::string> others = {"lvl.AWR.backup", "lvl.AWR.a1B2c3", "lvl.AWR.saving-a1B2c", "lvl.AWR.saving-a1B2c3d",
+                                             "lvl.awr.saving-a1B2c3", "xlvl.AWR.saving-a1B2c3", "lvl.AWR.saving-q1w2e3"};
     struct Program {
         const char* what;
         std::vector<std::string> argv;
@@ -369,14 +392,22 @@ TEST(StaleTemporaryFiles, GoAtTheNextSaveAndNothingElseDoes)
         SCOPED_TRACE(p.what);
         TempDir dir;
         dir.write("lvl.TXT", bundledlevel("05gates"));
-        for (const std::string& n : stale) dir.write(n, std::string(3000, 'x'));
+        stalefile(dir, "lvl.AWR.saving-a1B2c3", "lvl.AWR.saving-a1B2c3");
+        stalefile(dir, "lvl.AWR.saving-000000", "lvl.AWR.saving-000000");
         for (const std::string& n : others) dir.write(n, "kept");
-        std::filesystem::create_directory(dir.path() / "lvl.AWR.d1r2c3");
-        ASSERT_EQ(::symlink("lvl.TXT", dir.at("lvl.AWR.l1n2k3").c_str()), 0);
+        ASSERT_EQ(::setxattr(dir.at("lvl.AWR.saving-q1w2e3").c_str(), "user.tessik.temporary", "lvl.AWR.saving-a1B2c3", 21, 0), 0);
+        std::filesystem::create_directory(dir.path() / "lvl.AWR.saving-d1r2c3");
+        ASSERT_EQ(::symlink("lvl.TXT", dir.at("lvl.AWR.saving-l1n2k3").c_str()), 0);
+        // A save that is still writing its file holds its lock.
+        stalefile(dir, "lvl.AWR.saving-w1r2t3", "lvl.AWR.saving-w1r2t3");
+        int writing = ::open(dir.at("lvl.AWR.saving-w1r2t3").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(writing, 0);
+        ASSERT_EQ(::flock(writing, LOCK_EX), 0);
         RunResult r = runprogram(p.argv, {.cwd = dir.path(), .input = p.input});
+        ::close(writing);
         EXPECT_EQ(r.status, 0);
         std::vector<std::string> left = others;
-        left.insert(left.end(), {"lvl.AWR", "lvl.AWR.d1r2c3", "lvl.AWR.l1n2k3", "lvl.TXT"});
+        left.insert(left.end(), {"lvl.AWR", "lvl.AWR.saving-d1r2c3", "lvl.AWR.saving-l1n2k3", "lvl.AWR.saving-w1r2t3", "lvl.TXT"});
         std::sort(left.begin(), left.end());
         EXPECT_EQ(listdir(dir.path()), left);
         for (const std::string& n : others) EXPECT_EQ(dir.read(n), "kept");
@@ -390,11 +421,27 @@ TEST(StaleTemporaryFiles, GoAtTheNextSaveAndNothingElseDoes)
     std::filesystem::create_directory(dir.path() / "store");
     std::filesystem::rename(dir.path() / "lvl.AWR", dir.path() / "store/kept.AWR");
     ASSERT_EQ(::symlink("store/kept.AWR", dir.at("lvl.AWR").c_str()), 0);
-    dir.write("store/kept.AWR.q9W8e7", "stale");
-    dir.write("lvl.AWR.q9W8e7", "not of this file");
+    stalefile(dir, "store/kept.AWR.saving-q9W8e7", "kept.AWR.saving-q9W8e7");
+    dir.write("lvl.AWR.saving-q9W8e7", "not of this file");
     EXPECT_EQ(runprogram({TESSOLVE_PATH, "lvl"}, {.cwd = dir.path()}).status, 0);
     EXPECT_EQ(listdir(dir.path() / "store"), std::vector<std::string>{"kept.AWR"});
-    EXPECT_EQ(dir.read("lvl.AWR.q9W8e7"), "not of this file");
+    EXPECT_EQ(dir.read("lvl.AWR.saving-q9W8e7"), "not of this file");
+}
+
+// A copy of the answer file under a name of the user's choosing is never
+// taken for litter, by either program.
+TEST(StaleTemporaryFiles, ABackupOfTheAnswerFileStays)
+{
+    for (const std::vector<std::string>& argv : {std::vector<std::string>{TESSEX_PATH, "lvl"}, {TESSOLVE_PATH, "lvl"}}) {
+        TempDir dir;
+        dir.write("lvl.TXT", bundledlevel("05gates"));
+        ASSERT_EQ(runprogram({TESSOLVE_PATH, "lvl"}, {.cwd = dir.path()}).status, 0);
+        const std::string image = dir.read("lvl.AWR");
+        for (const char* name : {"lvl.AWR.backup", "lvl.AWR.a1B2c3", "lvl.AWR.saving-a1B2c3"}) dir.write(name, image);
+        EXPECT_EQ(runprogram(argv, {.cwd = dir.path(), .input = Escape}).status, 0);
+        for (const char* name : {"lvl.AWR.backup", "lvl.AWR.a1B2c3", "lvl.AWR.saving-a1B2c3"})
+            EXPECT_TRUE(dir.read(name) == image) << name;
+    }
 }
 
 }  // namespace

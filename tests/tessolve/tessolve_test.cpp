@@ -255,9 +255,10 @@ TEST(AnswerFile, AFailedSaveKeepsTheSolutionInARescueFile)
     std::filesystem::create_directory(dir.path() / "lvl.AWR");
     RunResult r = runtessolve(dir, {"lvl"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "Can't save\nThe graph was kept in lvl-1.AWR; rename it to lvl.AWR to use it.\n");
+    EXPECT_EQ(r.err, "Can't save\ntessolve: cannot write lvl.AWR: Is a directory\n"
+                     "The graph was kept in lvl.AWR-1; rename it to lvl.AWR to use it.\n");
     EXPECT_EQ(r.out.find("Saved"), std::string::npos);
-    EXPECT_TRUE(dir.read("lvl-1.AWR") == clean.read("lvl.AWR"));
+    EXPECT_TRUE(dir.read("lvl.AWR-1") == clean.read("lvl.AWR"));
     EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "lvl.AWR"));
 }
 

@@ -1,0 +1,274 @@
+// Rescue files: written whole under a temporary name or none and then
+// linked to a free rescue name, so that a rescue file is never seen half
+// written; marked with the answer file they were kept for, so that one in
+// $TMPDIR comes back only to its own level.
+#include "files/rescue.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "files/tempfile.hpp"
+#include "graph/answers.hpp"
+
+namespace tess {
+
+namespace {
+
+constexpr const char* originmark = "user.tessik.origin";
+constexpr std::string_view rescueinfix = "-";
+constexpr std::string_view damagedsuffix = ".damaged";
+
+std::string fileof(const std::string& path)
+{
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string joined(const std::string& directory, const std::string& name)
+{
+    return directory == "." ? name : directory + (directory.back() == '/' ? "" : "/") + name;
+}
+
+// The answer file's path from the root, its directory's links followed: the
+// same file has the same origin whatever name the program was given.
+std::string originof(const std::string& answerpath)
+{
+    char* real = ::realpath(directoryof(answerpath).c_str(), nullptr);
+    if (real == nullptr) return {};
+    std::string directory(real);
+    std::free(real);
+    return (directory == "/" ? "" : directory) + "/" + fileof(answerpath);
+}
+
+std::string originrecorded(const std::string& path)
+{
+    std::array<char, PATH_MAX> value{};
+    ssize_t n = ::getxattr(path.c_str(), originmark, value.data(), value.size());
+    return n > 0 ? std::string(value.data(), static_cast<std::size_t>(n)) : std::string();
+}
+
+std::string tmpdirectory()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string dir = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
+    if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    return dir;
+}
+
+mode_t newfilemode()
+{
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// The image, whole, under the first free rescue name of `answerpath`; 0 and
+// the name in kept, or the errno of the step that failed.
+int rescueinto(const std::string& answerpath, std::span<const std::uint8_t> image, const std::string& origin,
+               std::string& kept)
+{
+    TempFile temp;
+    int e = temp.open(answerpath, newfilemode(), TempFile::Placing::link);
+    if (e == 0) e = temp.write(image);
+    if (e == 0) e = temp.flush();
+    if (e != 0) return e;
+    if (!origin.empty()) (void)::fsetxattr(temp.fd(), originmark, origin.data(), origin.size(), 0);
+    for (int n = 1; n <= rescuetries; ++n) {
+        std::string path = rescuename(answerpath, n);
+        e = temp.linkas(path);
+        if (e == 0) {
+            kept = path;
+            return 0;
+        }
+        if (e != EEXIST) return e;
+    }
+    return EEXIST;
+}
+
+struct Rescue {
+    std::string path;
+    int n = 0;
+    struct timespec modified {};
+};
+
+// The rescue files of answerpath in one directory: regular files under its
+// rescue names (links are not followed), and where `origin` is given, only
+// those that record it.
+void findrescues(const std::string& directory, const std::string& base, const std::string& origin,
+                 bool originneeded, std::vector<Rescue>& found)
+{
+    DIR* d = ::opendir(directory.c_str());
+    if (d == nullptr) return;
+    const std::string prefix = base + std::string(rescueinfix);
+    while (const dirent* e = ::readdir(d)) {
+        std::string name = e->d_name;
+        if (name.size() <= prefix.size() || name.size() > prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        std::string digits = name.substr(prefix.size());
+        if (digits[0] == '0' || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        std::string path = joined(directory, name);
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        std::string recorded = originrecorded(path);
+        if (originneeded ? recorded != origin : !recorded.empty() && recorded != origin) continue;
+        found.push_back({path, std::stoi(digits), st.st_mtim});
+    }
+    ::closedir(d);
+}
+
+bool newer(const Rescue& a, const Rescue& b)
+{
+    if (a.modified.tv_sec != b.modified.tv_sec) return a.modified.tv_sec > b.modified.tv_sec;
+    if (a.modified.tv_nsec != b.modified.tv_nsec) return a.modified.tv_nsec > b.modified.tv_nsec;
+    return a.n > b.n;
+}
+
+bool sameimage(const PosStore& a, const PosStore& b)
+{
+    std::size_t length = answerlength(a);
+    return length == answerlength(b) && length <= areasize &&
+           std::equal(a.area.begin(), a.area.begin() + static_cast<std::ptrdiff_t>(length), b.area.begin());
+}
+
+// Copies the file at `from` whole into a new file `to`; 0 or the errno.
+int copyinto(const std::string& from, const std::string& to)
+{
+    int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0) return errno;
+    TempFile temp;
+    int e = temp.open(to, newfilemode(), TempFile::Placing::link);
+    std::array<std::uint8_t, 65536> chunk;
+    while (e == 0) {
+        ssize_t r = ::read(in, chunk.data(), chunk.size());
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) e = errno;
+        if (r <= 0) break;
+        e = temp.write({chunk.data(), static_cast<std::size_t>(r)});
+    }
+    ::close(in);
+    if (e == 0) e = temp.flush();
+    if (e == 0) e = temp.linkas(to);
+    return e;
+}
+
+// Keeps the damaged answer file under the first free name NAME.AWR.damaged,
+// NAME.AWR.damaged-2 ...: a second name of the same file where the file
+// system has them (so the file itself is kept, links followed), else a copy.
+// The name, or empty with why set.
+std::string keepdamaged(const std::string& answerpath, std::string& why)
+{
+    for (int n = 1; n <= rescuetries; ++n) {
+        std::string path = answerpath + std::string(damagedsuffix) + (n == 1 ? "" : "-" + std::to_string(n));
+        int e = ::linkat(AT_FDCWD, answerpath.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+        if (e == EEXIST) continue;
+        if (e != 0 && e != ENOENT) e = copyinto(answerpath, path);
+        if (e == EEXIST) continue;
+        if (e == 0) return path;
+        why = "cannot write " + path + ": " + std::strerror(e);
+        return {};
+    }
+    why = "cannot write " + answerpath + std::string(damagedsuffix) + ": " + std::strerror(EEXIST);
+    return {};
+}
+
+}  // namespace
+
+std::string rescuename(std::string_view answerpath, int n)
+{
+    return std::string(answerpath) + std::string(rescueinfix) + std::to_string(n);
+}
+
+std::string rescueanswers(const PosStore& s, std::string_view name, std::string* why)
+{
+    std::span<const std::uint8_t> image = answerimage(s);
+    if (image.empty()) {
+        if (why != nullptr) *why = "the graph is no image of this store";
+        return {};
+    }
+    const std::string answerpath = answername(name);
+    const std::string origin = originof(answerpath);
+    std::string kept;
+    int beside = rescueinto(answerpath, image, origin, kept);
+    if (beside == 0) return kept;
+    const std::string intmp = tmpdirectory() + "/" + fileof(answerpath);
+    int intemp = rescueinto(intmp, image, origin, kept);
+    if (intemp == 0) return kept;
+    if (why != nullptr)
+        *why = rescuename(answerpath, 1) + ": " + std::strerror(beside) + "; " + rescuename(intmp, 1) + ": " +
+               std::strerror(intemp);
+    return {};
+}
+
+std::string rescuenote(std::string_view kept, std::string_view name, std::string_view why)
+{
+    if (kept.empty()) return why.empty() ? "The graph could not be kept." : "The graph could not be kept (" + std::string(why) + ").";
+    return "The graph was kept in " + std::string(kept) + "; rename it to " + answername(name) + " to use it.";
+}
+
+std::string keepgraph(const PosStore& s, std::string_view name, const SaveFailure& failure,
+                      std::string_view program)
+{
+    std::string keptwhy = failure.keptwhy;
+    std::string kept = failure.rescued ? failure.kept : rescueanswers(s, name, &keptwhy);
+    std::string lines = failure.why.empty() ? "" : std::string(program) + ": " + failure.why + "\n";
+    return lines + rescuenote(kept, name, keptwhy);
+}
+
+std::string recoveranswers(const Board& b, std::string_view name)
+{
+    const std::string answerpath = answername(name);
+    const std::string origin = originof(answerpath);
+    const std::string base = fileof(answerpath);
+    std::vector<Rescue> rescues;
+    findrescues(directoryof(answerpath), base, origin, false, rescues);
+    std::string tmp = tmpdirectory();
+    if (!origin.empty() && originof(joined(tmp, base)) != origin) findrescues(tmp, base, origin, true, rescues);
+    if (rescues.empty()) return {};
+
+    auto answers = std::make_unique<PosStore>();
+    AnswerLoad load = readanswerfile(*answers, b, answerpath);
+    if (load == AnswerLoad::unreadable) return {};  // the load says so
+    auto rescue = std::make_unique<PosStore>();
+    if (load == AnswerLoad::loaded) {
+        // A rescue of a save that did go through in the end holds nothing more.
+        for (const Rescue& r : rescues)
+            if (readanswerfile(*rescue, b, r.path) == AnswerLoad::loaded && sameimage(*rescue, *answers))
+                ::unlink(r.path.c_str());
+        return {};
+    }
+    std::sort(rescues.begin(), rescues.end(), newer);
+    auto whole = std::find_if(rescues.begin(), rescues.end(), [&](const Rescue& r) {
+        return readanswerfile(*rescue, b, r.path) == AnswerLoad::loaded;
+    });
+    if (whole == rescues.end()) return {};
+
+    std::string why;
+    std::string damaged;
+    if (load == AnswerLoad::damaged && (damaged = keepdamaged(answerpath, why)).empty())
+        return "cannot restore " + answerpath + " from " + whole->path + ": " + why;
+    SaveFailure failure;
+    if (!saveanswers(*rescue, name, failure)) {
+        // The answer file is as it was; so is the second name of it.
+        if (!damaged.empty()) ::unlink(damaged.c_str());
+        return "cannot restore " + answerpath + " from " + whole->path + ": " + failure.why;
+    }
+    ::unlink(whole->path.c_str());
+    if (damaged.empty())
+        return answerpath + " was missing; the graph kept in " + whole->path + " takes its place.";
+    return answerpath + " was damaged; the graph kept in " + whole->path + " takes its place, and the damaged file is kept as " + damaged + ".";
+}
+
+}  // namespace tess
