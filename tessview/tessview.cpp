@@ -11,6 +11,7 @@
 #include <ostream>
 
 #include "files/answerfile.hpp"
+#include "files/commandline.hpp"
 #include "files/levelfile.hpp"
 #include "files/outputfile.hpp"
 #include "graph/answers.hpp"
@@ -86,6 +87,17 @@ std::string loadstored(Viewer& v, const ShowOptions& o)
         tess::loadboard(v.store, v.board, n);
         boardfromposition(v.lv, v.board);
     }
+    return {};
+}
+
+// The picture or animation file that is the level's own file, the level or
+// its answer file by another name (a link, another spelling of the path);
+// empty when none is.
+std::string ownfile(const tess::LevelPath& path, const ShowOptions& o)
+{
+    for (const std::string& out : {o.png, o.gif})
+        for (const std::string& own : {path.level, tess::answername(path.answerstem)})
+            if (!out.empty() && tess::samefile(out, own)) return out;
     return {};
 }
 
@@ -183,6 +195,11 @@ int runviewer(Viewer& v, std::span<const std::string> params, Screen& screen, st
         v.u = params.size() >= 3 ? firstchars(params[2]) : "NAMELESS";
     }
     v.path = tess::findlevel(v.s);
+    // A picture must never take the place of the level or its saved graph.
+    if (const std::string own = ownfile(v.path, options); !own.empty()) {
+        err << "tessview: " << own << ": the level's own file; it is not written over\n" << std::flush;
+        return tess::exitusage;
+    }
 
     errno = 0;
     std::string failure = options.show == Show::level ? std::string(loadlevel(v)) : loadstored(v, options);

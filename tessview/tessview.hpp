@@ -60,7 +60,10 @@ std::string_view readlevelfile(const std::string& path, Level& lv);
 // code: 0 after the key (or the end of the stepping, or the file written),
 // 1 after an error message. Where the message is "File not found!" or
 // "Unable to write the picture!", a line on err (standard error when null)
-// names the file and the reason.
+// names the file and the reason. A picture or animation file that is the
+// level file or its answer file is refused before anything is read or
+// written, with a line on err alone and the exit code of a refused command
+// line.
 int runviewer(Viewer& v, std::span<const std::string> params, Screen& screen, std::istream& in, std::ostream& out,
               const ShowOptions& options = {}, std::ostream* err = nullptr);
 
