@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 
 #include "rules/level.hpp"
 
@@ -130,11 +131,10 @@ LevelLock LevelFile::lock()
 
 namespace {
 
-// The paths whose files the lock of answerpath covers: the level path, the
-// answer file's stem with every case of ".txt", and the answer file.
-std::vector<std::string> lockpaths(const std::string& levelpath, const std::string& answerpath)
+// The level files that an answer file's name belongs to: its stem with
+// every case of ".txt".
+void levelnamesof(const std::string& answerpath, std::vector<std::string>& paths)
 {
-    std::vector<std::string> paths{levelpath};
     const std::string awr = ".AWR";
     std::string stem = answerpath;
     if (stem.size() >= awr.size() && stem.compare(stem.size() - awr.size(), awr.size(), awr) == 0)
@@ -145,7 +145,40 @@ std::vector<std::string> lockpaths(const std::string& levelpath, const std::stri
         for (unsigned k = 0; k < 3; ++k) name += ((mix >> k) & 1) != 0 ? lower[k + 1] : upper[k + 1];
         paths.push_back(name);
     }
+}
+
+// The names a symbolic link leads through, one hop at a time, to where it
+// ends, whether or not a file is there yet; a relative link counts from the
+// link's own directory.
+std::vector<std::string> linkhops(std::string path)
+{
+    std::vector<std::string> hops;
+    for (int links = 0; links < 40; ++links) {
+        std::array<char, PATH_MAX> buffer;
+        ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size()) break;
+        std::string target(buffer.data(), static_cast<std::size_t>(n));
+        std::size_t slash = path.rfind('/');
+        path = target[0] == '/' || slash == std::string::npos ? target : path.substr(0, slash + 1) + target;
+        hops.push_back(path);
+    }
+    return hops;
+}
+
+// The paths whose files the lock of answerpath covers: the level path, the
+// answer file's stem with every case of ".txt", and the answer file; and the
+// same for every name its links lead through. A save through a link writes
+// the file at its end, which is also the answer file of the level named
+// there, so that level's runs must wait too, even before the file exists.
+std::vector<std::string> lockpaths(const std::string& levelpath, const std::string& answerpath)
+{
+    std::vector<std::string> paths{levelpath};
+    levelnamesof(answerpath, paths);
     paths.push_back(answerpath);
+    for (const std::string& hop : linkhops(answerpath)) {
+        levelnamesof(hop, paths);
+        paths.push_back(hop);
+    }
     return paths;
 }
 

@@ -177,10 +177,35 @@ const SharedCase sharedcases[] = {
     {"the other case first", {"L.TXT", "L.txt"}, "", {}, "L.txt", "L.txt", {"L", "L.TXT"}, {"L"}, "L.AWR"},
     {"two levels whose answer names link to one file", {"A.TXT", "B.TXT", "shared.TXT"}, "shared",
      {"A.AWR=shared.AWR", "B.AWR=shared.AWR"}, "A", "shared.AWR", {"B"}, {"B"}, "shared.AWR"},
+    {"a link to an answer file not made yet", {"L.TXT", "M.TXT"}, "", {"M.AWR=L.AWR"}, "L", "L.TXT", {"M"}, {"M"},
+     "L.AWR"},
+    {"a chain of links to it", {"L.TXT", "M.TXT", "N.TXT"}, "", {"N.AWR=M.AWR", "M.AWR=L.AWR"}, "L", "L.TXT", {"N"},
+     {"N"}, "L.AWR"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, SharedAnswerFile, ::testing::ValuesIn(sharedcases),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
+
+// The session on M writes through M.AWR, a link to L.AWR that leads to no
+// file yet: a tessolve on L, which would make L.AWR, waits for it, instead
+// of both saving and the later save replacing the other's graph.
+TEST(SharedAnswerFile, ALinkThatLeadsNowhereYetIsLockedWhereItLeads)
+{
+    TempDir dir;
+    dir.write("L.TXT", level);
+    dir.write("M.TXT", level);
+    std::filesystem::create_symlink("L.AWR", dir.path() / "M.AWR");
+    Child session({TESSEX_PATH, "M"}, {.cwd = dir.path(), .input = Down + Right + Enter + Right + Enter});
+    ASSERT_TRUE(lockheld(dir.at("L.TXT")));
+    RunResult solver = tessolve(dir, {"--all", "L"});
+    EXPECT_EQ(solver.status, 2);
+    EXPECT_EQ(solver.err, "L.TXT is open in another program; nothing was written.\n");
+    EXPECT_FALSE(dir.exists("L.AWR"));
+    // The session's own save does not follow the link, and keeps its graph.
+    RunResult r = session.wait(60s);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("The graph was kept in M.AWR-1"), std::string::npos) << r.err;
+}
 
 TEST(OtherAnswerFiles, TheirLevelsRunTogether)
 {
