@@ -7,7 +7,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "files/attributes.hpp"
 #include "files/tempfile.hpp"
 #include "graph/answers.hpp"
 
@@ -52,12 +52,7 @@ std::string originof(const std::string& answerpath)
     return (directory == "/" ? "" : directory) + "/" + fileof(answerpath);
 }
 
-std::string originrecorded(const std::string& path)
-{
-    std::array<char, PATH_MAX> value{};
-    ssize_t n = ::getxattr(path.c_str(), originmark, value.data(), value.size());
-    return n > 0 ? std::string(value.data(), static_cast<std::size_t>(n)) : std::string();
-}
+std::string originrecorded(const std::string& path) { return attributeof(path, originmark).value_or(""); }
 
 std::string tmpdirectory()
 {
@@ -84,7 +79,7 @@ int rescueinto(const std::string& answerpath, std::span<const std::uint8_t> imag
     if (e == 0) e = temp.write(image);
     if (e == 0) e = temp.flush();
     if (e != 0) return e;
-    if (!origin.empty()) (void)::fsetxattr(temp.fd(), originmark, origin.data(), origin.size(), 0);
+    if (!origin.empty()) (void)setattribute(temp.fd(), originmark, origin);
     for (int n = 1; n <= rescuetries; ++n) {
         std::string path = rescuename(answerpath, n);
         e = temp.linkas(path);

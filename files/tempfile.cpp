@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +15,8 @@
 #include <cerrno>
 #include <random>
 #include <string_view>
+
+#include "files/attributes.hpp"
 
 namespace tess {
 
@@ -58,14 +59,9 @@ bool lockfile(int fd)
 
 // Where a file system keeps no attributes the file goes unmarked, and so
 // is never taken away by a later save: litter rather than a loss.
-void mark(int fd, const std::string& name) { (void)::fsetxattr(fd, tempmark, name.data(), name.size(), 0); }
+void mark(int fd, const std::string& name) { (void)setattribute(fd, tempmark, name); }
 
-bool marked(int fd, const std::string& name)
-{
-    std::array<char, 256> value{};
-    ssize_t n = ::fgetxattr(fd, tempmark, value.data(), value.size());
-    return n >= 0 && std::string_view(value.data(), static_cast<std::size_t>(n)) == name;
-}
+bool marked(int fd, const std::string& name) { return attributeof(fd, tempmark) == name; }
 
 // The unnamed file's own name in /proc, through which linkat names it
 // without the privilege that AT_EMPTY_PATH needs.
@@ -174,7 +170,7 @@ int TempFile::replace(const std::string& target)
     if (::rename(joined(directory_, name_).c_str(), target.c_str()) != 0) return errno;
     placed_ = true;
     // The file is the target now; its mark named what it no longer is.
-    (void)::fremovexattr(fd_, tempmark);
+    (void)removeattribute(fd_, tempmark);
     syncdirectory(target);
     return 0;
 }
@@ -188,7 +184,7 @@ int TempFile::linkas(const std::string& path)
     if (!name_.empty()) ::unlink(joined(directory_, name_).c_str());
     name_.clear();
     placed_ = true;
-    (void)::fremovexattr(fd_, tempmark);
+    (void)removeattribute(fd_, tempmark);
     syncdirectory(path);
     return 0;
 }
