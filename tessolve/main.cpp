@@ -93,6 +93,17 @@ struct Options {
     std::exit(exitfailure);
 }
 
+// The run's status once standard output holds all it was given: output
+// that could not be written (a full disk, a closed pipe) fails the run, so
+// that a script never takes an empty or cut result for the solution.
+int flushed(int status)
+{
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+    std::fprintf(stderr, "tessolve: cannot write standard output: %s\n", std::strerror(errno != 0 ? errno : EIO));
+    return exitfailure;
+}
+
 bool parsecount(const char* text, std::int64_t& value)
 {
     if (*text < '0' || *text > '9') return false;
@@ -175,9 +186,9 @@ Options parseoptions(int argc, char** argv)
     opterr = 0;
     for (int c; (c = getopt_long(argc, argv, ":", longoptions, nullptr)) != -1;) {
         switch (c) {
-        case opthelp: std::fputs(usagetext, stdout); std::exit(exitsolved);
-        case optversion: std::fputs("tessolve " TESS_VERSION "\n", stdout); std::exit(exitsolved);
-        case optlevels: std::fputs(levellisting(listlevels()).c_str(), stdout); std::exit(exitsolved);
+        case opthelp: std::fputs(usagetext, stdout); std::exit(flushed(exitsolved));
+        case optversion: std::fputs("tessolve " TESS_VERSION "\n", stdout); std::exit(flushed(exitsolved));
+        case optlevels: std::fputs(levellisting(listlevels()).c_str(), stdout); std::exit(flushed(exitsolved));
         case optkeys: o.keys = true; break;
         case optall: o.all = true; break;
         case optdryrun: o.dryrun = true; break;
@@ -350,7 +361,7 @@ int main(int argc, char** argv)
     if (result.outcome == SearchOutcome::nosolution) status = exitnosolution;
     if (result.outcome == SearchOutcome::limit) status = exitfailure;
     std::fprintf(text, "Time: %.2f s\n", seconds);
-    if (o.keys || o.dryrun) return status;
+    if (o.keys || o.dryrun) return flushed(status);
 
     bool write = false;
     auto walks = std::make_unique<Walks>();
@@ -372,5 +383,5 @@ int main(int argc, char** argv)
         }
         std::printf("Saved %s.\n", answername(stem).c_str());
     }
-    return status;
+    return flushed(status);
 }

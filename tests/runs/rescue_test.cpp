@@ -158,6 +158,124 @@ TEST(FailedSave, SaysSoWhenNoRescueFileCanBeWritten)
     EXPECT_FALSE(tmp.exists("lvl.AWR-1"));
 }
 
+// Permissions stop only a user who is not root: as root, the runs below are
+// made as the user nobody, in a directory of nobody's. -1 (the test's own
+// user) when not root.
+int unprivileged(const TempDir& dir)
+{
+    if (::geteuid() != 0) return -1;
+    const uid_t nobody = 65534;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
+        (void)::lchown(e.path().c_str(), nobody, nobody);
+    (void)::chown(dir.path().c_str(), nobody, nobody);
+    return static_cast<int>(nobody);
+}
+
+// The graphs of 05gates: the solution alone, and everything the search
+// reached, as tessolve writes them where nothing is in the way.
+struct GatesImages {
+    std::string solved;
+    std::string explored;
+};
+
+GatesImages gatesimages()
+{
+    TempDir clean;
+    clean.write("lvl.TXT", bundledlevel("05gates"));
+    GatesImages im;
+    EXPECT_EQ(runprogram({TESSOLVE_PATH, "lvl"}, {.cwd = clean.path()}).status, 0);
+    im.solved = clean.read("lvl.AWR");
+    EXPECT_EQ(runprogram({TESSOLVE_PATH, "--all", "lvl"}, {.cwd = clean.path()}).status, 0);
+    im.explored = clean.read("lvl.AWR");
+    return im;
+}
+
+// An answer file that may be read but not written is played from what it
+// holds: the save fails, and the rescue file holds the stored graph and the
+// session's together, so that following the advice loses nothing.
+TEST(ReadOnlyAnswerFile, IsPlayedAndKeptWholeInTheRescueFile)
+{
+    const GatesImages im = gatesimages();
+    struct Program {
+        const char* what;
+        std::vector<std::string> argv;
+        std::string input;
+        int status;
+        std::string cantsave;  // standard error before the lines of the save
+    };
+    for (const Program& p : {Program{"tessex", {TESSEX_PATH, "lvl"}, Escape, 1, ""},
+                             Program{"tessolve", {TESSOLVE_PATH, "--all", "lvl"}, "", 2, "Can't save\n"}}) {
+        SCOPED_TRACE(p.what);
+        TempDir dir;
+        dir.write("lvl.TXT", bundledlevel("05gates"));
+        dir.write("lvl.AWR", im.solved);
+        ::chmod(dir.at("lvl.AWR").c_str(), 0444);
+        const int user = unprivileged(dir);
+        RunResult r = runprogram(p.argv, {.cwd = dir.path(), .input = p.input, .uid = user});
+        EXPECT_EQ(r.status, p.status);
+        EXPECT_EQ(r.err, p.cantsave + p.what + ": cannot write lvl.AWR: Permission denied\n"
+                                               "The graph was kept in lvl.AWR-1; rename it to lvl.AWR to use it.\n");
+        EXPECT_TRUE(dir.read("lvl.AWR") == im.solved);
+        // Nothing of the stored graph is missing from the rescue file: the
+        // solver's is byte for byte what it writes beside a writable file.
+        const std::string kept = dir.read("lvl.AWR-1");
+        if (std::string(p.what) == "tessolve") {
+            EXPECT_TRUE(kept == im.explored);
+        } else {
+            EXPECT_TRUE(kept == im.solved);
+        }
+    }
+}
+
+// One that may not even be read stops the run at its start: a fresh graph
+// saved over it would hide the graph it holds.
+TEST(UnreadableAnswerFile, StopsTheRunBeforeAnythingIsWritten)
+{
+    const GatesImages im = gatesimages();
+    struct Program {
+        std::vector<std::string> argv;
+        int status;
+        std::string err;
+    };
+    for (const Program& p : {Program{{TESSEX_PATH, "lvl"}, 1, "tessex: cannot read lvl.AWR: Permission denied\n"},
+                             Program{{TESSOLVE_PATH, "lvl"}, 2, "tessolve: cannot read lvl.AWR: Permission denied\n"}}) {
+        SCOPED_TRACE(p.argv[0]);
+        TempDir dir;
+        dir.write("lvl.TXT", bundledlevel("05gates"));
+        dir.write("lvl.AWR", im.solved);
+        ::chmod(dir.at("lvl.AWR").c_str(), 0);
+        const int user = unprivileged(dir);
+        RunResult r = runprogram(p.argv, {.cwd = dir.path(), .input = Escape, .uid = user});
+        ::chmod(dir.at("lvl.AWR").c_str(), 0644);
+        EXPECT_EQ(r.status, p.status);
+        EXPECT_EQ(r.err, p.err);
+        EXPECT_TRUE(dir.read("lvl.AWR") == im.solved);
+        EXPECT_EQ(listdir(dir.path()), (std::vector<std::string>{"lvl.AWR", "lvl.TXT"}));
+    }
+}
+
+// The rescue file of room never stands where the answer file of a level
+// room-1 belongs, so neither program takes it for that level's graph.
+TEST(RescueName, IsNoOtherLevelsAnswerFile)
+{
+    TempDir dir;
+    dir.write("room.TXT", bundledlevel("05gates"));
+    dir.write("room-1.TXT", leveltext("######|#@  .#|######"));
+    ASSERT_EQ(runprogram({TESSOLVE_PATH, "room"}, {.cwd = dir.path()}).status, 0);
+    ::chmod(dir.at("room.AWR").c_str(), 0444);
+    const int user = unprivileged(dir);
+    RunResult r = runprogram({TESSOLVE_PATH, "--all", "room"}, {.cwd = dir.path(), .uid = user});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(endswith(r.err, "The graph was kept in room.AWR-1; rename it to room.AWR to use it.\n")) << r.err;
+    EXPECT_FALSE(dir.exists("room-1.AWR"));
+    for (const std::vector<std::string>& argv :
+         {std::vector<std::string>{TESSEX_PATH, "room-1"}, std::vector<std::string>{TESSOLVE_PATH, "room-1"}}) {
+        RunResult other = runprogram(argv, {.cwd = dir.path(), .input = Escape, .uid = user});
+        EXPECT_EQ(other.status, 0) << other.out << other.err;
+        EXPECT_EQ(other.err, "");
+    }
+}
+
 TEST(AnswerFileMode, IsReadAndWriteLessTheUmask)
 {
     struct Case {

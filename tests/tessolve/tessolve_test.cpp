@@ -262,6 +262,24 @@ TEST(AnswerFile, AFailedSaveKeepsTheSolutionInARescueFile)
     EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "lvl.AWR"));
 }
 
+// Output that cannot be written fails the run, with the reason, whatever
+// the run wrote: a script must not take an empty result for a solution.
+TEST(Outcome, StandardOutputThatCannotBeWrittenFailsTheRun)
+{
+    for (const char* option : {"--keys", "--dry-run", "--help", ""}) {
+        SCOPED_TRACE(option);
+        TempDir dir;
+        dir.write("lvl.TXT", leveltext("#####|#@ .#|#####"));
+        const std::string command = std::string("exec ") + TESSOLVE_PATH + " " + option + " lvl >/dev/full";
+        RunResult r = runprogram({"/bin/sh", "-c", command}, {.cwd = dir.path()});
+        EXPECT_EQ(r.status, 2);
+        // The last line; with --keys the figures come before it there.
+        const std::string said = "tessolve: cannot write standard output: No space left on device\n";
+        ASSERT_GE(r.err.size(), said.size());
+        EXPECT_EQ(r.err.substr(r.err.size() - said.size()), said) << r.err;
+    }
+}
+
 TEST(AnswerFile, DryRunAndKeysWriteNothing)
 {
     for (const char* option : {"--dry-run", "--keys"}) {
