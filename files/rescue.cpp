@@ -159,23 +159,23 @@ int copyinto(const std::string& from, const std::string& to)
     return e;
 }
 
-// Keeps the damaged answer file under the first free name NAME.AWR.damaged,
-// NAME.AWR.damaged-2 ...: a second name of the same file where the file
-// system has them (so the file itself is kept, links followed), else a copy.
-// The name, or empty with why set.
+// Keeps a copy of the damaged answer file under the first free name
+// NAME.AWR.damaged, NAME.AWR.damaged-2 ... beside it, else in $TMPDIR. A
+// copy, not a second name of the same file: the graph that takes its place
+// may have to be written in place, through that very file. The name, or
+// empty with why set.
 std::string keepdamaged(const std::string& answerpath, std::string& why)
 {
-    for (int n = 1; n <= rescuetries; ++n) {
-        std::string path = answerpath + std::string(damagedsuffix) + (n == 1 ? "" : "-" + std::to_string(n));
-        int e = ::linkat(AT_FDCWD, answerpath.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
-        if (e == EEXIST) continue;
-        if (e != 0 && e != ENOENT) e = copyinto(answerpath, path);
-        if (e == EEXIST) continue;
-        if (e == 0) return path;
-        why = "cannot write " + path + ": " + std::strerror(e);
-        return {};
+    int e = 0;
+    for (const std::string& stem : {answerpath, tmpdirectory() + "/" + fileof(answerpath)}) {
+        for (int n = 1; n <= rescuetries; ++n) {
+            std::string path = stem + std::string(damagedsuffix) + (n == 1 ? "" : "-" + std::to_string(n));
+            e = copyinto(answerpath, path);
+            if (e == 0) return path;
+            if (e != EEXIST) break;
+        }
+        why = "cannot keep the damaged file as " + stem + std::string(damagedsuffix) + ": " + std::strerror(e);
     }
-    why = "cannot write " + answerpath + std::string(damagedsuffix) + ": " + std::strerror(EEXIST);
     return {};
 }
 

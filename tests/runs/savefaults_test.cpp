@@ -34,8 +34,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// With ".AWR" 252 bytes: the temporary name NAME.AWR.XXXXXX passes the 255
-// bytes a file name may have, the rescue name NAME.AWR-1 does not.
+// With ".AWR" 252 bytes: the temporary name NAME.AWR.saving-XXXXXX passes
+// the 255 bytes a file name may have, the rescue name NAME.AWR-1 does not.
 const std::string longname(248, 'P');
 
 // tessolve in dir; a file size limit, in 512-byte blocks, goes through the
@@ -320,6 +320,55 @@ TEST(InPlaceSave, KilledAtAnyMomentLeavesACompleteGraph)
     }
     std::cout << "[   INFO   ] " << runs << " kills: the old file whole after " << oldkept
               << ", only the rescue file whole after " << rescued << "\n";
+}
+
+// A save in place killed part way leaves the answer file cut short beside
+// the whole rescue file; the next run that writes the answer file takes the
+// rescue back and keeps the cut file, and nothing else is left over. The
+// answer file lies behind a link in a directory that takes no new file, so
+// that the save writes it in place; the kill comes as soon as the file is
+// seen shorter than before.
+TEST(InPlaceSave, KilledPartWayIsTakenBackByTheNextRun)
+{
+    const Images im = images("08crumble");
+    int tries = 0;
+    bool cut = false;
+    for (; !cut && tries < 40; ++tries) {
+        TempDir dir;
+        TempDir tmp;
+        std::filesystem::create_directory(dir.path() / "levels");
+        std::filesystem::create_directory(dir.path() / "store");
+        dir.write("levels/lvl.TXT", bundledlevel("08crumble"));
+        dir.write("store/lvl.AWR", im.solved);
+        std::filesystem::create_symlink(dir.at("store/lvl.AWR"), dir.path() / "levels/lvl.AWR");
+        auto guard = std::make_unique<Unwritable>(dir.at("store"));
+        if (!guard->ok) GTEST_SKIP() << "no directory can be made unwritable here";
+        const std::string answer = dir.at("store/lvl.AWR");
+        Child run({TESSOLVE_PATH, "--all", "lvl"},
+                  {.cwd = dir.path() / "levels", .setenv = {"TMPDIR=" + tmp.path().string()}});
+        for (;;) {
+            struct stat st {};
+            if (!run.running() || (::stat(answer.c_str(), &st) == 0 && st.st_size < std::ssize(im.solved))) break;
+        }
+        run.sendsignal(SIGKILL);
+        run.wait(10s);
+        const std::string left = dir.read("store/lvl.AWR");
+        cut = left != im.solved && left != im.explored;
+        if (!cut) continue;
+        ASSERT_TRUE(dir.read("levels/lvl.AWR-1") == im.explored);
+
+        RunResult r = tessolve(dir.path() / "levels", {"lvl"}, 0, {"TMPDIR=" + tmp.path().string()});
+        guard.reset();
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "tessolve: lvl.AWR was damaged; the graph kept in lvl.AWR-1 takes its place, and the damaged "
+                         "file is kept as lvl.AWR.damaged.\n");
+        EXPECT_TRUE(dir.read("store/lvl.AWR") == im.explored);
+        EXPECT_TRUE(dir.read("levels/lvl.AWR.damaged") == left);
+        EXPECT_EQ(listdir(dir.path() / "levels"), (std::vector<std::string>{"lvl.AWR", "lvl.AWR.damaged", "lvl.TXT"}));
+        EXPECT_EQ(listdir(dir.path() / "store"), std::vector<std::string>{"lvl.AWR"});
+        EXPECT_EQ(listdir(tmp.path()), std::vector<std::string>{});
+    }
+    if (!cut) GTEST_SKIP() << "no kill of " << tries << " came while the file was written in place";
 }
 
 TEST(SaveThroughALink, ALinkThatLeadsToNoFileIsNotFollowed)
