@@ -51,7 +51,7 @@ std::atomic<int> listedend{0};  // no slot from here on was ever taken
 ListedDir listeddirs[maxrundirs];
 std::mutex listing;
 
-// Called with `listing` held.
+// Has removerunfiles run at exit, once; called with `listing` held.
 void removeatexit()
 {
     static const bool atexitonce = [] { return std::atexit(removerunfiles) == 0; }();

@@ -10,10 +10,10 @@
 // A run that is killed outright removes nothing, so a run's directory
 // carries a mark, a small file of fixed text, and the run holds an
 // exclusive lock (flock) on it while it lives. Opening the user's directory
-// removes what dead runs left there: directories with the mark whose lock
-// can be taken, and in them only the files named as run files are, then
-// the mark and the directory. What merely bears such a name, and a run
-// still alive, are left alone.
+// removes what dead runs of the user's left there: from each directory
+// with the mark whose lock can be taken, the files named as run files are
+// named and nothing else, then the mark and, once empty, the directory.
+// What merely bears such a name, and a run still alive, are left alone.
 //
 // A failed write (a full disk, a short write, a file that may not grow) or
 // read is kept as the directory's first failure: the call says false, and
