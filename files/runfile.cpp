@@ -1,9 +1,17 @@
-// The run files. Every file made is listed in a fixed table of the
-// directory's descriptor and the file's name, which removerunfiles() walks
-// with nothing but unlinkat, so that a signal handler may call it.
+// The run files. Every file made is listed in a fixed table of its
+// directory's descriptor and its name, and every run's directory in one of
+// its own descriptor, the user's directory's and its name there, which
+// removerunfiles() walks with nothing but unlinkat, so that a signal
+// handler may call it.
+//
+// A run takes the lock on its mark before it writes the mark's text, so a
+// mark that reads whole is locked for as long as its run lives: a lock
+// that can be taken on it is a dead run's.
 #include "files/runfile.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,29 +20,49 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 namespace tess {
 
 namespace {
 
 constexpr int maxrunfiles = 4096;
+constexpr int maxrundirs = 64;
 constexpr std::size_t maxnamebytes = 48;
+// A run's directory is this and mkdtemp's six letters; its files are this,
+// the process id, "-", a count and ".run".
+constexpr std::string_view runprefix = "tessolve-";
+constexpr char rundirtemplate[] = "tessolve-XXXXXX";
 
 struct Listed {
     std::atomic<int> dirfd{-1};  // -1: free
     char name[maxnamebytes] = {};
 };
 
+struct ListedDir {
+    std::atomic<int> fd{-1};  // the run's directory; -1: free
+    int parentfd = -1;
+    char name[maxnamebytes] = {};
+};
+
 Listed listed[maxrunfiles];
 std::atomic<int> listedend{0};  // no slot from here on was ever taken
+ListedDir listeddirs[maxrundirs];
 std::mutex listing;
+
+// Has removerunfiles run at exit, once; called with `listing` held.
+void removeatexit()
+{
+    static const bool atexitonce = [] { return std::atexit(removerunfiles) == 0; }();
+    (void)atexitonce;
+}
 
 // A slot for the name, or -1 where every slot is taken.
 int listfile(int dirfd, const std::string& name)
 {
     std::lock_guard<std::mutex> hold(listing);
-    static const bool atexitonce = [] { return std::atexit(removerunfiles) == 0; }();
-    (void)atexitonce;
+    removeatexit();
     for (int k = 0; k < maxrunfiles; ++k) {
         if (listed[k].dirfd.load() != -1) continue;
         std::memcpy(listed[k].name, name.c_str(), name.size() + 1);
@@ -52,6 +80,129 @@ void unlist(int slot)
     if (dirfd >= 0) ::unlinkat(dirfd, listed[slot].name, 0);
 }
 
+int listrundir(int fd, int parentfd, const std::string& name)
+{
+    std::lock_guard<std::mutex> hold(listing);
+    removeatexit();
+    for (int k = 0; k < maxrundirs; ++k) {
+        if (listeddirs[k].fd.load() != -1) continue;
+        std::memcpy(listeddirs[k].name, name.c_str(), name.size() + 1);
+        listeddirs[k].parentfd = parentfd;
+        listeddirs[k].fd.store(fd);
+        return k;
+    }
+    return -1;
+}
+
+// Removes the mark and the directory (once its files are gone) of the slot
+// that holds the directory fd, if it still does.
+void removerundir(ListedDir& d, int fd)
+{
+    if (fd < 0 || !d.fd.compare_exchange_strong(fd, -1)) return;
+    ::unlinkat(fd, runmarkname, 0);
+    ::unlinkat(d.parentfd, d.name, AT_REMOVEDIR);
+}
+
+// A descriptor that closes itself.
+struct Descriptor {
+    int fd;
+    explicit Descriptor(int f) : fd(f) {}
+    ~Descriptor()
+    {
+        if (fd >= 0) ::close(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+};
+
+bool alldigits(std::string_view s)
+{
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The letters mkdtemp puts in place of XXXXXX.
+bool templetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+bool rundirname(std::string_view n)
+{
+    return n.size() == sizeof rundirtemplate - 1 && n.substr(0, runprefix.size()) == runprefix &&
+           std::all_of(n.begin() + static_cast<std::ptrdiff_t>(runprefix.size()), n.end(), templetter);
+}
+
+// A name as create() gives a file.
+bool runfilename(std::string_view n)
+{
+    constexpr std::string_view suffix = ".run";
+    if (n.size() < runprefix.size() + suffix.size() || n.substr(0, runprefix.size()) != runprefix ||
+        n.substr(n.size() - suffix.size()) != suffix)
+        return false;
+    const std::string_view middle = n.substr(runprefix.size(), n.size() - runprefix.size() - suffix.size());
+    const std::size_t dash = middle.find('-');
+    return dash != std::string_view::npos && alldigits(middle.substr(0, dash)) && alldigits(middle.substr(dash + 1));
+}
+
+// The names in the directory at fd, read through a descriptor of their own.
+std::vector<std::string> entries(int fd)
+{
+    std::vector<std::string> names;
+    const int own = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (own < 0) return names;
+    DIR* d = ::fdopendir(own);
+    if (d == nullptr) {
+        ::close(own);
+        return names;
+    }
+    while (const dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
+    ::closedir(d);
+    return names;
+}
+
+// The mark at fd holds its text and nothing more.
+bool markreadswhole(int fd)
+{
+    char text[runmarktext.size() + 1];
+    std::size_t got = 0;
+    while (got < sizeof text) {
+        const ssize_t r = ::pread(fd, text + got, sizeof text - got, static_cast<off_t>(got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        got += static_cast<std::size_t>(r);
+    }
+    return std::string_view(text, got) == runmarktext;
+}
+
+// Where `name` in the user's directory is the directory of a dead run of
+// this user's, removes its run files, its mark and, when nothing else is
+// left in it, the directory. Nothing is followed through a symbolic link.
+void removeifdead(int parentfd, const char* name)
+{
+    const Descriptor dir(::openat(parentfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (dir.fd < 0 || ::fstat(dir.fd, &st) != 0 || st.st_uid != ::geteuid()) return;
+    const Descriptor mark(::openat(dir.fd, runmarkname, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat ms {};
+    if (mark.fd < 0 || ::fstat(mark.fd, &ms) != 0 || !S_ISREG(ms.st_mode)) return;
+    if (::flock(mark.fd, LOCK_EX | LOCK_NB) != 0 || !markreadswhole(mark.fd)) return;
+    for (const std::string& n : entries(dir.fd)) {
+        struct stat fs {};
+        if (runfilename(n) && ::fstatat(dir.fd, n.c_str(), &fs, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(fs.st_mode))
+            ::unlinkat(dir.fd, n.c_str(), 0);
+    }
+    ::unlinkat(dir.fd, runmarkname, 0);
+    // The directory looked into, not one put in its place meanwhile.
+    struct stat now {};
+    if (::fstatat(parentfd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino)
+        ::unlinkat(parentfd, name, AT_REMOVEDIR);
+}
+
+// What runs that were killed left in the user's directory. A failure here
+// costs only the room the dead run's files hold, so the run goes on.
+void removedeadruns(int parentfd)
+{
+    for (const std::string& n : entries(parentfd))
+        if (rundirname(n)) removeifdead(parentfd, n.c_str());
+}
+
 }  // namespace
 
 void removerunfiles()
@@ -61,6 +212,7 @@ void removerunfiles()
         const int dirfd = listed[k].dirfd.exchange(-1);
         if (dirfd >= 0) ::unlinkat(dirfd, listed[k].name, 0);
     }
+    for (ListedDir& d : listeddirs) removerundir(d, d.fd.load());
 }
 
 std::unique_ptr<RunDirectory> RunDirectory::open(const std::string& path, std::string& error)
@@ -70,17 +222,53 @@ std::unique_ptr<RunDirectory> RunDirectory::open(const std::string& path, std::s
         error = "cannot use " + path + ": " + std::strerror(errno);
         return nullptr;
     }
+    std::unique_ptr<RunDirectory> d(new RunDirectory);
+    d->parentfd_ = fd;
     if (::faccessat(fd, ".", W_OK | X_OK, AT_EACCESS) != 0) {
         error = "cannot make files in " + path + ": " + std::strerror(errno);
-        ::close(fd);
         return nullptr;
     }
-    return std::unique_ptr<RunDirectory>(new RunDirectory(path, fd));
+    removedeadruns(fd);
+    if (const int e = d->makerun(path); e != 0) {
+        error = "cannot make files in " + path + ": " + std::strerror(e);
+        return nullptr;
+    }
+    return d;
+}
+
+int RunDirectory::makerun(const std::string& parent)
+{
+    std::string made = parent + (parent.back() == '/' ? "" : "/") + rundirtemplate;
+    if (::mkdtemp(made.data()) == nullptr) return errno;
+    const std::string name = made.substr(made.size() - (sizeof rundirtemplate - 1));
+    fd_ = ::openat(parentfd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int opened = fd_ >= 0 ? 0 : errno;
+    if (opened == 0) slot_ = listrundir(fd_, parentfd_, name);
+    if (slot_ < 0) {
+        // Not listed: removed here, as nothing else will.
+        ::unlinkat(parentfd_, name.c_str(), AT_REMOVEDIR);
+        return opened != 0 ? opened : EMFILE;
+    }
+    path_ = made;
+    // From here on the directory goes with the run on every way out.
+    lockfd_ = ::openat(fd_, runmarkname, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (lockfd_ < 0) return errno;
+    while (::flock(lockfd_, LOCK_EX) != 0)
+        if (errno != EINTR) return errno;
+    for (std::size_t at = 0; at < runmarktext.size();) {
+        const ssize_t r = ::pwrite(lockfd_, runmarktext.data() + at, runmarktext.size() - at, static_cast<off_t>(at));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return r < 0 ? errno : ENOSPC;
+        at += static_cast<std::size_t>(r);
+    }
+    return 0;
 }
 
 RunDirectory::~RunDirectory()
 {
-    if (fd_ >= 0) ::close(fd_);
+    if (slot_ >= 0) removerundir(listeddirs[slot_], fd_);
+    for (int fd : {lockfd_, fd_, parentfd_})
+        if (fd >= 0) ::close(fd);
 }
 
 std::string RunDirectory::failure() const

@@ -1,9 +1,19 @@
 // The files of a search that goes on past its memory. The user names a
-// directory; the search makes its own files there (each under a name no
-// other file has, created exclusively, readable by the user alone), appends
-// to them through a buffer, reads them back in long sequential passes and
-// removes them: each once it is of no more use, every one when the
-// directory is closed or the program ends, and from a signal handler too.
+// directory; each run makes a directory of its own in it (tessolve-XXXXXX,
+// for the user alone) and its files there (each under a name no other file
+// has, created exclusively, readable by the user alone), appends to them
+// through a buffer, reads them back in long sequential passes and removes
+// them: each once it is of no more use, every one, with the run's
+// directory, when the directory is closed or the program ends, and from a
+// signal handler too.
+//
+// A run that is killed outright removes nothing, so a run's directory
+// carries a mark, a small file of fixed text, and the run holds an
+// exclusive lock (flock) on it while it lives. Opening the user's directory
+// removes what dead runs of the user's left there: from each directory
+// with the mark whose lock can be taken, the files named as run files are
+// named and nothing else, then the mark and, once empty, the directory.
+// What merely bears such a name, and a run still alive, are left alone.
 //
 // A failed write (a full disk, a short write, a file that may not grow) or
 // read is kept as the directory's first failure: the call says false, and
@@ -17,17 +27,25 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tess {
 
 class RunFile;
 
+// The mark of a run's directory: its name there and its whole text.
+inline constexpr char runmarkname[] = "tessolve.lock";
+inline constexpr std::string_view runmarktext =
+    "tessolve --disk: the files of one search, removed by the next run here once no run holds this file's lock\n";
+
 class RunDirectory {
 public:
-    // Opens the directory at path; null, with the reason in `error`, where
-    // it is no directory this process may make files in.
+    // Removes what dead runs left in the directory at path and makes this
+    // run's directory there; null, with the reason in `error`, where it is
+    // no directory this process may make files in.
     static std::unique_ptr<RunDirectory> open(const std::string& path, std::string& error);
+    // Removes the run's directory; its files must be gone before it.
     ~RunDirectory();
     RunDirectory(const RunDirectory&) = delete;
     RunDirectory& operator=(const RunDirectory&) = delete;
@@ -36,6 +54,7 @@ public:
     // null after a failure (see failure()).
     std::unique_ptr<RunFile> create(std::size_t buffer);
 
+    // The run's own directory, in which its files are made.
     const std::string& path() const { return path_; }
     // The bytes the directory's files hold now, the unwritten buffers included.
     std::uint64_t bytes() const { return bytes_; }
@@ -45,11 +64,17 @@ public:
 
 private:
     friend class RunFile;
-    explicit RunDirectory(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+    RunDirectory() = default;
+    // Makes the run's directory in the user's directory at `parent`, with
+    // its mark locked; 0, or the errno of what failed.
+    int makerun(const std::string& parent);
     void fail(const std::string& what, const std::string& name, int error);
 
     std::string path_;
-    int fd_ = -1;
+    int parentfd_ = -1;  // the user's directory
+    int fd_ = -1;        // the run's directory in it
+    int lockfd_ = -1;    // its mark, locked
+    int slot_ = -1;      // where removerunfiles finds it
     std::uint64_t counter_ = 0;
     std::uint64_t bytes_ = 0;
     mutable std::mutex mutex_;
@@ -116,8 +141,8 @@ private:
     bool failed_ = false;
 };
 
-// Removes every run file that is not yet removed; safe in a signal
-// handler. Also runs when the program exits.
+// Removes every run file that is not yet removed, and the runs'
+// directories; safe in a signal handler. Also runs when the program exits.
 void removerunfiles();
 
 }  // namespace tess

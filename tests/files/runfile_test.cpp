@@ -3,12 +3,16 @@
 // the buffers and the pieces, gone when they are destroyed or when
 // removerunfiles runs, and a write that fails kept as the directory's one
 // reason, after which nothing more is written.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,8 +24,15 @@
 namespace tess {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::listdir;
 using testing::TempDir;
+
+std::string readtext(const std::string& path)
+{
+    const auto bytes = testing::readfile(path);
+    return std::string(bytes.begin(), bytes.end());
+}
 
 std::unique_ptr<RunDirectory> opened(const TempDir& dir)
 {
@@ -40,24 +51,34 @@ std::vector<std::uint8_t> pattern(std::size_t n, std::size_t from = 0)
     return v;
 }
 
+mode_t modeof(const std::string& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
 TEST(RunFiles, AreMadeUnderNamesOfTheirOwnForTheUserAloneAndRemovedWhenDone)
 {
     TempDir dir;
     auto d = opened(dir);
     ASSERT_TRUE(d);
+    // The run's own directory, and its mark in it.
+    ASSERT_EQ(listdir(dir.path()).size(), 1u);
+    EXPECT_EQ(d->path(), dir.at(listdir(dir.path())[0]));
+    EXPECT_EQ(modeof(d->path()), 0700u);
+    EXPECT_EQ(readtext(d->path() + "/" + runmarkname), runmarktext);
     auto a = d->create(4096);
     auto b = d->create(4096);
     ASSERT_TRUE(a && b);
     EXPECT_NE(a->name(), b->name());
-    ASSERT_EQ(listdir(dir.path()).size(), 2u);
-    for (const std::string& name : listdir(dir.path())) {
-        struct stat st {};
-        ASSERT_EQ(::stat(dir.at(name).c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, 0600u) << name;
-    }
+    ASSERT_EQ(listdir(d->path()).size(), 3u);
+    for (const std::string& name : listdir(d->path())) EXPECT_EQ(modeof(d->path() + "/" + name), 0600u) << name;
     a.reset();
-    EXPECT_EQ(listdir(dir.path()), std::vector<std::string>{b->name()});
+    EXPECT_EQ(listdir(d->path()), (std::vector<std::string>{b->name(), runmarkname}));
     b.reset();
+    EXPECT_EQ(listdir(d->path()), std::vector<std::string>{runmarkname});
+    d.reset();
     EXPECT_EQ(listdir(dir.path()), std::vector<std::string>{});
 }
 
@@ -118,13 +139,20 @@ TEST(RunFiles, AreAllRemovedByRemoveRunFiles)
     auto a = d->create(4096);
     auto b = d->create(4096);
     ASSERT_TRUE(a && b);
+    const std::string name = a->name();
+    const std::string rundir = d->path();
     removerunfiles();
     EXPECT_EQ(listdir(dir.path()), std::vector<std::string>{});
-    // Destroyed after that, they remove nothing of anyone else's.
-    dir.write(a->name(), "another program's file");
+    // Destroyed after that, they remove nothing of anyone else's, even
+    // under the same names.
+    dir.write(name, "another program's file");
+    std::filesystem::create_directory(rundir);
+    testing::writefile(rundir + "/" + name, {'x'});
     a.reset();
     b.reset();
-    EXPECT_EQ(listdir(dir.path()).size(), 1u);
+    d.reset();
+    EXPECT_EQ(dir.read(name), "another program's file");
+    EXPECT_EQ(listdir(rundir), std::vector<std::string>{name});
 }
 
 TEST(RunFiles, AFailedWriteIsTheDirectorysOneReason)
@@ -143,7 +171,7 @@ TEST(RunFiles, AFailedWriteIsTheDirectorysOneReason)
         laterfailed = !f->append(bytes.data(), 10) && !f->flush() && !d->create(4096);
         failure = d->failure();
         // The child reports through its exit status alone.
-        return !(laterfailed && failure.rfind("cannot write " + dir.path().string() + "/" + f->name() + ": ", 0) == 0 &&
+        return !(laterfailed && failure.rfind("cannot write " + d->path() + "/" + f->name() + ": ", 0) == 0 &&
                  failure.find("File too large") != std::string::npos);
     });
     EXPECT_TRUE(refused);
@@ -180,6 +208,162 @@ TEST(RunDirectories, ThatCannotHoldFilesAreRefusedWithTheReason)
     }
     EXPECT_EQ(d->create(4096), nullptr);
     EXPECT_EQ(d->failure().rfind("cannot make a file in " + dir.at("locked") + ": ", 0), 0u) << d->failure();
+}
+
+// Every entry under root by its path from there: a directory as "/", a
+// symbolic link as "-> TARGET", a file as its bytes.
+std::map<std::string, std::string> tree(const fs::path& root)
+{
+    std::map<std::string, std::string> entries;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        const std::string name = fs::relative(e.path(), root).string();
+        if (e.is_symlink())
+            entries[name] = "-> " + fs::read_symlink(e.path()).string();
+        else if (e.is_directory())
+            entries[name] = "/";
+        else
+            entries[name] = readtext(e.path().string());
+    }
+    return entries;
+}
+
+// A run's directory as a run leaves it, with the mark's text given and the
+// files named.
+void makerundir(const fs::path& at, const std::string& mark, const std::vector<std::string>& files)
+{
+    fs::create_directory(at);
+    fs::permissions(at, fs::perms::owner_all);
+    if (!mark.empty()) testing::writefile((at / runmarkname).string(), {mark.begin(), mark.end()});
+    for (const std::string& f : files) testing::writefile((at / f).string(), {'r', 'u', 'n', '\n'});
+}
+
+struct SweepCase {
+    const char* what;
+    // Fills the directory (and `elsewhere`, outside it); a descriptor the
+    // test holds open while the next run starts, or -1.
+    std::function<int(const TempDir& dir, const TempDir& elsewhere)> setup;
+    std::vector<std::string> gone;  // what the next run removes
+    bool asroot = false;            // can be set up by root alone
+};
+
+// The next run in a directory removes what runs that were killed left
+// there, and nothing else: a directory counts as a dead run's only where
+// it bears the run's mark whole and the mark's lock can be taken; only the
+// files named as run files go from it, then the mark and the directory
+// once nothing else is left in it.
+TEST(RunDirectories, OpeningRemovesWhatDeadRunsLeftAndNothingElse)
+{
+    const std::string mark(runmarktext);
+    const std::string dead = "tessolve-Ab12Cd";
+    const std::vector<std::string> runfiles = {"tessolve-4242-1.run", "tessolve-4242-17.run"};
+    const std::vector<SweepCase> cases = {
+        {"a dead run",
+         [&](const TempDir& d, const TempDir&) {
+             makerundir(d.path() / dead, mark, runfiles);
+             return -1;
+         },
+         {dead, dead + "/" + runmarkname, dead + "/" + runfiles[0], dead + "/" + runfiles[1]}},
+        {"a dead run with the user's files in its directory",
+         [&](const TempDir& d, const TempDir& elsewhere) {
+             makerundir(d.path() / dead, mark, {runfiles[0], "notes.txt", "tessolve-4242-1.run.old", "tessolve-x-1.run"});
+             fs::create_directory(d.path() / dead / runfiles[1]);
+             elsewhere.write("kept", "the user's own\n");
+             fs::create_symlink(elsewhere.path() / "kept", d.path() / dead / "tessolve-4242-2.run");
+             return -1;
+         },
+         {dead + "/" + runmarkname, dead + "/" + runfiles[0]}},
+        {"a run that is alive",
+         [&](const TempDir& d, const TempDir&) {
+             makerundir(d.path() / dead, mark, runfiles);
+             const int fd = ::open((d.path() / dead / runmarkname).c_str(), O_RDONLY | O_CLOEXEC);
+             EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+             return fd;
+         },
+         {}},
+        {"a mark cut short",
+         [&](const TempDir& d, const TempDir&) {
+             makerundir(d.path() / dead, mark.substr(0, 10), runfiles);
+             return -1;
+         },
+         {}},
+        {"a mark with more text",
+         [&](const TempDir& d, const TempDir&) {
+             makerundir(d.path() / dead, mark + "more\n", runfiles);
+             return -1;
+         },
+         {}},
+        {"no mark",
+         [&](const TempDir& d, const TempDir&) {
+             makerundir(d.path() / dead, "", runfiles);
+             return -1;
+         },
+         {}},
+        {"a mark that is a directory",
+         [&](const TempDir& d, const TempDir&) {
+             makerundir(d.path() / dead, "", runfiles);
+             fs::create_directory(d.path() / dead / runmarkname);
+             return -1;
+         },
+         {}},
+        {"a mark that is a link to a mark",
+         [&](const TempDir& d, const TempDir& elsewhere) {
+             elsewhere.write(runmarkname, mark);
+             makerundir(d.path() / dead, "", runfiles);
+             fs::create_symlink(elsewhere.path() / runmarkname, d.path() / dead / runmarkname);
+             return -1;
+         },
+         {}},
+        {"a link to a dead run's directory",
+         [&](const TempDir& d, const TempDir& elsewhere) {
+             makerundir(elsewhere.path() / "run", mark, runfiles);
+             fs::create_directory_symlink(elsewhere.path() / "run", d.path() / dead);
+             return -1;
+         },
+         {}},
+        {"a dead run's directory under a name of the user's",
+         [&](const TempDir& d, const TempDir&) {
+             makerundir(d.path() / "mine", mark, runfiles);
+             makerundir(d.path() / "tessolve-Ab12C", mark, runfiles);
+             return -1;
+         },
+         {}},
+        {"the user's files named as a run names its own",
+         [&](const TempDir& d, const TempDir&) {
+             d.write("tessolve-99999-3.run", "the user's own\n");
+             d.write(dead, "not a directory\n");
+             return -1;
+         },
+         {}},
+        {"another user's dead run",
+         [&](const TempDir& d, const TempDir&) {
+             makerundir(d.path() / dead, mark, runfiles);
+             for (const std::string& n : {std::string(), std::string("/") + runmarkname, "/" + runfiles[0], "/" + runfiles[1]})
+                 EXPECT_EQ(::lchown((d.path().string() + "/" + dead + n).c_str(), 65534, 65534), 0);
+             return -1;
+         },
+         {},
+         true},
+    };
+    for (const SweepCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.asroot && ::geteuid() != 0) continue;
+        TempDir dir;
+        TempDir elsewhere;
+        const int held = c.setup(dir, elsewhere);
+        auto expected = tree(dir.path());
+        for (const std::string& g : c.gone) EXPECT_EQ(expected.erase(g), 1u) << g;
+        const auto outside = tree(elsewhere.path());
+        auto d = opened(dir);
+        ASSERT_TRUE(d);
+        auto after = tree(dir.path());
+        // The new run's own directory and mark.
+        const std::string own = fs::relative(d->path(), dir.path()).string();
+        EXPECT_EQ(after.erase(own), 1u);
+        EXPECT_EQ(after.erase(own + "/" + runmarkname), 1u);
+        EXPECT_EQ(after, expected);
+        EXPECT_EQ(tree(elsewhere.path()), outside);
+        if (held >= 0) ::close(held);
+    }
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ constexpr std::size_t amidadepth = 0;
 
 // The search of `o` in memory, and again with its memory cut to `maxmemory`
 // and its files in a fresh directory, on the given threads: they agree, the
-// second went on disk, and its directory is empty afterwards.
+// second went on disk, and its files are gone afterwards.
 void expectsameondisk(const Board& start, SearchOptions o, std::size_t maxmemory, std::initializer_list<int> threads)
 {
     o.threads = 1;
@@ -69,6 +69,9 @@ void expectsameondisk(const Board& start, SearchOptions o, std::size_t maxmemory
         EXPECT_EQ(got.failure, "");
         expectsamesearch(expected, got, SeenBytes::any);
         EXPECT_GT(got.diskbytes, 0u) << "the search did not go on disk";
+        // Its files are gone, and its directory with the directory's end.
+        EXPECT_EQ(listdir(disk->path()), std::vector<std::string>{runmarkname});
+        disk.reset();
         EXPECT_EQ(listdir(dir.path()), std::vector<std::string>{});
     }
 }

@@ -3,7 +3,9 @@
 // and writes what the search in memory does, its peak within the bound and
 // the stated overhead, and DIR is empty afterwards; a disk too small, a
 // file that may not grow and a signal mid-search leave DIR empty too, the
-// first two with the reason and exit 2, nothing written.
+// first two with the reason and exit 2, nothing written. What a run killed
+// outright leaves, the next run in DIR removes, and nothing of a run still
+// alive or of the user's.
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
@@ -17,6 +19,7 @@
 #include <sstream>
 #include <thread>
 
+#include "files/runfile.hpp"
 #include "solver/crew.hpp"
 #include "tests/support/leveltext.hpp"
 #include "tests/support/sanitized.hpp"
@@ -43,6 +46,33 @@ std::string withouttime(const std::string& out)
 }
 
 int searchthreads() { return std::clamp(corecount(), 2, 8); }
+
+// The run files in the runs' directories in `disk` that are not among
+// `known`, as RUNDIR/FILE; the directories may go while they are read.
+std::vector<std::string> newrunfiles(const std::filesystem::path& disk, const std::vector<std::string>& known = {})
+{
+    std::vector<std::string> files;
+    std::error_code e;
+    for (auto run = std::filesystem::directory_iterator(disk, e); !e && run != std::filesystem::directory_iterator();
+         run.increment(e)) {
+        const std::string name = run->path().filename().string();
+        if (std::find(known.begin(), known.end(), name) != known.end() || !run->is_directory(e)) continue;
+        std::error_code f;
+        for (auto file = std::filesystem::directory_iterator(run->path(), f);
+             !f && file != std::filesystem::directory_iterator(); file.increment(f))
+            if (file->path().extension() == ".run") files.push_back(name + "/" + file->path().filename().string());
+    }
+    return files;
+}
+
+// Waits until the run has files of its own in `disk` (beside those of
+// `known`), so that it is on disk, or until it ends.
+void awaitrunfiles(Child& run, const std::filesystem::path& disk, const std::vector<std::string>& known = {})
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(sanitized ? 300 : 60);
+    while (newrunfiles(disk, known).empty() && run.running() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
 
 void expectpeakwithin(const RunResult& r, std::size_t bound)
 {
@@ -238,10 +268,8 @@ TEST_P(DiskSignals, LeaveTheDirectoryEmpty)
     Child run({TESSOLVE_PATH, "--dry-run", "--threads", "2", "--max-memory", "2M", "--disk", "disk", "room30"},
               {.cwd = dir.path()});
     ASSERT_TRUE(run.started());
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(sanitized ? 300 : 60);
-    while (listdir(diskdir).empty() && run.running() && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_FALSE(listdir(diskdir).empty()) << "the search made no files";
+    awaitrunfiles(run, diskdir);
+    ASSERT_FALSE(newrunfiles(diskdir).empty()) << "the search made no files";
     run.sendsignal(c.sig);
     const RunResult r = run.wait(std::chrono::seconds(30));
     EXPECT_EQ(r.status, 128 + c.sig) << r.err;
@@ -252,6 +280,56 @@ INSTANTIATE_TEST_SUITE_P(Signals, DiskSignals,
                          ::testing::Values(SignalCase{"interrupt", SIGINT}, SignalCase{"terminate", SIGTERM},
                                            SignalCase{"hang up", SIGHUP}),
                          [](const auto& info) { return casename(info.param.what); });
+
+// A run killed outright (SIGKILL) removes nothing. The next run in the
+// same directory removes what it left, whether it goes on disk itself or
+// not, and only that: the files of a run alive at the time (this test's
+// own) and the user's files under the names runs give theirs stay as they
+// were.
+TEST(DiskKill, TheNextRunRemovesWhatAKilledRunLeftAndNothingElse)
+{
+    TempDir dir;
+    dir.write("room30.TXT", benchroom());
+    dir.write("05gates.TXT", bundledlevel("05gates"));
+    const std::filesystem::path diskdir = dir.path() / "disk";
+    std::filesystem::create_directory(diskdir);
+    const std::vector<unsigned char> users = {'t', 'h', 'e', ' ', 'u', 's', 'e', 'r', '\'', 's', 0, 0xff, '\n'};
+    const std::vector<std::string> userfiles = {"tessolve-99999-3.run", "tessolve-99999/tessolve-99999-3.run",
+                                                "tessolve-Ab12Cd"};
+    std::filesystem::create_directory(diskdir / "tessolve-99999");
+    for (const std::string& f : userfiles) writefile((diskdir / f).string(), users);
+    // The run that is alive, with a file written.
+    std::string error;
+    auto alive = RunDirectory::open(diskdir.string(), error);
+    ASSERT_TRUE(alive) << error;
+    auto alivefile = alive->create(4096);
+    ASSERT_TRUE(alivefile);
+    const std::vector<std::uint8_t> alivebytes(10000, 0x5a);
+    ASSERT_TRUE(alivefile->append(alivebytes.data(), alivebytes.size()) && alivefile->flush());
+    const std::vector<std::string> before = listdir(diskdir);
+
+    Child killed({TESSOLVE_PATH, "--dry-run", "--threads", "2", "--max-memory", "2M", "--disk", "disk", "room30"},
+                 {.cwd = dir.path()});
+    ASSERT_TRUE(killed.started());
+    awaitrunfiles(killed, diskdir, before);
+    ASSERT_FALSE(newrunfiles(diskdir, before).empty()) << "the search made no files";
+    killed.sendsignal(SIGKILL);
+    EXPECT_EQ(killed.wait(std::chrono::seconds(30)).status, 128 + SIGKILL);
+    ASSERT_FALSE(newrunfiles(diskdir, before).empty()) << "the killed run's files went with it";
+
+    const RunResult next = runtessolve(dir, {"--dry-run", "--disk", "disk", "05gates"});
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_EQ(next.err, "");
+    EXPECT_EQ(listdir(diskdir), before);
+    for (const std::string& f : userfiles) EXPECT_EQ(readfile((diskdir / f).string()), users) << f;
+    EXPECT_EQ(listdir(alive->path()), (std::vector<std::string>{alivefile->name(), runmarkname}));
+    std::vector<std::uint8_t> back(alivebytes.size());
+    EXPECT_TRUE(alivefile->readat(0, back.data(), back.size()));
+    EXPECT_EQ(back, alivebytes);
+    alivefile.reset();
+    alive.reset();
+    EXPECT_EQ(listdir(diskdir), (std::vector<std::string>{"tessolve-99999", "tessolve-99999-3.run", "tessolve-Ab12Cd"}));
+}
 
 struct PlaceCase {
     const char* what;
