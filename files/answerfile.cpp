@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 
+#include "files/stopsignals.hpp"
 #include "graph/answers.hpp"
 #include "rules/level.hpp"
 
@@ -248,16 +249,14 @@ TempSave savethroughtemp(int fd, const std::string& target, const std::uint8_t* 
     return TempSave::saved;
 }
 
-// The signals that end a program wait while a save writes in place, so that
-// a program asked to stop finishes the write and removes the rescue file
-// first, or, when the write fails, still says where the graph was kept.
+// The stop signals wait while a save writes in place, so that a program
+// asked to stop finishes the write and removes the rescue file first, or,
+// when the write fails, still says where the graph was kept.
 class HeldSignals {
 public:
     HeldSignals()
     {
-        sigset_t stops;
-        sigemptyset(&stops);
-        for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&stops, sig);
+        sigset_t stops = stopsignals();
         ::pthread_sigmask(SIG_BLOCK, &stops, &before);
     }
     ~HeldSignals() { ::pthread_sigmask(SIG_SETMASK, &before, nullptr); }
