@@ -66,7 +66,8 @@ public:
     virtual void noteatexit(std::string_view line) = 0;
 
     // Flushes, restores the terminal, writes the notes and ends the run with
-    // the exit code.
+    // the exit code; with 1 instead of 0 where output that could not be
+    // delivered fails the run, which the notes then say.
     [[noreturn]] virtual void quit(int code) = 0;
 };
 

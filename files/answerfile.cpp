@@ -24,6 +24,7 @@
 #include <string>
 
 #include "files/rescue.hpp"
+#include "files/stopsignals.hpp"
 #include "files/tempfile.hpp"
 #include "graph/answers.hpp"
 #include "rules/level.hpp"
@@ -216,16 +217,14 @@ TempSave savethroughtemp(int fd, const std::string& path, const std::string& tar
     return TempSave::saved;
 }
 
-// The signals that end a program wait while a save writes in place, so that
-// a program asked to stop finishes the write and removes the rescue file
-// first, or, when the write fails, still says where the graph was kept.
+// The stop signals wait while a save writes in place, so that a program
+// asked to stop finishes the write and removes the rescue file first, or,
+// when the write fails, still says where the graph was kept.
 class HeldSignals {
 public:
     HeldSignals()
     {
-        sigset_t stops;
-        sigemptyset(&stops);
-        for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&stops, sig);
+        sigset_t stops = stopsignals();
         ::pthread_sigmask(SIG_BLOCK, &stops, &before);
     }
     ~HeldSignals() { ::pthread_sigmask(SIG_SETMASK, &before, nullptr); }

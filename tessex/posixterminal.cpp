@@ -3,9 +3,11 @@
 #include "tessex/posixterminal.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include <fcntl.h>
@@ -13,6 +15,8 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "files/stopsignals.hpp"
 
 namespace tess {
 namespace {
@@ -23,7 +27,7 @@ namespace {
 termios foundmode{};
 termios rawsettings{};
 volatile std::sig_atomic_t rawison = 0;
-// Set by SIGHUP and SIGTERM: from then on the input has ended.
+// Set by a stop signal: from then on the input has ended.
 volatile std::sig_atomic_t stoprequested = 0;
 // Set by SIGWINCH: the window has a new size.
 volatile std::sig_atomic_t windowflag = 0;
@@ -33,9 +37,9 @@ volatile std::sig_atomic_t resumedflag = 0;
 
 PosixTerminal* liveterminal = nullptr;
 bool exithookset = false;
-struct sigaction oldhup{};
-struct sigaction oldterm{};
-struct sigaction oldpipe{};
+// The stop signals caught, and what each did before.
+sigset_t caughtstops{};
+std::array<struct sigaction, NSIG> oldstops{};
 struct sigaction oldfilesize{};
 struct sigaction oldwinch{};
 struct sigaction oldcont{};
@@ -73,15 +77,6 @@ void onexit()
     if (liveterminal != nullptr)
         liveterminal->flush();
     restoreinput();
-}
-
-sigset_t stopsignals()
-{
-    sigset_t s;
-    sigemptyset(&s);
-    sigaddset(&s, SIGHUP);
-    sigaddset(&s, SIGTERM);
-    return s;
 }
 
 // The signals that end a wait for input: the stop signals, a new window
@@ -144,19 +139,30 @@ PosixTerminal::PosixTerminal()
     struct sigaction ignore{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, &oldpipe);
     // A file that may not grow (ulimit -f) fails the write, as a full disk
     // does, so that a failed save still keeps the graph.
     sigaction(SIGXFSZ, &ignore, &oldfilesize);
 
-    // No SA_RESTART: a wait for input must come back to report the end of
-    // input.
+    // A stop signal that would end the run ends its input instead, so that
+    // it ends as after the escape key; SIGPIPE among them, so that a reader
+    // of the output that goes away stops the run as a closed terminal does.
+    // One found ignored (nohup, a shell's job in the background) would not
+    // end the run and stays ignored. No SA_RESTART: a wait for input must
+    // come back to report the end of input.
     struct sigaction stop{};
     stop.sa_handler = onstopsignal;
     stop.sa_mask = stopsignals();
     stop.sa_flags = 0;
-    sigaction(SIGHUP, &stop, &oldhup);
-    sigaction(SIGTERM, &stop, &oldterm);
+    sigemptyset(&caughtstops);
+    for (int sig = 1; sig < NSIG; ++sig) {
+        if (sigismember(&stop.sa_mask, sig) != 1)
+            continue;
+        struct sigaction& found = oldstops[static_cast<std::size_t>(sig)];
+        if (sigaction(sig, nullptr, &found) != 0 || found.sa_handler == SIG_IGN)
+            continue;
+        if (sigaction(sig, &stop, nullptr) == 0)
+            sigaddset(&caughtstops, sig);
+    }
 
     // Only flags; SA_RESTART keeps them from breaking other calls, while a
     // wait in ppoll still comes back for them.
@@ -177,9 +183,9 @@ PosixTerminal::~PosixTerminal()
 {
     flush();
     cookedmode();
-    sigaction(SIGHUP, &oldhup, nullptr);
-    sigaction(SIGTERM, &oldterm, nullptr);
-    sigaction(SIGPIPE, &oldpipe, nullptr);
+    for (int sig = 1; sig < NSIG; ++sig)
+        if (sigismember(&caughtstops, sig) == 1)
+            sigaction(sig, &oldstops[static_cast<std::size_t>(sig)], nullptr);
     sigaction(SIGXFSZ, &oldfilesize, nullptr);
     if (outterminal)
         sigaction(SIGWINCH, &oldwinch, nullptr);
@@ -212,11 +218,15 @@ void PosixTerminal::flush()
             continue;
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             pollfd p{STDOUT_FILENO, POLLOUT, 0};
-            if (poll(&p, 1, -1) < 0 && errno != EINTR)
+            if (poll(&p, 1, -1) < 0 && errno != EINTR) {
+                noteoutputfailure(errno);
                 break;
+            }
         } else {
-            // The output is gone (closed pipe, hung-up terminal): what is
-            // left cannot be delivered, and the run goes on without it.
+            // The output is gone (closed pipe, full disk, hung-up
+            // terminal): what is left cannot be delivered, and the run goes
+            // on without it. A closed pipe has also raised SIGPIPE.
+            noteoutputfailure(n < 0 ? errno : EIO);
             break;
         }
     }
@@ -393,12 +403,28 @@ void PosixTerminal::noteatexit(std::string_view line)
     notes += '\n';
 }
 
+void PosixTerminal::noteoutputfailure(int error)
+{
+    if (outputerror == 0)
+        outputerror = error;
+}
+
 void PosixTerminal::quit(int code)
 {
     if (outterminal)
         write(leavescreen);
     flush();
     cookedmode();
+    // A terminal that takes no more output was closed, which ends the run
+    // as the escape key does; any other output that could not be written
+    // fails the run.
+    if (outputerror != 0 && !outterminal) {
+        notes += "tessex: cannot write to standard output: ";
+        notes += std::strerror(outputerror);
+        notes += '\n';
+        if (code == 0)
+            code = 1;
+    }
     for (std::size_t done = 0; done < notes.size();) {
         ssize_t n = ::write(STDERR_FILENO, notes.data() + done, notes.size() - done);
         if (n < 0 && errno == EINTR)

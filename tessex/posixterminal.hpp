@@ -12,11 +12,12 @@
 
 namespace tess {
 
-// Standard input and output. Only one may exist at a time: it installs the
-// handlers for SIGHUP and SIGTERM (after either, reading reports the end of
-// input), for SIGWINCH when output is a terminal and SIGCONT when input is
-// one, ignores SIGPIPE and SIGXFSZ and restores the terminal at every way
-// out.
+// Standard input and output. Only one may exist at a time: it catches the
+// stop signals (files/stopsignals.hpp) that would end the run, after any of
+// which reading reports the end of input; it catches SIGWINCH when output is
+// a terminal and SIGCONT when input is one, ignores SIGXFSZ and restores the
+// terminal at every way out. Output that could not be written, to anything
+// but a terminal, is said on standard error at quit and fails the run.
 class PosixTerminal final : public Terminal {
 public:
     PosixTerminal();
@@ -43,6 +44,8 @@ private:
     // Waits for input (flushing first). Only with reportwindow does a change
     // of the window end the wait.
     Fill fillinput(int milliseconds, bool reportwindow);
+    // Keeps the first reason why output could not be written.
+    void noteoutputfailure(int error);
 
     std::array<char, 8192> outbuf{};
     std::size_t outlen = 0;
@@ -52,6 +55,7 @@ private:
     bool inputended = false;
     bool interminal = false;
     bool outterminal = false;
+    int outputerror = 0;
     std::string notes;
 };
 

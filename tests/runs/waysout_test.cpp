@@ -1,5 +1,6 @@
 // The ways a run ends: the fatal stops at start-up and at the save, each
-// with its message, exit code 1 and the answer file as it was; and the stop
+// with its message, exit code 1 and the answer file as it was; output that
+// cannot be written, which fails the run after the save; and the stop
 // signals on a real terminal, which save as the escape key would and give
 // the terminal back its mode.
 #include <gtest/gtest.h>
@@ -122,6 +123,21 @@ TEST(WaysOut, AnEmptyNameUsesTheBareExtensions)
     auto r = runtessex(dir, "\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(dir.read(".AWR").size(), 8192u + 156u);
+}
+
+// Output that takes nothing (a full disk) fails the run at its end: every
+// key is acted on and the graph saved as ever.
+TEST(WaysOut, OutputThatCannotBeWrittenFailsTheRunAfterTheSave)
+{
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    TempDir dir;
+    dir.write("one.TXT", leveltext(corridor));
+    RunResult r = runprogram({"/bin/sh", "-c", "exec \"$0\" one > /dev/full", TESSEX_PATH},
+                             {.cwd = dir.path(), .input = Down + Right + Enter + Right + Enter});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "tessex: cannot write to standard output: No space left on device\n");
+    ASSERT_TRUE(dir.exists("one.AWR"));
+    EXPECT_EQ(AnswerImage(dir.read("one.AWR"), 5, 3).records(), 2);
 }
 
 using namespace std::chrono_literals;

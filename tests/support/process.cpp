@@ -11,6 +11,7 @@
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,10 +53,9 @@ struct Launch {
     std::string cwd;
     int uid = -1;
     bool closedinput = false;
-    unsigned alarmseconds = 0;
 };
 
-Launch prepare(const std::vector<std::string>& argv, const RunOptions& options, unsigned alarmseconds)
+Launch prepare(const std::vector<std::string>& argv, const RunOptions& options)
 {
     Launch l;
     l.args = argv;
@@ -76,7 +76,6 @@ Launch prepare(const std::vector<std::string>& argv, const RunOptions& options, 
     l.cwd = options.cwd.string();
     l.uid = options.uid;
     l.closedinput = options.closedinput;
-    l.alarmseconds = alarmseconds;
     return l;
 }
 
@@ -96,10 +95,11 @@ pid_t launch(const Launch& l, const Streams& s)
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
 
-    // The signal state a shell gives a program it starts.
+    // The signal state a shell gives a program it starts: every signal at
+    // its default (SIGKILL and SIGSTOP refuse the call), none blocked.
     struct sigaction plain {};
     plain.sa_handler = SIG_DFL;
-    for (int sig : {SIGPIPE, SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGCHLD}) ::sigaction(sig, &plain, nullptr);
+    for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &plain, nullptr);
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -117,7 +117,6 @@ pid_t launch(const Launch& l, const Streams& s)
         if (::setgroups(0, nullptr) != 0 || ::setgid(id) != 0 || ::setuid(id) != 0) ::_exit(125);
     }
     if (!l.cwd.empty() && ::chdir(l.cwd.c_str()) != 0) ::_exit(126);
-    if (l.alarmseconds > 0) ::alarm(l.alarmseconds);
     if (l.args[0].find('/') != std::string::npos)
         ::execve(l.argp[0], l.argp.data(), l.envp.data());
     else
@@ -143,6 +142,19 @@ bool writeall(int fd, std::string_view bytes)
     return true;
 }
 
+// writeall to a pipe whose program may have ended before it read
+// everything: the test is not stopped by SIGPIPE, the write fails.
+bool writetoprogram(int fd, std::string_view bytes)
+{
+    struct sigaction ignore {};
+    struct sigaction before {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &before);
+    const bool ok = writeall(fd, bytes);
+    ::sigaction(SIGPIPE, &before, nullptr);
+    return ok;
+}
+
 // The whole content of a temporary file that a run wrote.
 std::string readback(std::FILE* file)
 {
@@ -153,6 +165,26 @@ std::string readback(std::FILE* file)
     ssize_t n;
     while ((n = ::read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<std::size_t>(n));
     return bytes;
+}
+
+// Waits until the program has ended or the time is up (0s: for ever);
+// false, with the program killed, when the time was up. Not an alarm in the
+// program: one that catches SIGALRM to end in its own way would take it.
+bool endswithin(pid_t pid, std::chrono::seconds timeout)
+{
+    if (timeout.count() <= 0) return true;
+    // The system call itself: glibc 2.36 declares its wrapper for C alone.
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0) return true;
+    const auto deadline = Clock::now() + timeout;
+    pollfd p{fd, POLLIN, 0};
+    int ready;
+    while ((ready = ::poll(&p, 1, static_cast<int>(left(deadline).count()))) < 0 && errno == EINTR) {
+    }
+    ::close(fd);
+    if (ready != 0) return true;
+    ::kill(pid, SIGKILL);
+    return false;
 }
 
 // Reads once from fd onto out; false when it has ended.
@@ -188,19 +220,19 @@ RunResult runprogram(const std::vector<std::string>& argv, const RunOptions& opt
         ADD_FAILURE() << "no temporary files for " << argv.front();
     } else {
         ::lseek(::fileno(in), 0, SEEK_SET);
-        const Launch l = prepare(argv, options, static_cast<unsigned>(std::max<long long>(options.timeout.count(), 0)));
+        const Launch l = prepare(argv, options);
         const pid_t pid = launch(l, {::fileno(in), ::fileno(out), ::fileno(err)});
         int status = 0;
         if (pid < 0) {
             ADD_FAILURE() << "cannot start " << argv.front();
         } else {
+            result.timedout = !endswithin(pid, options.timeout);
             struct rusage usage {};
             pid_t ended = -1;
             while ((ended = ::wait4(pid, &status, 0, &usage)) < 0 && errno == EINTR) {
             }
             if (ended == pid) result.peakkib = usage.ru_maxrss;
             result.status = decoded(status);
-            result.timedout = WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM;
             result.out = readback(out);
             result.err = readback(err);
         }
@@ -220,7 +252,7 @@ Child::Child(const std::vector<std::string>& argv, const RunOptions& options)
         ADD_FAILURE() << "no pipes for " << argv.front();
         return;
     }
-    pid_ = launch(prepare(argv, options, 0), {in[0], out[1], err[1]});
+    pid_ = launch(prepare(argv, options), {in[0], out[1], err[1]});
     ::close(in[0]);
     ::close(out[1]);
     ::close(err[1]);
@@ -244,13 +276,7 @@ Child::~Child()
 void Child::send(std::string_view bytes)
 {
     if (infd_ < 0 || bytes.empty()) return;
-    // The program may have ended before it read everything.
-    struct sigaction ignore {};
-    struct sigaction before {};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGPIPE, &ignore, &before);
-    if (!writeall(infd_, bytes)) endinput();
-    ::sigaction(SIGPIPE, &before, nullptr);
+    if (!writetoprogram(infd_, bytes)) endinput();
 }
 
 void Child::endinput()
@@ -305,11 +331,27 @@ std::string Child::readline(std::chrono::milliseconds patience)
     return line;
 }
 
+bool Child::shows(std::string_view want, std::chrono::milliseconds patience)
+{
+    const auto deadline = Clock::now() + patience;
+    while (out_.find(want) == std::string::npos) {
+        if (left(deadline) == 0ms || !pump(left(deadline))) return false;
+    }
+    return true;
+}
+
 RunResult Child::wait(std::chrono::milliseconds patience)
+{
+    endinput();
+    return reap(patience);
+}
+
+RunResult Child::waitopen(std::chrono::milliseconds patience) { return reap(patience); }
+
+RunResult Child::reap(std::chrono::milliseconds patience)
 {
     RunResult result;
     if (pid_ <= 0) return result;
-    endinput();
     const auto deadline = Clock::now() + patience;
     while (!reaped_) {
         if (::waitpid(pid_, &status_, WNOHANG) == pid_) {
@@ -366,6 +408,7 @@ TerminalRun::~TerminalRun()
         ::waitpid(pid_, nullptr, 0);
     }
     hangup();
+    if (feed_ >= 0) ::close(feed_);
 }
 
 termios TerminalRun::mode() const
@@ -380,11 +423,27 @@ void TerminalRun::setmode(const termios& t) { ::tcsetattr(slave_, TCSANOW, &t); 
 void TerminalRun::start(const std::vector<std::string>& argv, const RunOptions& options)
 {
     found = mode();
-    pid_ = launch(prepare(argv, options, 0), {slave_, slave_, options.errorterminal ? slave_ : -1, slave_});
+    int input = slave_;
+    int pipefds[2] = {-1, -1};
+    if (options.pipedinput) {
+        if (::pipe(pipefds) != 0) {
+            ADD_FAILURE() << "no pipe for " << argv.front();
+            return;
+        }
+        input = pipefds[0];
+        feed_ = pipefds[1];
+    }
+    pid_ = launch(prepare(argv, options), {input, slave_, options.errorterminal ? slave_ : -1, slave_});
+    if (pipefds[0] >= 0) ::close(pipefds[0]);
     if (pid_ < 0) ADD_FAILURE() << "cannot start " << argv.front();
 }
 
 void TerminalRun::type(std::string_view keys) { ASSERT_TRUE(writeall(master_, keys)) << "the terminal took no keys"; }
+
+void TerminalRun::feed(std::string_view bytes)
+{
+    ASSERT_TRUE(writetoprogram(feed_, bytes)) << "the pipe took no input";
+}
 
 void TerminalRun::sendsignal(int sig)
 {

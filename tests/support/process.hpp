@@ -26,11 +26,14 @@ struct RunOptions {
     std::vector<std::string> setenv{};    // "NAME=value" added to the environment
     std::vector<std::string> unsetenv{};  // names taken out of it
     int uid = -1;                         // run as this user (and group) when >= 0
-    // A run of runprogram that takes longer has hung: its alarm, which the
-    // program keeps across exec, stops it. 0s sets no alarm.
+    // A run of runprogram that takes longer has hung and is killed. 0s sets
+    // no limit.
     std::chrono::seconds timeout{120};
     // (TerminalRun) standard error on the terminal too, not the test's own.
     bool errorterminal = false;
+    // (TerminalRun) standard input a pipe that feed fills, not the terminal,
+    // which stays the program's output and controlling terminal.
+    bool pipedinput = false;
 };
 
 // How a program ended. A start that failed in the child ends with 125
@@ -79,9 +82,14 @@ public:
     // Reads output until it holds a line end or the time is up; the line
     // without its end, or "" when none came.
     std::string readline(std::chrono::milliseconds patience);
+    // Reads output until what is unread of it holds want; false when the
+    // time is up or the output ended first.
+    bool shows(std::string_view want, std::chrono::milliseconds patience);
     // Ends the input and waits for the end, collecting the output; kills
     // the program when the time is up.
     RunResult wait(std::chrono::milliseconds patience);
+    // The same with the input left open: the program ends by itself.
+    RunResult waitopen(std::chrono::milliseconds patience);
     // Asks the program to end (SIGTERM), so that it can clean up after
     // itself, and waits for it; kills it when the time is up.
     RunResult terminate(std::chrono::milliseconds patience);
@@ -89,6 +97,7 @@ public:
 private:
     // Reads what comes within the time; false once both pipes have ended.
     bool pump(std::chrono::milliseconds patience);
+    RunResult reap(std::chrono::milliseconds patience);
 
     pid_t pid_ = -1;
     int infd_ = -1;
@@ -124,6 +133,8 @@ public:
     void start(const std::vector<std::string>& argv, const RunOptions& options = {});
 
     void type(std::string_view keys);
+    // Standard input, when it is a pipe (options.pipedinput).
+    void feed(std::string_view bytes);
     void sendsignal(int sig);
     // The terminal goes away, as when its window is closed.
     void hangup();
@@ -140,6 +151,7 @@ public:
 private:
     int master_ = -1;
     int slave_ = -1;
+    int feed_ = -1;
     pid_t pid_ = -1;
 };
 

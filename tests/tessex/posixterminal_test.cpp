@@ -1,7 +1,8 @@
 // The real terminal layer, run in terminalhelper: on a pseudo-terminal the
 // keys come raw and unechoed and the terminal mode is given back at every
-// way out (quit, bailout, SIGTERM, SIGHUP); through pipes a whole run is
-// scripted from one stream and a closed output does not kill the run.
+// way out (quit, bailout, the stop signals); through pipes a whole run is
+// scripted from one stream and a closed output ends it as a stop signal
+// does, failed.
 #include <gtest/gtest.h>
 
 #include <termios.h>
@@ -196,10 +197,13 @@ TEST(PosixTerminal, EmptyInputIsEscapeForever)
     EXPECT_EQ(r.out, "ready[27][27][27][27][27]");
 }
 
-TEST(PosixTerminal, ClosedOutputDoesNotEndTheRun)
+// The first flush meets the closed pipe: SIGPIPE ends the input, as a stop
+// signal does, and the run ends by its own quit, failed, with the reason.
+TEST(PosixTerminal, ClosedOutputEndsTheInputAndFailsTheRun)
 {
     auto r = runpiped("keys", {"q"}, Closed::output);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "tessex: cannot write to standard output: Broken pipe\n");
 }
 
 TEST(PosixTerminal, ClosedInputIsTheEndOfInput)

@@ -51,7 +51,7 @@ inline std::string benchroom()
 
 // Runs the built tessolve in the directory with the given arguments. A
 // search of a large bundled level takes minutes under the sanitizers: no
-// alarm is set, ctest's time limit is the last resort.
+// limit is set, ctest's time limit is the last resort.
 inline RunResult runtessolve(const TempDir& dir, const std::vector<std::string>& args)
 {
     std::vector<std::string> argv{TESSOLVE_PATH};
