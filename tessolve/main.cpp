@@ -27,6 +27,7 @@
 #include "files/levelfile.hpp"
 #include "files/levelname.hpp"
 #include "files/runfile.hpp"
+#include "files/stopsignals.hpp"
 #include "graph/answers.hpp"
 #include "rules/level.hpp"
 #include "solver/crew.hpp"
@@ -330,7 +331,10 @@ int main(int argc, char** argv)
         std::string error;
         disk = RunDirectory::open(o.disk, error);
         if (!disk) fail("tessolve: " + error);
-        for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, removefilesandend);
+        // Every signal that asks the run to stop takes its files with it.
+        const sigset_t stops = stopsignals();
+        for (int sig = 1; sig < NSIG; ++sig)
+            if (sigismember(&stops, sig) == 1) std::signal(sig, removefilesandend);
     }
 
     auto solver = std::make_unique<Solver>();

@@ -278,7 +278,7 @@ TEST_P(DiskSignals, LeaveTheDirectoryEmpty)
 
 INSTANTIATE_TEST_SUITE_P(Signals, DiskSignals,
                          ::testing::Values(SignalCase{"interrupt", SIGINT}, SignalCase{"terminate", SIGTERM},
-                                           SignalCase{"hang up", SIGHUP}),
+                                           SignalCase{"hang up", SIGHUP}, SignalCase{"user signal", SIGUSR1}),
                          [](const auto& info) { return casename(info.param.what); });
 
 // A run killed outright (SIGKILL) removes nothing. The next run in the
