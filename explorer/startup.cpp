@@ -33,16 +33,22 @@ namespace {
 }
 
 // The level a name stands for; one that this run could not write beside
-// is replaced by its copy in the user's levels.
-LevelPath playedlevel(Console& con, std::string_view name)
+// is replaced by its copy in the user's levels. Where no copy can be had,
+// the session could never be saved: it is refused before it starts, as a
+// level that cannot be opened is (a name typed at the prompt through
+// bailout).
+LevelPath playedlevel(Console& con, std::string_view name, bool named)
 {
     LevelPath path = findlevel(name);
     if (!path.found || writablelevel(path)) return path;
     LevelCopy copy = copylevel(path);
+    // An unreadable level is reported by the open that follows.
+    if (copy.unreadable) return path;
     if (!copy.error.empty()) {
-        // An unreadable level is reported by the open that follows.
-        if (!copy.unreadable) con.term.noteatexit("tessex: " + copy.error);
-        return path;
+        con.term.noteatexit("tessex: " + copy.error);
+        if (!named) bailout(con, cantsavemessage);
+        con.term.quit(1);
+        std::abort();  // not reached: quit never comes back
     }
     con.term.noteatexit("tessex: playing a copy of " + path.level + " in " + copy.path.level);
     return copy.path;
@@ -63,12 +69,12 @@ void runexplorer(Terminal& term, const std::optional<std::string>& name, KeyWait
     writetext(con, "\n\n");
     LevelPath names;
     if (name) {
-        names = playedlevel(con, *name);
+        names = playedlevel(con, *name, true);
     } else {
         writetext(con, namepromptext);
         std::array<char, 10> typed{};
         inputline(con, typed);
-        names = playedlevel(con, typed.data());
+        names = playedlevel(con, typed.data(), false);
     }
 
     // The file stays open, and the answer file locked, until the program ends.

@@ -101,15 +101,25 @@ std::string programdirectory()
     return exe.substr(0, slash);
 }
 
-// Creates every missing directory of path, each with mode 0700.
-bool makedirectories(const std::string& path)
+// Creates every missing directory of path, each with mode 0700; made gets
+// those that this call made, outermost first, for them to be taken away
+// again when what they were made for fails.
+bool makedirectories(const std::string& path, std::vector<std::string>& made)
 {
     for (std::size_t at = 1; at <= path.size(); ++at) {
         if (at < path.size() && path[at] != '/') continue;
         std::string part = path.substr(0, at);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (::mkdir(part.c_str(), 0700) == 0)
+            made.push_back(part);
+        else if (errno != EEXIST)
+            return false;
     }
     return isdirectory(path) || (errno = ENOTDIR, false);
+}
+
+void removedirectories(const std::vector<std::string>& made)
+{
+    for (auto d = made.rbegin(); d != made.rend(); ++d) ::rmdir(d->c_str());
 }
 
 std::string reason(int e) { return std::strerror(e); }
@@ -126,14 +136,15 @@ bool writeall(int fd, const std::string& bytes)
     return true;
 }
 
-// The whole of a file, or false with errno.
+// The whole of a regular file, or false with errno.
 bool readall(const std::string& path, std::string& bytes)
 {
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        int e = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        int e = errno;
+        if (e == 0 || !S_ISREG(st.st_mode)) e = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         ::close(fd);
         errno = e;
         return false;
@@ -155,10 +166,17 @@ bool readall(const std::string& path, std::string& bytes)
     return true;
 }
 
+// Whether path is a regular file that holds exactly these bytes.
+bool holds(const std::string& path, const std::string& bytes)
+{
+    std::string there;
+    return readall(path, there) && there == bytes;
+}
+
 // Puts bytes in a new file at path (mode 0666 less the umask), never over
 // one that is there: written under a temporary name and linked in, so that
-// it is never seen half written, and a file made meanwhile by another run
-// is kept. 0, or the errno of the step that failed.
+// it is never seen half written. 0, EEXIST when the name was taken (by
+// another run meanwhile), or the errno of the step that failed.
 int writenew(const std::string& path, const std::string& bytes)
 {
     std::string temp = path + ".XXXXXX";
@@ -172,11 +190,80 @@ int writenew(const std::string& path, const std::string& bytes)
         e = errno;
         ok = false;
     }
-    // A file system without hard links takes the rename instead.
-    if (ok && ::link(temp.c_str(), path.c_str()) != 0 && errno != EEXIST && ::rename(temp.c_str(), path.c_str()) != 0)
-        e = errno;
+    if (ok && ::link(temp.c_str(), path.c_str()) != 0) {
+        // A file system without hard links takes the rename instead.
+        if (errno == EEXIST)
+            e = EEXIST;
+        else if (::rename(temp.c_str(), path.c_str()) != 0)
+            e = errno;
+    }
     ::unlink(temp.c_str());
     return e;
+}
+
+// How many names NAME, NAME-2 ... a level's copy tries in the user's levels.
+constexpr int copytries = 1000;
+
+// The name of the n-th copy of the level file `file`: the file's own name,
+// then NAME-2.TXT, NAME-3.TXT ..., the extension spelled as the file has it.
+std::string copyname(std::string_view file, int n)
+{
+    if (n == 1) return std::string(file);
+    std::string_view stem = file.substr(0, file.size() - extension.size());
+    return std::string(stem) + "-" + std::to_string(n) + std::string(file.substr(stem.size()));
+}
+
+// What one name in the user's levels offers a copy.
+enum class Slot {
+    taken,  // another level, or a graph without its level: left as it is
+    same,   // a level with the original's bytes: the copy already there
+    free,   // no level: the copy can be made, with the answer file as it lies
+};
+
+Slot slotof(const LevelPath& candidate, const std::string& level, const std::string* answers)
+{
+    if (candidate.found) return holds(candidate.level, level) ? Slot::same : Slot::taken;
+    // An answer file whose level is gone may be any level's (or a graph
+    // kept after a failed save): it is taken only where it is the very
+    // graph that the copy would bring along.
+    std::string copiedanswers = candidate.answerstem + ".AWR";
+    if (!exists(copiedanswers)) return Slot::free;
+    return answers != nullptr && holds(copiedanswers, *answers) ? Slot::free : Slot::taken;
+}
+
+enum class Made {
+    copied,  // the copy stands, c.path names it
+    taken,   // another level took the name meanwhile: nothing was made
+    failed,  // nothing was made, c.error says why
+};
+
+// Makes the copy at a free name: the answer file first and the level last,
+// so that a copy of the level never stands without its graph; what this
+// call made goes again when a later step fails.
+Made makecopy(const LevelPath& at, const std::string& level, const std::string* answers, LevelCopy& c)
+{
+    const std::string copiedanswers = at.answerstem + ".AWR";
+    bool madeanswers = false;
+    if (answers != nullptr && !exists(copiedanswers)) {
+        int e = writenew(copiedanswers, *answers);
+        if (e == EEXIST && !holds(copiedanswers, *answers)) return Made::taken;
+        if (e != 0 && e != EEXIST) {
+            c.error = "cannot write " + copiedanswers + ": " + reason(e);
+            return Made::failed;
+        }
+        madeanswers = e == 0;
+    }
+    int e = writenew(at.level, level);
+    // Another run that made the same copy meanwhile brought the same graph.
+    if (e == 0 || (e == EEXIST && holds(at.level, level))) {
+        c.path = named(at.level);
+        c.made = e == 0;
+        return Made::copied;
+    }
+    if (madeanswers) ::unlink(copiedanswers.c_str());
+    if (e == EEXIST) return Made::taken;
+    c.error = "cannot write " + at.level + ": " + reason(e);
+    return Made::failed;
 }
 
 }  // namespace
@@ -300,29 +387,49 @@ LevelCopy copylevel(const LevelPath& p)
         c.error = "cannot copy " + p.level + ": neither XDG_DATA_HOME nor HOME names a directory";
         return c;
     }
-    c.path = named(directory + "/" + std::string(filepart(p.level)));
-    if (c.path.found) return c;
-    std::string bytes;
-    if (!readall(p.level, bytes)) {
+    // Both files are read first: a copy is told from another level of the
+    // same name by its bytes, and the graph beside the level goes along, so
+    // that the copy goes on from it.
+    std::string level;
+    if (!readall(p.level, level)) {
         c.error = "cannot open " + p.level + ": " + reason(errno);
         c.unreadable = true;
         return c;
     }
-    if (!makedirectories(directory)) {
-        c.error = "cannot write " + directory + ": " + reason(errno);
-        return c;
-    }
-    if (int e = writenew(c.path.level, bytes); e != 0) {
-        c.error = "cannot write " + c.path.level + ": " + reason(e);
-        return c;
-    }
-    c.path.found = true;
-    c.made = true;
-    // The graph kept beside the level goes along, so that the copy goes on
-    // from it; without it the copy starts afresh, the original untouched.
+    // An answer file that is there but cannot be read stops a new copy: one
+    // made without it would start afresh and hide the graph from then on.
     std::string answers;
-    std::string copiedanswers = c.path.answerstem + ".AWR";
-    if (!exists(copiedanswers) && readall(p.answerstem + ".AWR", answers)) (void)writenew(copiedanswers, answers);
+    const std::string originalanswers = p.answerstem + ".AWR";
+    bool hasanswers = readall(originalanswers, answers);
+    int answerserror = hasanswers || errno == ENOENT ? 0 : errno;
+    std::vector<std::string> made;
+    if (!makedirectories(directory, made)) {
+        c.error = "cannot write " + directory + ": " + reason(errno);
+        removedirectories(made);
+        return c;
+    }
+    const std::string_view file = filepart(p.level);
+    for (int n = 1; n <= copytries; ++n) {
+        LevelPath candidate = levelin(directory + "/" + copyname(file, n));
+        Slot slot = slotof(candidate, level, hasanswers ? &answers : nullptr);
+        if (slot == Slot::same) {
+            c.path = candidate;
+            return c;
+        }
+        if (slot == Slot::taken) continue;
+        if (answerserror != 0) {
+            c.error = "cannot read " + originalanswers + ": " + reason(answerserror);
+            break;
+        }
+        if (Made m = makecopy(candidate, level, hasanswers ? &answers : nullptr, c); m != Made::taken) {
+            if (m == Made::failed) break;
+            return c;
+        }
+    }
+    if (c.error.empty())
+        c.error = "cannot copy " + p.level + ": " + directory + " holds other levels under every name from " +
+                  copyname(file, 1) + " to " + copyname(file, copytries);
+    removedirectories(made);
     return c;
 }
 

@@ -72,11 +72,18 @@ struct LevelCopy {
     std::string error;  // why no copy could be had: "cannot ..." with the path and the reason; empty on success
 };
 
-// The copy of the level in userlevels() under the level's own file name:
-// the copy that is there already, or a new one (the directories made with
-// mode 0700 as needed, the file with mode 0666 less the umask, written whole
-// or not at all). A new copy takes the answer file beside the level along
-// when there is one and the copy has none.
+// The copy of the level in userlevels(): a copy is the level's only while
+// it holds exactly the level's bytes. It is looked for under the level's
+// own file name, then NAME-2.TXT, NAME-3.TXT ... (the extension as the level
+// spells it); the first name that holds the level's bytes is the copy there
+// already, the first that holds nothing (no level, and no answer file but
+// one with the bytes of the level's own) is where a new one is made. Names
+// that hold another level are left as they are. A new copy is made whole or
+// not at all: the answer file beside the level first, when there is one,
+// then the level (the directories made with mode 0700 as needed, the files
+// with mode 0666 less the umask); what the call made is taken away again
+// when a later step fails. An answer file beside the level that is there
+// but cannot be read fails a new copy.
 LevelCopy copylevel(const LevelPath& p);
 
 }  // namespace tess

@@ -281,14 +281,16 @@ int main(int argc, char** argv)
     std::FILE* text = o.keys ? stderr : stdout;
     const bool writes = !o.keys && !o.dryrun;
     LevelPath path = findlevel(o.name);
-    // A level that may not be written beside is solved as the user's copy.
+    // A level that may not be written beside is solved as the user's copy;
+    // without one the solution could not be kept, so nothing is searched.
+    // An unreadable level is reported by the open that follows.
     if (writes && path.found && !writablelevel(path)) {
         LevelCopy copy = copylevel(path);
         if (copy.error.empty()) {
             std::fprintf(stderr, "tessolve: solving a copy of %s in %s\n", path.level.c_str(), copy.path.level.c_str());
             path = copy.path;
         } else if (!copy.unreadable) {
-            std::fprintf(stderr, "tessolve: %s\n", copy.error.c_str());
+            fail("tessolve: " + copy.error);
         }
     }
     const std::string& levelpath = path.level;

@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <functional>
 
 #include "tests/support/readonly.hpp"
@@ -113,20 +114,27 @@ TEST(FailedSave, GoesToTmpdirWhenTheLevelsDirectoryTakesNoFile)
     TempDir tmp;
     std::filesystem::create_directory(dir.path() / "locked");
     dir.write("locked/lvl.TXT", leveltext(corridor));
+    // The directory takes no file from the middle of the session on (a
+    // level that may not be written beside from the start is played as a
+    // copy, or refused): the session's moves are made, its board drawn,
+    // before the directory is locked and the session ends.
+    const std::string moves = session.substr(4, session.size() - 4 - Escape.size());
+    Child run({TESSEX_PATH, "locked/lvl"}, {.cwd = dir.path(), .input = moves,
+                                            .setenv = {"TMPDIR=" + tmp.path().string()}});
+    ASSERT_TRUE(run.started());
+    // An empty line and no line read alike: the board has a minute to come.
+    bool drawn = false;
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         !drawn && std::chrono::steady_clock::now() < end;)
+        drawn = run.readline(std::chrono::seconds(1)).find("ABCDE") != std::string::npos;
+    ASSERT_TRUE(drawn);
     Unwritable guard(dir.at("locked"));
     if (!guard.ok) GTEST_SKIP() << "no directory can be made unwritable here";
-    // Nor can the level be copied into the user's levels: it is played
-    // where it is, and the save fails.
-    const std::string data = dir.at("locked/data");
-    RunResult r = runprogram({TESSEX_PATH, "locked/lvl"},
-                             {.cwd = dir.path(),
-                              .input = session.substr(4),
-                              .setenv = {"TMPDIR=" + tmp.path().string(), "XDG_DATA_HOME=" + data}});
+    run.send(Escape);
+    RunResult r = run.wait(std::chrono::seconds(60));
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(endswith(r.out, cantsave)) << r.out;
-    const std::string nocopy = "tessex: cannot write " + data + "/tessik/levels: ";
-    EXPECT_EQ(r.err.substr(0, nocopy.size()), nocopy) << r.err;
-    EXPECT_TRUE(endswith(r.err, "\nThe graph was kept in " + tmp.at("lvl.AWR-1") +
+    EXPECT_TRUE(endswith(r.err, "The graph was kept in " + tmp.at("lvl.AWR-1") +
                                     "; rename it to locked/lvl.AWR to use it.\n"))
         << r.err;
     EXPECT_TRUE(tmp.read("lvl.AWR-1") == savedimage());

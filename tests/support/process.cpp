@@ -52,6 +52,7 @@ struct Launch {
     std::vector<char*> envp;
     std::string cwd;
     int uid = -1;
+    long long filesizelimit = -1;
     bool closedinput = false;
 };
 
@@ -75,6 +76,7 @@ Launch prepare(const std::vector<std::string>& argv, const RunOptions& options)
     l.envp.push_back(nullptr);
     l.cwd = options.cwd.string();
     l.uid = options.uid;
+    l.filesizelimit = options.filesizelimit;
     l.closedinput = options.closedinput;
     return l;
 }
@@ -115,6 +117,11 @@ pid_t launch(const Launch& l, const Streams& s)
     if (l.uid >= 0) {
         const auto id = static_cast<uid_t>(l.uid);
         if (::setgroups(0, nullptr) != 0 || ::setgid(id) != 0 || ::setuid(id) != 0) ::_exit(125);
+    }
+    if (l.filesizelimit >= 0) {
+        const auto bound = static_cast<rlim_t>(l.filesizelimit);
+        const struct rlimit limit {bound, bound};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(125);
     }
     if (!l.cwd.empty() && ::chdir(l.cwd.c_str()) != 0) ::_exit(126);
     if (l.args[0].find('/') != std::string::npos)

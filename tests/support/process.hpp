@@ -26,6 +26,7 @@ struct RunOptions {
     std::vector<std::string> setenv{};    // "NAME=value" added to the environment
     std::vector<std::string> unsetenv{};  // names taken out of it
     int uid = -1;                         // run as this user (and group) when >= 0
+    long long filesizelimit = -1;         // when >= 0, no file it writes may grow past this many bytes
     // A run of runprogram that takes longer has hung and is killed. 0s sets
     // no limit.
     std::chrono::seconds timeout{120};
@@ -37,8 +38,8 @@ struct RunOptions {
 };
 
 // How a program ended. A start that failed in the child ends with 125
-// (the user could not be taken), 126 (no such directory) or 127 (no such
-// program).
+// (the user or the file size limit could not be taken), 126 (no such
+// directory) or 127 (no such program).
 struct RunResult {
     int status = -1;        // the exit code, 128 + the signal that ended it, -1 when it did not start
     bool timedout = false;  // stopped because its time was up
