@@ -7,7 +7,6 @@
 // shows both. The screen output goes to a terminal that only counts it.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string_view>
 
@@ -32,7 +31,6 @@ public:
     void rawmode() override {}
     void cookedmode() override {}
     void noteatexit(std::string_view) override {}
-    [[noreturn]] void quit(int) override { std::abort(); }
 };
 
 constexpr std::string_view tenbyten =
@@ -109,7 +107,8 @@ void BM_DropAndRedrawOnAFullStore(benchmark::State& state)
         run.e.picked = 1;
         tess::loadboard(*run.store, *run.board, 0);
         if (panel == pass) ++run.store->edits;
-        tess::drop(run.e, false);
+        tess::Outcome o = tess::drop(run.e, false);
+        benchmark::DoNotOptimize(o);
         if (panel == walks) run.walkpanel();
         benchmark::DoNotOptimize(run.term.written);
     }

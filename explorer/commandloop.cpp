@@ -1,15 +1,11 @@
-// The command loop. A key press travels: getkey, the key table below, the
-// push of the rules (movepiece and its tile effects), which answers what it
-// did, updateboard for the cells it changed, and at the drop the canonical
-// board, findboard, the link and the new position, and redrawall.
+// The explorer's keys. A key press travels: getkey in the front end,
+// handlekey and the key table below, the push of the rules (movepiece and
+// its tile effects), which answers what it did, updateboard for the cells
+// it changed, and at the drop the canonical board, findboard, the link and
+// the new position, and redrawall.
 #include "explorer/commandloop.hpp"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "explorer/display.hpp"
-#include "files/answerfile.hpp"
-#include "files/rescue.hpp"
 #include "graph/record.hpp"
 #include "graph/walks.hpp"
 #include "rules/move.hpp"
@@ -67,22 +63,23 @@ void pickuppiece(Explorer& e)
 
 // An arrow key: the cursor step, or the push of the held piece, with the
 // cells it changed drawn and, when the tiles set something off, the drop.
-void cursorkey(Explorer& e, int dx, int dy)
+Outcome cursorkey(Explorer& e, int dx, int dy)
 {
     if (!e.picked) {
         stepcursor(e.board, dx, dy);
-        return;
+        return nextkey;
     }
     const Grid before = e.board.board;
     MoveResult r = push(e.board, dx, dy);
     if (r == MoveResult::blocked) {
         bell(e.con);
-        return;
+        return nextkey;
     }
-    if (!piecemoved(r)) bailout(e.con, faultmessage(r));
+    if (!piecemoved(r)) return stopwith(faultmessage(r));
     updateboard(e.con, before, e.board, e.colourscheme);
     e.markshown = 0;  // the cells that changed are drawn plain
-    if (dropsitself(r)) drop(e, r == MoveResult::won);
+    if (dropsitself(r)) return drop(e, r == MoveResult::won);
+    return nextkey;
 }
 
 // The links of n whose target is not 0, over all 20 entries, and the
@@ -241,29 +238,18 @@ void suspendkey(Explorer& e)
     }
 }
 
-[[noreturn]] void saveandend(Explorer& e)
-{
-    if (SaveFailure failure; !saveanswers(e.store, e.levelname, failure)) {
-        // Whatever stopped the save, the session's graph is not lost.
-        e.con.term.noteatexit(keepgraph(e.store, e.levelname, failure, "tessex"));
-        bailout(e.con, cantsavemessage);
-    }
-    e.con.term.quit(0);
-    std::abort();  // not reached: quit never comes back
-}
-
-// One key of the key table.
-void actonkey(Explorer& e, int key)
+// One key of the key table: what it leads to.
+Outcome actonkey(Explorer& e, int key)
 {
     if ((key >= 'A' && key <= 'T') || (key >= 'a' && key <= 't')) {
         followlink(e, key);
-        return;
+        return nextkey;
     }
     if (key >= keyf1 && key <= keyf5) {
         e.colourscheme = key - keyf1;
         drawboard(e.con, e.board, e.colourscheme);
         boarddrawn(e);
-        return;
+        return nextkey;
     }
     switch (key) {
     case keybackspace:
@@ -271,34 +257,47 @@ void actonkey(Explorer& e, int key)
             redrawall(e);
         else if (e.curpos != 0)
             jumpto(e, recword(e.store, e.curpos, parentoffset));
-        return;
+        return nextkey;
     case keyenter:
-        if (e.picked)
-            drop(e, false);
-        else
-            pickuppiece(e);
-        return;
+        if (e.picked) return drop(e, false);
+        pickuppiece(e);
+        return nextkey;
     case keyescape:
-        if (!e.picked) saveandend(e);
+        if (!e.picked) return {Next::save};
         redrawall(e);
-        return;
-    case keyf6: randomposition(e); return;
-    case keyf7: randomexploredmove(e); return;
-    case keyf8: randomwinningmove(e); return;
-    case keyf9: randomwonposition(e); return;
-    case keyf10: followchain(e); return;
-    case keyhome: gotostart(e); return;
-    case keyshiftf9: nextwonposition(e); return;
+        return nextkey;
+    case keyf6: randomposition(e); return nextkey;
+    case keyf7: randomexploredmove(e); return nextkey;
+    case keyf8: randomwinningmove(e); return nextkey;
+    case keyf9: randomwonposition(e); return nextkey;
+    case keyf10: followchain(e); return nextkey;
+    case keyhome: gotostart(e); return nextkey;
+    case keyshiftf9: nextwonposition(e); return nextkey;
     case keywindow:
         if (e.con.term.outputisterminal()) drawscreen(e);
-        return;
-    case keysuspend: suspendkey(e); return;
-    case keyup: cursorkey(e, 0, -1); return;
-    case keyleft: cursorkey(e, -1, 0); return;
-    case keyright: cursorkey(e, 1, 0); return;
-    case keydown: cursorkey(e, 0, 1); return;
-    default: return;  // an ignored key
+        return nextkey;
+    case keysuspend: suspendkey(e); return nextkey;
+    case keyup: return cursorkey(e, 0, -1);
+    case keyleft: return cursorkey(e, -1, 0);
+    case keyright: return cursorkey(e, 1, 0);
+    case keydown: return cursorkey(e, 0, 1);
+    default: return nextkey;  // an ignored key
     }
+}
+
+// Ready for the next key: the held piece's mark, the cursor's square in the
+// panel when it moved, and the terminal's cursor on the board cell.
+void awaitkey(Explorer& e)
+{
+    showheld(e);
+    if (e.board.cursorx != e.shownx || e.board.cursory != e.showny) {
+        cursorto(e.con, panelcolumn, squarerow);
+        setattr(e.con, valueattr);
+        writetext(e.con, "(" + squarename(e.board.cursorx, e.board.cursory) + ") ");
+        e.shownx = e.board.cursorx;
+        e.showny = e.board.cursory;
+    }
+    cursortocell(e.con, e.board.cursorx, e.board.cursory);
 }
 
 }  // namespace
@@ -317,36 +316,32 @@ void redrawall(Explorer& e)
     drawscreen(e);
 }
 
-void drop(Explorer& e, bool won)
+Outcome drop(Explorer& e, bool won)
 {
     dropboard(e.board);
     DropResult r = recordmove(e.store, e.walks, e.board, e.curpos,
                               {{e.pickx, e.picky}, {e.board.cursorx, e.board.cursory}}, won ? 1 : 0);
     switch (r.outcome) {
-    case DropOutcome::samepos: e.picked = 0; return;
+    case DropOutcome::samepos: e.picked = 0; return nextkey;
     case DropOutcome::known:
-    case DropOutcome::stored: jumpto(e, r.pos); return;
-    case DropOutcome::givenup: redrawall(e); return;
-    case DropOutcome::gameup: bailout(e.con, gameupmessage);
+    case DropOutcome::stored: jumpto(e, r.pos); return nextkey;
+    case DropOutcome::givenup: redrawall(e); return nextkey;
+    case DropOutcome::gameup: break;
     }
+    return stopwith(gameupmessage);
 }
 
-void commandloop(Explorer& e)
+void firstscreen(Explorer& e)
 {
     redrawall(e);
-    for (;;) {
-        showheld(e);
-        if (e.board.cursorx != e.shownx || e.board.cursory != e.showny) {
-            cursorto(e.con, panelcolumn, squarerow);
-            setattr(e.con, valueattr);
-            writetext(e.con, "(" + squarename(e.board.cursorx, e.board.cursory) + ") ");
-            e.shownx = e.board.cursorx;
-            e.showny = e.board.cursory;
-        }
-        cursortocell(e.con, e.board.cursorx, e.board.cursory);
-        if (e.keywait) e.keywait(e);
-        actonkey(e, getkey(e.con));
-    }
+    awaitkey(e);
+}
+
+Outcome handlekey(Explorer& e, int key)
+{
+    const Outcome o = actonkey(e, key);
+    if (o.next == Next::key) awaitkey(e);
+    return o;
 }
 
 }  // namespace tess

@@ -1,14 +1,16 @@
-// The explorer's command loop: one position of the graph on the screen at
-// a time, a piece picked up with Enter and pushed with the cursor keys, the
-// position reached recorded at the drop, and the keys that walk the graph.
+// The explorer's keys, one at a time: one position of the graph on the
+// screen at a time, a piece picked up with Enter and pushed with the cursor
+// keys, the position reached recorded at the drop, and the keys that walk
+// the graph. The front end owns the loop: it reads a key (getkey) and hands
+// it to handlekey, which answers what the front end does next.
 #ifndef EXPLORER_COMMANDLOOP_HPP
 #define EXPLORER_COMMANDLOOP_HPP
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "explorer/panel.hpp"
 #include "explorer/primitives.hpp"
@@ -23,12 +25,24 @@ namespace tess {
 // that a scripted run reaches the same positions everywhere.
 constexpr std::uint32_t randomseed = 34;
 
-struct Explorer;
+// What the front end does after the explorer's turn (the start, a key, the
+// save at the end).
+enum class Next : std::uint8_t {
+    key,   // reads the next key and hands it to handlekey
+    save,  // the user leaves (Escape in cursor mode): saveandend
+    stop,  // a fatal stop: bailout with the message, then the end with exit code 1
+    end,   // the run is over, with the exit code (the notes are on the terminal)
+};
 
-// Called each time the command loop waits for a key, with everything the
-// keys so far did drawn: a front end that shows more than the terminal's
-// screen (the web page's picture of the board) reads the explorer here.
-using KeyWait = std::function<void(const Explorer&)>;
+struct Outcome {
+    Next next = Next::key;
+    std::string_view message{};  // for stop
+    int code = 0;                // for end
+};
+
+constexpr Outcome nextkey{};
+constexpr Outcome stopwith(std::string_view message) { return {Next::stop, message, 1}; }
+constexpr Outcome endwith(int code) { return {Next::end, {}, code}; }
 
 struct Explorer {
     Console& con;
@@ -50,7 +64,6 @@ struct Explorer {
     // the mark on the screen is up to date.
     MarkGrid marked{};
     std::uint8_t markshown = 0;
-    KeyWait keywait{};
 };
 
 // Makes curpos the position on the screen: the store's fullness checked,
@@ -68,12 +81,16 @@ void redrawall(Explorer& e);
 // Puts the picked piece down: the board in canonical form is looked up and
 // recorded from curpos (pickx, picky to the cursor cell), won when the push
 // that put it down won, then shown with redrawall, unless it is curpos
-// itself, which leaves only piece mode.
-void drop(Explorer& e, bool won);
+// itself, which leaves only piece mode. A store with no free slot stops.
+[[nodiscard]] Outcome drop(Explorer& e, bool won);
 
-// Runs until Escape in cursor mode, then saves the graph and ends the
-// program through the terminal; every fatal stop goes through bailout.
-[[noreturn]] void commandloop(Explorer& e);
+// The first screen of a session: redrawall, then the cursor put on its
+// cell for the first key.
+void firstscreen(Explorer& e);
+
+// Does one key's work (a key code as getkey gives it) and, when the session
+// goes on, puts the cursor label and the cursor for the next key.
+[[nodiscard]] Outcome handlekey(Explorer& e, int key);
 
 }  // namespace tess
 

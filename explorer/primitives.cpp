@@ -7,7 +7,6 @@
 #include <array>
 #include <charconv>
 #include <cstddef>
-#include <cstdlib>
 
 namespace tess {
 namespace {
@@ -289,7 +288,7 @@ void revealscreen(Console& con)
     con.lastattr = unknownattr;
 }
 
-void bailout(Console& con, std::string_view message)
+void bailoutscreen(Console& con, std::string_view message)
 {
     // The message is read below whatever the window shows.
     revealscreen(con);
@@ -300,9 +299,27 @@ void bailout(Console& con, std::string_view message)
     // The wait for Enter happens with the terminal as it was found.
     con.term.cookedmode();
     con.term.flush();
+}
+
+void bailoutwait(Console& con)
+{
     nextinput(con);
-    con.term.quit(1);
-    std::abort();  // not reached: quit never comes back
+}
+
+void bailout(Console& con, std::string_view message)
+{
+    bailoutscreen(con, message);
+    bailoutwait(con);
+}
+
+bool keyready(const Console& con, std::string_view waiting)
+{
+    const bool held = con.heldbyte != nobyte;
+    if (!held && waiting.empty())
+        return false;
+    const int first = held ? con.heldbyte : static_cast<unsigned char>(waiting.front());
+    const std::size_t after = held ? waiting.size() : waiting.size() - 1;
+    return (first != prefixnul && first != prefixe0) || after > 0;
 }
 
 void writetext(Console& con, std::string_view text)

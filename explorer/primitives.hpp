@@ -97,9 +97,21 @@ void inputline(Console& con, std::span<char> buffer);
 // session writes.
 void revealscreen(Console& con);
 
-// The one fatal path: shows the message (on a hidden screen too), waits
-// for input, exit code 1.
-[[noreturn]] void bailout(Console& con, std::string_view message);
+// The one fatal path, taken by the front end when the explorer stops with a
+// message: shows it (on a hidden screen too) and waits for Enter with the
+// terminal as it was found; the front end then ends the run with exit code
+// 1. bailoutscreen and bailoutwait are its two halves, for a front end that
+// is handed its input rather than waiting for it.
+void bailout(Console& con, std::string_view message);
+void bailoutscreen(Console& con, std::string_view message);
+// Reads one byte, as the name line reads them.
+void bailoutwait(Console& con);
+
+// Whether getkey can read a whole key from the byte held back and the
+// waiting bytes without asking for more, on an input that counts as a
+// terminal's (an escape sequence is read as far as it came): false when
+// nothing waits, or a prefix byte (0 or 224) still waits for its code.
+bool keyready(const Console& con, std::string_view waiting);
 
 void writetext(Console& con, std::string_view text);
 

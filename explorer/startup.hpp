@@ -1,27 +1,54 @@
-// The entry of tessex: the title, the level name, the
-// level text, the answer file, and the hand-over to the command loop.
+// The start and the end of an explorer session: the title, the level name,
+// the level text and its lock, the answer file; and at the end the save,
+// with the graph kept in a rescue file when the save fails. Each answers
+// what the front end does next; none ends the run itself.
 #ifndef EXPLORER_STARTUP_HPP
 #define EXPLORER_STARTUP_HPP
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "explorer/commandloop.hpp"
+#include "explorer/primitives.hpp"
 #include "explorer/terminal.hpp"
+#include "files/levelfile.hpp"
 
 namespace tess {
 
 constexpr const char* titletext = "Tessik Vantorel v1.0";
 constexpr const char* namepromptext = "Enter name of file to analyze: ";
 
-// Runs a whole session on the terminal; ends the process through it. With a
-// name the prompt is left out, and a level that cannot be opened ends the run
-// at once with a line on standard error. A level found where it may not be
-// written is played as a copy in the user's levels, said on standard error;
-// one that cannot be copied is refused with the reason.
-// keywait, when given, is called each time the command loop waits for a key.
-[[noreturn]] void runexplorer(Terminal& term, const std::optional<std::string>& name = std::nullopt,
-                              KeyWait keywait = {});
+// Everything one session holds, on the front end's terminal: the console,
+// the tables (on the heap: the position store alone is 5 MB), and the level
+// file, kept open with the answer file locked until the session is gone.
+struct Session {
+    explicit Session(Terminal& term);
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    Console con;
+    std::unique_ptr<Board> board = std::make_unique<Board>();
+    std::unique_ptr<PosStore> store = std::make_unique<PosStore>();
+    std::unique_ptr<Walks> walks = std::make_unique<Walks>();
+    std::unique_ptr<WinDepths> windepths = std::make_unique<WinDepths>();
+    LevelFile file;
+    AnswerLock lock;
+    Explorer explorer;
+};
+
+// Starts the session up to its first screen (Next::key). With a name the
+// prompt is left out, and a level that cannot be opened ends the run at once
+// with a line on standard error (Next::end). A level found where it may not
+// be written is played as a copy in the user's levels, said on standard
+// error; one that cannot be copied is refused with the reason. Every other
+// failure stops with its message.
+[[nodiscard]] Outcome startexplorer(Session& s, const std::optional<std::string>& name = std::nullopt);
+
+// The end of a session that the user leaves: the answer file saved (the run
+// ends with 0), or, when that fails, the graph kept in a rescue file, said
+// on standard error, and the stop "Can't save".
+[[nodiscard]] Outcome saveandend(Explorer& e);
 
 }  // namespace tess
 

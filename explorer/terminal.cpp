@@ -71,11 +71,11 @@ void MemoryTerminal::noteatexit(std::string_view line)
     notelines += '\n';
 }
 
-void MemoryTerminal::quit(int code)
+int MemoryTerminal::finish(int code)
 {
     if (outterminal)
         write(leavescreen);
-    throw TerminalQuit{code};
+    return code;
 }
 
 }  // namespace tess

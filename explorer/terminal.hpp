@@ -1,9 +1,10 @@
 // The terminal under the explorer: a byte sink with an output buffer, a
 // byte source shared by the name line and the keys, raw mode for the keys,
-// and the one way to end the program. Each front end puts its own terminal
+// and the notes for standard error. Each front end puts its own terminal
 // under the explorer (tessex the POSIX one, on the file descriptors 0 and
-// 1); MemoryTerminal plays back given input and records the output, so that
-// whole runs can be checked in-process.
+// 1) and gives it back at the end of the run itself; MemoryTerminal plays
+// back given input and records the output, so that whole runs can be
+// checked in-process.
 #ifndef EXPLORER_TERMINAL_HPP
 #define EXPLORER_TERMINAL_HPP
 
@@ -61,19 +62,9 @@ public:
     // is not a terminal.
     virtual bool suspend() { return false; }
 
-    // A line for standard error, written at quit once the terminal has been
-    // given back.
+    // A line for standard error, written at the end of the run once the
+    // front end has given the terminal back.
     virtual void noteatexit(std::string_view line) = 0;
-
-    // Flushes, restores the terminal, writes the notes and ends the run with
-    // the exit code; with 1 instead of 0 where output that could not be
-    // delivered fails the run, which the notes then say.
-    [[noreturn]] virtual void quit(int code) = 0;
-};
-
-// How a MemoryTerminal run ends: quit throws this instead of exiting.
-struct TerminalQuit {
-    int code;
 };
 
 class MemoryTerminal final : public Terminal {
@@ -111,9 +102,9 @@ public:
     // counts the stop; false unless the input pretends to be a terminal.
     bool suspend() override;
     void noteatexit(std::string_view line) override;
-    // Writes leavescreen when the output pretends to be a terminal, then
-    // throws TerminalQuit{code}.
-    [[noreturn]] void quit(int code) override;
+    // The end of the run: writes leavescreen when the output pretends to be
+    // a terminal, and returns the exit code.
+    int finish(int code);
 
 private:
     struct WindowChange {

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "explorer/commandloop.hpp"
+#include "explorer/primitives.hpp"
 #include "explorer/startup.hpp"
 #include "files/commandline.hpp"
 #include "files/levelname.hpp"
@@ -42,6 +44,22 @@ constexpr const char* usagetext =
     "  Shift+F9     jump to the next won position\n"
     "  F10          follow the chain of positions with a single explored move\n";
 
+// The session on the terminal, one key at a time: each key read is handed
+// to the explorer, which answers what comes next. Returns the exit code.
+int explore(tess::PosixTerminal& term, const std::optional<std::string>& name)
+{
+    tess::Session s(term);
+    tess::Outcome o = tess::startexplorer(s, name);
+    for (;;) {
+        switch (o.next) {
+        case tess::Next::key: o = tess::handlekey(s.explorer, tess::getkey(s.con)); break;
+        case tess::Next::save: o = tess::saveandend(s.explorer); break;
+        case tess::Next::stop: tess::bailout(s.con, o.message); return term.finish(1);
+        case tess::Next::end: return term.finish(o.code);
+        }
+    }
+}
+
 enum : int { optlevels = tess::firstlongvalue, opthelp, optversion };
 
 const option longoptions[] = {
@@ -69,5 +87,5 @@ int main(int argc, char** argv)
     if (optind < argc) tess::usageerror("tessex", "only one level name");
     if (name && name->empty()) tess::usageerror("tessex", "the level name is empty");
     tess::PosixTerminal term;
-    tess::runexplorer(term, name);
+    return explore(term, name);
 }

@@ -409,7 +409,7 @@ void PosixTerminal::noteoutputfailure(int error)
         outputerror = error;
 }
 
-void PosixTerminal::quit(int code)
+int PosixTerminal::finish(int code)
 {
     if (outterminal)
         write(leavescreen);
@@ -433,7 +433,8 @@ void PosixTerminal::quit(int code)
             break;
         done += static_cast<std::size_t>(n);
     }
-    std::exit(code);
+    notes.clear();
+    return code;
 }
 
 }  // namespace tess

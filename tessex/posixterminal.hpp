@@ -17,7 +17,7 @@ namespace tess {
 // which reading reports the end of input; it catches SIGWINCH when output is
 // a terminal and SIGCONT when input is one, ignores SIGXFSZ and restores the
 // terminal at every way out. Output that could not be written, to anything
-// but a terminal, is said on standard error at quit and fails the run.
+// but a terminal, is said on standard error at finish and fails the run.
 class PosixTerminal final : public Terminal {
 public:
     PosixTerminal();
@@ -37,7 +37,11 @@ public:
     void cookedmode() override;
     bool suspend() override;
     void noteatexit(std::string_view line) override;
-    [[noreturn]] void quit(int code) override;
+    // The end of the run: flushes, gives the terminal back (leavescreen on a
+    // terminal, the input mode), writes the notes to standard error and
+    // returns the exit code to end with; 1 instead of 0 where output that
+    // could not be delivered fails the run, which the notes then say.
+    int finish(int code);
 
 private:
     enum class Fill { data, ended, timedout, window };

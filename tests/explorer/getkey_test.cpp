@@ -154,5 +154,50 @@ TEST(GetKey, ScriptedKeys)
     }
 }
 
+// A front end that is handed its input (the web page) reads a key only when
+// the bytes it holds make a whole one: the key then read is the same as
+// from a stream that goes on.
+TEST(KeyReady, OnlyAPrefixWithoutItsCodeWaitsForMore)
+{
+    struct ReadyCase {
+        const char* name;
+        std::string_view waiting;
+        bool ready;
+    };
+    const ReadyCase cases[] = {
+        {"nothing", "", false},
+        {"a letter", "a", true},
+        {"Enter", "\r", true},
+        {"prefix 224 alone", "\xe0", false},
+        {"prefix 0 alone", "\0"sv, false},
+        {"prefix 224 and its code", "\xe0H", true},
+        {"prefix 0 and its code", "\0H"sv, true},
+        {"a lone escape", "\x1b", true},
+        {"a sequence cut short", "\x1b[", true},
+        {"a whole sequence", "\x1b[A", true},
+    };
+    for (const ReadyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryTerminal t("");
+        Console con{t};
+        EXPECT_EQ(keyready(con, c.waiting), c.ready);
+    }
+}
+
+TEST(KeyReady, CountsTheByteHeldBackAfterALoneEscape)
+{
+    // ESC then 224 on a terminal's input: the 224 is held back for the next
+    // key, which needs one more byte, its code.
+    MemoryTerminal t("\x1b\xe0");
+    t.setinputterminal(true);
+    Console con{t};
+    EXPECT_EQ(getkey(con), 27);
+    ASSERT_EQ(con.heldbyte, 224);
+    EXPECT_FALSE(keyready(con, ""));
+    EXPECT_TRUE(keyready(con, "H"));
+    con.heldbyte = 'x';
+    EXPECT_TRUE(keyready(con, ""));
+}
+
 }  // namespace
 }  // namespace tess

@@ -182,39 +182,45 @@ TEST(InputLine, SharesTheStreamWithTheKeys)
     EXPECT_EQ(getkey(con), 27);
 }
 
-TEST(Bailout, ShowsTheMessageWaitsForOneByteAndEndsWithCodeOne)
+TEST(Bailout, ShowsTheMessageAndWaitsForOneByte)
 {
     MemoryTerminal t("xy");
     Console con{t};
-    try {
-        bailout(con, "Can't save");
-        FAIL() << "bailout returned";
-    } catch (const TerminalQuit& q) {
-        EXPECT_EQ(q.code, 1);
-    }
+    bailout(con, "Can't save");
     EXPECT_EQ(t.output(), "\x1b[0;37;1;40m\n\nCan't save\n\nbring forth ye debugger!!");
     EXPECT_EQ(t.readbyte(), 'y');  // exactly one byte was read
 }
 
-TEST(Bailout, AtEndOfInputEndsAtOnceWithoutRepeatingTheColour)
+TEST(Bailout, AtEndOfInputReturnsAtOnceWithoutRepeatingTheColour)
 {
     MemoryTerminal t("");
     Console con{t};
     setattr(con, 15);
-    try {
-        bailout(con, "the game is up!!");
-        FAIL() << "bailout returned";
-    } catch (const TerminalQuit& q) {
-        EXPECT_EQ(q.code, 1);
-    }
+    bailout(con, "the game is up!!");
     EXPECT_EQ(t.output(), "\x1b[0;37;1;40m\n\nthe game is up!!\n\nbring forth ye debugger!!");
+}
+
+TEST(Bailout, WaitsForTheByteHeldBackAfterALoneEscape)
+{
+    // A lone ESC read from a terminal's input leaves the byte after it for
+    // the next read; the wait takes that one.
+    MemoryTerminal t("\x1bxy");
+    t.setinputterminal(true);
+    Console con{t};
+    EXPECT_EQ(getkey(con), 27);
+    bailoutscreen(con, "Can't save");
+    EXPECT_TRUE(keyready(con, ""));
+    bailoutwait(con);
+    EXPECT_EQ(con.heldbyte, nobyte);
+    EXPECT_EQ(t.readbyte(), 'y');
 }
 
 TEST(Bailout, OnATerminalLeavesDefaultColoursBelowTheScreen)
 {
     MemoryTerminal t("\n", true);
     Console con{t};
-    EXPECT_THROW(bailout(con, "Damaged answer file"), TerminalQuit);
+    bailout(con, "Damaged answer file");
+    EXPECT_EQ(t.finish(1), 1);
     EXPECT_EQ(t.output(),
               "\x1b[0;37;1;40m\n\nDamaged answer file\n\nbring forth ye debugger!!"
               "\x1b[0m\x1b[25;1H\n");

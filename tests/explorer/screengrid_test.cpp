@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "explorer/screengrid.hpp"
-#include "explorer/startup.hpp"
 #include "explorer/terminal.hpp"
+#include "tests/support/playsession.hpp"
 #include "tests/support/runharness.hpp"
 
 namespace tess {
@@ -101,10 +101,7 @@ TEST(ScreenGridSession, ShowsTheExplorersFirstScreen)
     testing::TempDir dir;
     dir.write("lvl.TXT", testing::leveltext("#####|#A @#|#####"));
     MemoryTerminal t(testing::Escape);
-    try {
-        runexplorer(t, dir.at("lvl"));
-    } catch (const TerminalQuit&) {
-    }
+    testing::playsession(t, dir.at("lvl"));
     ScreenGrid s;
     s.feed(t.output());
     EXPECT_EQ(rowtext(s, 0).substr(0, 7), "  ABCDE");
@@ -137,11 +134,9 @@ TEST(ExplorerKeyWait, SeesEachStateBeforeTheNextKey)
                 return x;
         return -1;
     };
-    try {
-        runexplorer(t, dir.at("lvl"), [&](const Explorer& e) { seen.push_back({e.curpos, e.picked != 0, piecex(e.board)}); });
-    } catch (const TerminalQuit& q) {
-        EXPECT_EQ(q.code, 0);
-    }
+    EXPECT_EQ(testing::playsession(t, dir.at("lvl"),
+                                   [&](const Explorer& e) { seen.push_back({e.curpos, e.picked != 0, piecex(e.board)}); }),
+              0);
     // Start, Down, Right, Enter (picked), Right (pushed, still held), Enter
     // (dropped: position 1), then Escape saves without another wait.
     const std::vector<std::tuple<std::int32_t, bool, int>> wanted{

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "explorer/startup.hpp"
 #include "explorer/terminal.hpp"
+#include "tests/support/playsession.hpp"
 #include "tests/support/runharness.hpp"
 
 namespace tess {
@@ -38,11 +38,7 @@ Played play(const std::string& keys, bool terminal, const std::function<void(Mem
     t.setwindow(80, 25);
     if (setup) setup(t);
     Played p;
-    try {
-        runexplorer(t, dir.at("lvl"));
-    } catch (const TerminalQuit& q) {
-        p.code = q.code;
-    }
+    p.code = testing::playsession(t, dir.at("lvl"));
     p.output = t.output();
     p.suspensions = t.suspensions();
     return p;

@@ -1,8 +1,8 @@
 // A small program over the real terminal, started by the terminal tests.
 // With the argument "line" it first reads a name line and prints
 // "name=NAME;". It prints "ready", then every key code as "[n]"; q ends it
-// with quit(0), b through bailout, and five escape keys in a row (what the
-// end of input gives) with quit(0).
+// with finish(0), b through bailout and finish(1), and five escape keys in
+// a row (what the end of input gives) with finish(0).
 #include <array>
 #include <string>
 #include <string_view>
@@ -27,11 +27,13 @@ int main(int argc, char** argv)
         int key = tess::getkey(con);
         tess::writetext(con, "[" + std::to_string(key) + "]");
         if (key == 'q')
-            term.quit(0);
-        if (key == 'b')
+            return term.finish(0);
+        if (key == 'b') {
             tess::bailout(con, "stopped by key");
+            return term.finish(1);
+        }
         escapes = key == tess::keyescape ? escapes + 1 : 0;
         if (escapes == 5)
-            term.quit(0);
+            return term.finish(0);
     }
 }

@@ -2,8 +2,11 @@
 // that it put on the file system, hands it keys, and reads back the screen,
 // the position shown and the viewer's picture of the board; it walks the
 // shortest known solution in pictures; and it checks an answer file as the
-// explorer checks it before it stores one. Each explorer session runs in an
-// instance of its own, as each tessex run is a process of its own.
+// explorer checks it before it stores one. The page owns the loop: each key
+// handed in goes to handlekey as soon as it is whole, and each entry point
+// returns once the explorer waits for the page again. One instance of the
+// module serves every session; each open starts from fresh tables, as each
+// tessex run does.
 #include <emscripten.h>
 
 #include <cstdint>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "explorer/commandloop.hpp"
+#include "explorer/primitives.hpp"
 #include "explorer/screengrid.hpp"
 #include "explorer/startup.hpp"
 #include "files/answerfile.hpp"
@@ -58,8 +62,19 @@ struct Shown {
     std::int32_t boardchanges = 0;
 };
 
+// What the session waits for: a key, the byte that ends a fatal stop (as
+// tessex waits for Enter), or nothing more.
+enum class Waiting : std::uint8_t { key, enter, ended };
+
+// What the entry points return while the session goes on; once it has
+// ended, they return its exit code.
+constexpr int going = -1;
+
 struct Page {
     tessweb::WebTerminal term;
+    tess::Session session{term};
+    Waiting waiting = Waiting::key;
+    int code = 0;
     Shown shown;
     viewer::Graphics g;
     viewer::Level lv;
@@ -67,15 +82,21 @@ struct Page {
     tess::Board walkboard;
 };
 
-Page& page()
+std::unique_ptr<Page>& current()
 {
-    static auto p = std::make_unique<Page>();
-    return *p;
+    static std::unique_ptr<Page> p;
+    return p;
 }
 
-void noteshown(const tess::Explorer& e)
+Page& page()
 {
-    Shown& s = page().shown;
+    if (!current()) current() = std::make_unique<Page>();
+    return *current();
+}
+
+void noteshown(Page& p, const tess::Explorer& e)
+{
+    Shown& s = p.shown;
     if (s.boardchanges == 0 || s.board.board != e.board.board || s.board.boardwidth != e.board.boardwidth) ++s.boardchanges;
     s.board = e.board;
     s.position = e.curpos;
@@ -98,22 +119,78 @@ bool fitsviewer(const tess::Board& b)
     return b.boardwidth <= viewer::largestlevel && b.boardheight <= viewer::largestlevel;
 }
 
+// Follows the explorer's answers until it waits for the page again.
+int settle(Page& p, tess::Outcome o)
+{
+    for (;;) {
+        switch (o.next) {
+        case tess::Next::key:
+            noteshown(p, p.session.explorer);
+            p.waiting = Waiting::key;
+            return going;
+        case tess::Next::save: o = tess::saveandend(p.session.explorer); break;
+        case tess::Next::stop:
+            tess::bailoutscreen(p.session.con, o.message);
+            p.waiting = Waiting::enter;
+            return going;
+        case tess::Next::end:
+            p.waiting = Waiting::ended;
+            p.code = o.code;
+            return p.code;
+        }
+    }
+}
+
+// The keys given so far, each acted on as soon as it is whole.
+int takekeys(Page& p)
+{
+    tess::Console& con = p.session.con;
+    for (;;) {
+        switch (p.waiting) {
+        case Waiting::key:
+            if (!tess::keyready(con, p.term.waiting())) return going;
+            if (const int r = settle(p, tess::handlekey(p.session.explorer, tess::getkey(con))); r != going) return r;
+            break;
+        case Waiting::enter:
+            if (con.heldbyte == tess::nobyte && p.term.waiting().empty()) return going;
+            tess::bailoutwait(con);
+            p.waiting = Waiting::ended;
+            p.code = 1;
+            return p.code;
+        case Waiting::ended: return p.code;
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" {
 
-// Runs the explorer on the level at path (NAME, NAME.TXT beside NAME.AWR) as
-// `tessex path` runs it. Returns only through the page's end of the session.
-EMSCRIPTEN_KEEPALIVE void tessik_start(const char* path)
+// Starts the explorer on the level at path (NAME, NAME.TXT beside NAME.AWR)
+// as `tessex path` starts, in a fresh session: -1 when it waits for keys,
+// else the exit code of a session that ended at once.
+EMSCRIPTEN_KEEPALIVE int tessik_start(const char* path)
 {
-    tess::runexplorer(page().term, std::string(path), noteshown);
+    // The session before is gone first: its files closed, its memory free.
+    current().reset();
+    Page& p = page();
+    return settle(p, tess::startexplorer(p.session, std::string(path)));
 }
 
-// Keys for the explorer, as a pipe gives them to tessex.
-EMSCRIPTEN_KEEPALIVE void tessik_keys(const unsigned char* bytes, int count)
+// Keys for the explorer, as a pipe gives them to tessex: -1 while the
+// session goes on, else its exit code. A prefix byte at the end waits for
+// its code in the next call; keys after the end of the session are dropped.
+EMSCRIPTEN_KEEPALIVE int tessik_keys(const unsigned char* bytes, int count)
 {
-    page().term.givekeys({reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(count)});
+    Page& p = page();
+    if (p.waiting == Waiting::ended) return p.code;
+    p.term.givekeys({reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(count)});
+    return takekeys(p);
 }
+
+// The lines for standard error of the session (tessex's notes at its end).
+EMSCRIPTEN_KEEPALIVE const char* tessik_notes() { return page().term.notes().c_str(); }
+EMSCRIPTEN_KEEPALIVE int tessik_bells() { return page().term.bells(); }
 
 EMSCRIPTEN_KEEPALIVE const unsigned char* tessik_screenchars() { return page().term.screen().characters().data(); }
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* tessik_screenattrs() { return page().term.screen().attributes().data(); }

@@ -1,13 +1,13 @@
 // The terminal under the explorer in a web page. The page hands key bytes
 // in; the explorer's output is read back into the cells of the 80 x 25
-// screen, which the page draws. A read with no key waiting hands control
-// back to the page (through Asyncify) until keys come. Like a pipe, the
-// input takes whole escape sequences at once: a lone ESC at the end of what
-// the page handed in is the Escape key.
+// screen, which the page draws. Nothing here waits: the page's entry points
+// hand the explorer a key only when the bytes given make a whole one
+// (keyready). Like a pipe, the input takes whole escape sequences at once:
+// a lone ESC at the end of what the page handed in is the Escape key.
 #ifndef WEB_PAGE_WEBTERMINAL_HPP
 #define WEB_PAGE_WEBTERMINAL_HPP
 
-#include <deque>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -20,15 +20,19 @@ class WebTerminal final : public tess::Terminal {
 public:
     // Keys for the explorer, in the order it reads them.
     void givekeys(std::string_view bytes);
+    // The bytes given and not read yet.
+    std::string_view waiting() const { return std::string_view(keys).substr(next); }
 
     const tess::ScreenGrid& screen() const { return grid; }
     // How many bells have rung since the start.
     int bells() const { return rung; }
+    // The lines for standard error, each ended by a line feed.
+    const std::string& notes() const { return notelines; }
 
     void write(std::string_view bytes) override;
-    // Tells the page that the screen changed.
-    void flush() override;
-    // Waits for the page's keys when none is left.
+    void flush() override {}
+    // The next byte given; endofinput when none is left, which the page's
+    // entry points never let happen.
     int readbyte() override;
     // Gives no byte when none is left: what the page hands in comes whole.
     int readbytewithin(int milliseconds) override;
@@ -38,16 +42,13 @@ public:
     void rawmode() override {}
     void cookedmode() override {}
     void noteatexit(std::string_view line) override;
-    // Tells the page how the session ended, and hands control back to it
-    // for good.
-    [[noreturn]] void quit(int code) override;
 
 private:
     tess::ScreenGrid grid;
-    std::deque<unsigned char> keys;
-    std::string notes;
+    std::string keys;
+    std::size_t next = 0;
+    std::string notelines;
     int rung = 0;
-    bool changed = false;
 };
 
 }  // namespace tessweb

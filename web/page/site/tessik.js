@@ -1,15 +1,18 @@
-// The web edition's core, behind window.tessik: explorer sessions, each in
-// an instance of its own of the compiled explorer (as each tessex run is a
-// process), the screen and the picture read back from it, answer files in
-// the browser's storage, the lock of a level between tabs, and the solver.
+// The web edition's core, behind window.tessik: explorer sessions, one at a
+// time, in the one instance of the compiled explorer that the page loads
+// (each open starts the explorer afresh, as each tessex run starts), the
+// screen and the picture read back from it, answer files in the browser's
+// storage, the lock of a level between tabs, and the solver. Keys go in
+// one call at a time; each call returns once the explorer has acted on them.
 //
 // Each level's files are kept in the browser's IndexedDB (database
 // "tessik", one record a file: NAME.TXT, the level text it was last opened
-// with, and NAME.AWR, the answer file). A session puts them into its own
-// instance's file system, /tessik/NAME, where the explorer reads and saves
-// them through files/ as tessex does beside a level, and the answer file
-// it saved goes back to IndexedDB when the session ends. A level's records
-// are only written while this tab holds the level's Web Lock.
+// with, and NAME.AWR, the answer file). A session puts them into the
+// instance's file system, /tessik/NAME, emptied of what earlier sessions
+// left there, where the explorer reads and saves them through files/ as
+// tessex does beside a level, and the answer file it saved goes back to
+// IndexedDB when the session ends. A level's records are only written while
+// this tab holds the level's Web Lock.
 import createTessikCore from "./tessikcore.js";
 import { cp437char } from "./cp437.js";
 
@@ -20,34 +23,37 @@ export const pictureheight = 480;
 
 export const busymessage = "Level is open in another tab.";
 
-let compiled = null;
+// What the explorer's entry points return while its session goes on; once
+// the session has ended, they return its exit code.
+const going = -1;
 
-function compiledcore() {
-    if (!compiled) {
-        compiled = fetch(new URL("tessikcore.wasm", import.meta.url))
+let loaded = null;
+
+// The one instance of the compiled explorer, loaded once for the page.
+function core() {
+    if (!loaded) {
+        loaded = fetch(new URL("tessikcore.wasm", import.meta.url))
             .then((r) => {
                 if (!r.ok) throw new Error(`cannot load tessikcore.wasm: ${r.status}`);
                 return r.arrayBuffer();
             })
-            .then((bytes) => WebAssembly.compile(bytes));
+            .then((bytes) => WebAssembly.compile(bytes))
+            .then((module) =>
+                createTessikCore({
+                    instantiateWasm(imports, receive) {
+                        WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module));
+                        return {};
+                    },
+                    print: (line) => console.log(line),
+                    printErr: (line) => console.warn(line),
+                }),
+            );
+        // A load that failed is tried again at the next open.
+        loaded.catch(() => {
+            loaded = null;
+        });
     }
-    return compiled;
-}
-
-// A fresh instance of the compiled explorer, with the page's hooks.
-async function newcore(hooks = {}) {
-    const module = await compiledcore();
-    return createTessikCore({
-        instantiateWasm(imports, receive) {
-            WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module));
-            return {};
-        },
-        print: (line) => console.log(line),
-        printErr: (line) => console.warn(line),
-        tessikWait: () => (hooks.wait ? hooks.wait() : new Promise(() => {})),
-        tessikDrawn: (bells) => hooks.drawn && hooks.drawn(bells),
-        tessikEnd: (code, notes) => (hooks.end ? hooks.end(code, notes) : Promise.resolve()),
-    });
+    return loaded;
 }
 
 // A level's name as it is kept: letters, digits, "_", "-" and "." (not
@@ -148,6 +154,29 @@ function exists(core, path) {
     }
 }
 
+// Empties a folder of the instance's file system, folders in it too.
+function empty(core, dir) {
+    if (!exists(core, dir)) return;
+    for (const name of core.FS.readdir(dir)) {
+        if (name === "." || name === "..") continue;
+        const path = `${dir}/${name}`;
+        if (core.FS.isDir(core.FS.stat(path).mode)) {
+            empty(core, path);
+            core.FS.rmdir(path);
+        } else {
+            core.FS.unlink(path);
+        }
+    }
+}
+
+// What a session may have left in the file system for the next: the
+// levels' folders, and the temporary folder where a rescue file may lie. A
+// session starts on the files it is given alone, as a fresh process would.
+function forgetsessions(core) {
+    empty(core, "/tessik");
+    empty(core, "/tmp");
+}
+
 // The Web Lock of a level, taken without waiting: a function that gives it
 // back (resolving once it is free again), or null when another tab holds
 // it. Where the browser has no Web Locks (a page that is not served
@@ -174,15 +203,12 @@ function claim(name) {
     });
 }
 
-// The instance that checks answer files outside a session, one at a time.
-let toolcore = null;
+// Answer files are checked outside a session one at a time, in the same
+// instance, beside the session's own files.
 let tooltail = Promise.resolve();
 
 function tooltask(work) {
-    const run = tooltail.then(async () => {
-        if (!toolcore) toolcore = await newcore();
-        return work(toolcore);
-    });
+    const run = tooltail.then(async () => work(await core()));
     tooltail = run.catch(() => {});
     return run;
 }
@@ -235,64 +261,62 @@ class Session {
         this.release = release;
         this.core = null;
         this.ended = false;
+        this.ending = null;
         this.code = null;
         this.notes = "";
-        this.wake = null;
-        this.idlewaiters = [];
         this.listeners = [];
         this.bells = 0;
         this.endwaiters = [];
     }
 
     async start() {
-        const hooks = {
-            wait: () => {
-                this.settled();
-                return new Promise((resolve) => {
-                    this.wake = resolve;
-                });
-            },
-            drawn: (bells) => {
-                this.bells = bells;
-            },
-            end: async (code, notes) => {
-                this.code = code;
-                this.notes = notes;
-                // Only a session that saved has a new answer file to keep.
-                const saved = code === 0 ? readfile(this.core, `${folder(this.name)}/${this.name}.AWR`) : null;
-                if (saved && leaving) keepuntilnextvisit(`${this.name}.AWR`, saved);
-                try {
-                    if (saved) await putfile(`${this.name}.AWR`, saved);
-                } catch (e) {
-                    this.code = 1;
-                    this.notes += `${e.message}\n`;
-                }
-                this.ended = true;
-                await this.release();
-                this.settled();
-                for (const w of this.endwaiters.splice(0)) w();
-            },
-        };
         const answers = await getfile(`${this.name}.AWR`);
         await putfile(`${this.name}.TXT`, this.text);
-        this.core = await newcore(hooks);
+        const c = await core();
+        forgetsessions(c);
         const dir = folder(this.name);
-        this.core.FS.mkdirTree(dir);
-        this.core.FS.writeFile(`${dir}/${this.name}.TXT`, this.text);
-        if (answers) this.core.FS.writeFile(`${dir}/${this.name}.AWR`, answers);
-        const started = this.whensettled();
-        this.core.ccall("tessik_start", null, ["string"], [`${dir}/${this.name}`], { async: true });
-        await started;
+        c.FS.mkdirTree(dir);
+        c.FS.writeFile(`${dir}/${this.name}.TXT`, this.text);
+        if (answers) c.FS.writeFile(`${dir}/${this.name}.AWR`, answers);
+        this.core = c;
+        await this.after(c.ccall("tessik_start", "number", ["string"], [`${dir}/${this.name}`]));
     }
 
-    // The explorer waits for keys, or the session ended.
+    // The explorer has acted on what it was given: it waits for keys, or
+    // its session ended.
+    after(state) {
+        this.bells = this.core._tessik_bells();
+        if (state === going) {
+            this.settled();
+            return Promise.resolve();
+        }
+        this.ending = this.finish(state, this.core.UTF8ToString(this.core._tessik_notes()));
+        return this.ending;
+    }
+
+    // The end of the session: the answer file it saved goes to the storage.
+    // Until the first await this runs at once, so that a page being left
+    // keeps what was saved.
+    async finish(code, notes) {
+        this.code = code;
+        this.notes = notes;
+        // Only a session that saved has a new answer file to keep.
+        const saved = code === 0 ? readfile(this.core, `${folder(this.name)}/${this.name}.AWR`) : null;
+        if (saved && leaving) keepuntilnextvisit(`${this.name}.AWR`, saved);
+        try {
+            if (saved) await putfile(`${this.name}.AWR`, saved);
+        } catch (e) {
+            this.code = 1;
+            this.notes += `${e.message}\n`;
+        }
+        this.ended = true;
+        await this.release();
+        this.settled();
+        for (const w of this.endwaiters.splice(0)) w();
+    }
+
     settled() {
-        for (const w of this.idlewaiters.splice(0)) w();
         for (const l of this.listeners) l(this);
-    }
-
-    whensettled() {
-        return new Promise((resolve) => this.idlewaiters.push(resolve));
     }
 
     whenended() {
@@ -307,18 +331,17 @@ class Session {
             if (!Number.isInteger(n) || n < 0 || n > 255) throw new RangeError(`not a key byte: ${b}`);
             return n;
         });
-        const settled = this.whensettled();
-        if (data.length > 0) {
-            const p = this.core._malloc(data.length);
-            this.core.HEAPU8.set(data, p);
-            this.core._tessik_keys(p, data.length);
-            this.core._free(p);
+        // Keys while the end is being stored are too late: they resolve with it.
+        if (this.ending) return this.ending;
+        if (data.length === 0) {
+            this.settled();
+            return Promise.resolve();
         }
-        const wake = this.wake;
-        this.wake = null;
-        if (wake) wake();
-        else if (data.length === 0) this.settled();
-        return settled;
+        const p = this.core._malloc(data.length);
+        this.core.HEAPU8.set(data, p);
+        const state = this.core._tessik_keys(p, data.length);
+        this.core._free(p);
+        return this.after(state);
     }
 
     // Escape ends the session, saving the graph; a piece held is put back
