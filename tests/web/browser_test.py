@@ -394,6 +394,42 @@ class Sessions(WebCase):
         _, first, _ = self.native.tessex("03makeway", keys(Down, Right, Right, Right, Enter, Left, Enter, Escape))
         self.play("03makeway", [keys(Home, letter("A")), keys(Backspace, Down, Down)], answers=first)
 
+    def test_one_module_serves_every_session(self):
+        # One load of the page and levels opened one after another, the first
+        # again at the end: each session starts afresh from its own stored
+        # file, in the one instance of the compiled explorer that the page
+        # loaded, built without Asyncify. Keys handed in a byte at a time (an
+        # extended key's code in the call after its prefix) are read as
+        # tessex reads them from a pipe.
+        b, n = self.browser, self.native
+        with open(os.path.join(SITE, "tessikcore.js"), encoding="latin-1") as f:
+            self.assertFalse("asyncify" in f.read().lower(), "tessikcore.js is built with Asyncify")
+        b.end()
+        b.load()
+        b.call("window.instances = 0; const instantiate = WebAssembly.instantiate;"
+               "WebAssembly.instantiate = function (...a) { ++window.instances; return instantiate.apply(this, a); };")
+        _, makeway, _ = n.tessex("03makeway", keys(Down, Right, Right, Right, Enter, Left, Enter, Escape))
+        opens = [("01first", None, keys(Down, Right, Enter, Right, Right, Enter)),
+                 ("03makeway", makeway, keys(Home, letter("A"), Backspace, Down)),
+                 ("05gates", None, keys(Down, Right, Enter, Right, Right, Down, Enter, F(6))),
+                 ("01first", "saved", keys(letter("A"), Backspace, Down, Down))]
+        saved = {}
+        for i, (level, answers, moves) in enumerate(opens):
+            with self.subTest(session=i + 1, level=level):
+                start = saved[level] if answers == "saved" else answers
+                self.startlevel(level, start)
+                self.assertEqual(b.position(), 0, "a fresh session starts on position 0")
+                for byte in moves:
+                    b.keys([byte])
+                screen, native, code = n.tessex(level, moves, start)
+                self.assertEqual(code, 0)
+                self.assertSameScreen(b.screen(), screen, f"session {i + 1} on {level}")
+                b.keys(Escape)
+                b.end()
+                self.assertEqual(b.answers(level), native, f"session {i + 1} on {level}: the answer file")
+                saved[level] = native
+        self.assertEqual(b.call("return window.instances;"), 1, "one instance serves every session")
+
     def test_a_level_text_of_the_users_own(self):
         # A level with LF line ends, as an editor saves it, and a byte above 127 as a piece,
         # handed over as a string of those bytes.
