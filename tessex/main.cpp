@@ -7,7 +7,7 @@
 #include <string>
 
 #include "explorer/startup.hpp"
-#include "files/commandline.hpp"
+#include "commandline/commandline.hpp"
 #include "files/levelname.hpp"
 #include "tessex/posixterminal.hpp"
 
