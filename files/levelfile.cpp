@@ -5,15 +5,14 @@
 #include "files/levelfile.hpp"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <climits>
 
+#include "files/posixio.hpp"
 #include "rules/level.hpp"
 
 namespace tess {
@@ -25,12 +24,9 @@ namespace {
 std::optional<std::size_t> readupto(int fd, std::span<unsigned char> out)
 {
     std::size_t got = 0;
-    while (got < out.size()) {
-        ssize_t r = ::read(fd, out.data() + got, out.size() - got);
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0 && got == 0) return std::nullopt;
-        if (r <= 0) break;
-        got += static_cast<std::size_t>(r);
+    if (int e = readfull(fd, out, got); e != 0 && got == 0) {
+        errno = e;
+        return std::nullopt;
     }
     return got;
 }
@@ -48,10 +44,10 @@ bool crfollows(int fd)
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
     std::array<unsigned char, 8192> chunk;
     for (;;) {
-        ssize_t r = ::read(fd, chunk.data(), chunk.size());
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        if (holdscr({chunk.data(), static_cast<std::size_t>(r)})) return true;
+        std::size_t got = 0;
+        int e = readfull(fd, chunk, got);
+        if (holdscr({chunk.data(), got})) return true;
+        if (e != 0 || got < chunk.size()) return false;
     }
 }
 
@@ -122,11 +118,9 @@ bool LevelFile::read(Board& b)
 
 LevelLock LevelFile::lock()
 {
-    for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return LevelLock::locked;
-        if (errno == EINTR) continue;
-        return errno == EWOULDBLOCK ? LevelLock::busy : LevelLock::nolocks;
-    }
+    int e = lockexclusive(fd);
+    if (e == 0) return LevelLock::locked;
+    return e == EWOULDBLOCK ? LevelLock::busy : LevelLock::nolocks;
 }
 
 namespace {
@@ -145,24 +139,6 @@ void levelnamesof(const std::string& answerpath, std::vector<std::string>& paths
         for (unsigned k = 0; k < 3; ++k) name += ((mix >> k) & 1) != 0 ? lower[k + 1] : upper[k + 1];
         paths.push_back(name);
     }
-}
-
-// The names a symbolic link leads through, one hop at a time, to where it
-// ends, whether or not a file is there yet; a relative link counts from the
-// link's own directory.
-std::vector<std::string> linkhops(std::string path)
-{
-    std::vector<std::string> hops;
-    for (int links = 0; links < 40; ++links) {
-        std::array<char, PATH_MAX> buffer;
-        ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
-        if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size()) break;
-        std::string target(buffer.data(), static_cast<std::size_t>(n));
-        std::size_t slash = path.rfind('/');
-        path = target[0] == '/' || slash == std::string::npos ? target : path.substr(0, slash + 1) + target;
-        hops.push_back(path);
-    }
-    return hops;
 }
 
 // The paths whose files the lock of answerpath covers: the level path, the
@@ -240,16 +216,10 @@ LevelLock AnswerLock::take(const std::string& levelpath, const std::string& answ
     for (const LockFile& f : files) {
         fds.push_back(f.fd);
         if (busy) continue;
-        for (;;) {
-            if (::flock(f.fd, LOCK_EX | LOCK_NB) == 0) {
-                anylocked = true;
-                break;
-            }
-            if (errno == EINTR) continue;
-            // A file system without locks: that file is used without one.
-            if (errno == EWOULDBLOCK) busy = true;
-            break;
-        }
+        int e = lockexclusive(f.fd);
+        anylocked = anylocked || e == 0;
+        // A file system without locks: that file is used without one.
+        busy = e == EWOULDBLOCK;
     }
     if (busy) {
         release();

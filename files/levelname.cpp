@@ -15,6 +15,9 @@
 #include <cstring>
 #include <set>
 
+#include "files/posixio.hpp"
+#include "files/tempfile.hpp"
+
 namespace tess {
 
 namespace {
@@ -124,46 +127,21 @@ void removedirectories(const std::vector<std::string>& made)
 
 std::string reason(int e) { return std::strerror(e); }
 
-bool writeall(int fd, const std::string& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t r = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        done += static_cast<std::size_t>(r);
-    }
-    return true;
-}
-
 // The whole of a regular file, or false with errno.
 bool readall(const std::string& path, std::string& bytes)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.open()) return false;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         int e = errno;
         if (e == 0 || !S_ISREG(st.st_mode)) e = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        ::close(fd);
         errno = e;
         return false;
     }
-    std::array<char, 8192> chunk;
-    for (;;) {
-        ssize_t r = ::read(fd, chunk.data(), chunk.size());
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) {
-            int e = errno;
-            ::close(fd);
-            errno = e;
-            return false;
-        }
-        if (r == 0) break;
-        bytes.append(chunk.data(), static_cast<std::size_t>(r));
-    }
-    ::close(fd);
-    return true;
+    int e = readrest(fd.get(), bytes);
+    errno = e;
+    return e == 0;
 }
 
 // Whether path is a regular file that holds exactly these bytes.
@@ -174,30 +152,16 @@ bool holds(const std::string& path, const std::string& bytes)
 }
 
 // Puts bytes in a new file at path (mode 0666 less the umask), never over
-// one that is there: written under a temporary name and linked in, so that
-// it is never seen half written. 0, EEXIST when the name was taken (by
-// another run meanwhile), or the errno of the step that failed.
+// one that is there: written whole before it has the name, so that it is
+// never seen half written, and a file made meanwhile by another run is
+// kept. 0, or the errno of the step that failed (EEXIST: the name is taken).
 int writenew(const std::string& path, const std::string& bytes)
 {
-    std::string temp = path + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return errno;
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && writeall(fd, bytes) && ::fsync(fd) == 0;
-    int e = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        e = errno;
-        ok = false;
-    }
-    if (ok && ::link(temp.c_str(), path.c_str()) != 0) {
-        // A file system without hard links takes the rename instead.
-        if (errno == EEXIST)
-            e = EEXIST;
-        else if (::rename(temp.c_str(), path.c_str()) != 0)
-            e = errno;
-    }
-    ::unlink(temp.c_str());
+    TempFile temp;
+    int e = temp.open(path, newfilemode(), TempFile::Placing::link);
+    if (e == 0) e = temp.write(bytesof(bytes));
+    if (e == 0) e = temp.flush();
+    if (e == 0) e = temp.linkas(path);
     return e;
 }
 

@@ -6,39 +6,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
-#include <climits>
+
+#include "files/posixio.hpp"
+#include "files/tempfile.hpp"
 
 namespace tess {
 
 namespace {
 
-// The path with symbolic links followed one at a time, also to a file that
-// is not there yet; a relative link counts from the link's directory.
-std::string followlinks(std::string path)
+// The path with symbolic links followed, also to a file that is not there
+// yet.
+std::string followlinks(const std::string& path)
 {
-    for (int links = 0; links < 40; ++links) {
-        std::array<char, PATH_MAX> buffer;
-        ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
-        if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size()) return path;
-        std::string target(buffer.data(), static_cast<std::size_t>(n));
-        std::size_t slash = path.rfind('/');
-        path = target[0] == '/' || slash == std::string::npos ? target : path.substr(0, slash + 1) + target;
-    }
-    return path;
-}
-
-int writeall(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        ssize_t r = ::write(fd, bytes.data(), bytes.size());
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) return errno;
-        if (r == 0) return EIO;
-        bytes.remove_prefix(static_cast<std::size_t>(r));
-    }
-    return 0;
+    std::vector<std::string> hops = linkhops(path);
+    return hops.empty() ? path : hops.back();
 }
 
 // Devices and pipes have no contents to keep: they are written in place.
@@ -48,16 +30,9 @@ int writestraight(const std::string& path, std::string_view bytes)
     int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return errno;
     int flags = ::fcntl(fd, F_GETFL);
-    int e = flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ? errno : writeall(fd, bytes);
+    int e = flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ? errno : writefull(fd, bytesof(bytes));
     if (::close(fd) != 0 && e == 0) e = errno;
     return e;
-}
-
-mode_t newfilemode()
-{
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
 }
 
 }  // namespace
@@ -77,14 +52,11 @@ int writeoutput(const std::string& path, std::string_view bytes)
     } else {
         return errno;
     }
-    std::string temp = target + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return errno;
-    int e = ::fchmod(fd, mode) != 0 ? errno : writeall(fd, bytes);
-    if (e == 0 && ::fsync(fd) != 0) e = errno;
-    if (::close(fd) != 0 && e == 0) e = errno;
-    if (e == 0 && ::rename(temp.c_str(), target.c_str()) != 0) e = errno;
-    if (e != 0) ::unlink(temp.c_str());
+    TempFile temp;
+    int e = temp.open(target, mode, TempFile::Placing::replace);
+    if (e == 0) e = temp.write(bytesof(bytes));
+    if (e == 0) e = temp.flush();
+    if (e == 0) e = temp.replace(target);
     return e;
 }
 

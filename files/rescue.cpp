@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "files/attributes.hpp"
+#include "files/posixio.hpp"
 #include "files/tempfile.hpp"
 #include "graph/answers.hpp"
 
@@ -60,13 +61,6 @@ std::string tmpdirectory()
     std::string dir = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
     if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     return dir;
-}
-
-mode_t newfilemode()
-{
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
 }
 
 // The image, whole, under the first free rescue name of `answerpath`; 0 and
@@ -141,19 +135,13 @@ bool sameimage(const PosStore& a, const PosStore& b)
 // Copies the file at `from` whole into a new file `to`; 0 or the errno.
 int copyinto(const std::string& from, const std::string& to)
 {
-    int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (in < 0) return errno;
+    Descriptor in(::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!in.open()) return errno;
+    std::string bytes;
     TempFile temp;
-    int e = temp.open(to, newfilemode(), TempFile::Placing::link);
-    std::array<std::uint8_t, 65536> chunk;
-    while (e == 0) {
-        ssize_t r = ::read(in, chunk.data(), chunk.size());
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) e = errno;
-        if (r <= 0) break;
-        e = temp.write({chunk.data(), static_cast<std::size_t>(r)});
-    }
-    ::close(in);
+    int e = readrest(in.get(), bytes);
+    if (e == 0) e = temp.open(to, newfilemode(), TempFile::Placing::link);
+    if (e == 0) e = temp.write(bytesof(bytes));
     if (e == 0) e = temp.flush();
     if (e == 0) e = temp.linkas(to);
     return e;

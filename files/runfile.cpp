@@ -11,17 +11,19 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <vector>
+
+#include "files/posixio.hpp"
 
 namespace tess {
 
@@ -104,17 +106,6 @@ void removerundir(ListedDir& d, int fd)
 }
 
 // A descriptor that closes itself.
-struct Descriptor {
-    int fd;
-    explicit Descriptor(int f) : fd(f) {}
-    ~Descriptor()
-    {
-        if (fd >= 0) ::close(fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-};
-
 bool alldigits(std::string_view s)
 {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -160,15 +151,10 @@ std::vector<std::string> entries(int fd)
 // The mark at fd holds its text and nothing more.
 bool markreadswhole(int fd)
 {
-    char text[runmarktext.size() + 1];
+    std::array<std::uint8_t, runmarktext.size() + 1> text;
     std::size_t got = 0;
-    while (got < sizeof text) {
-        const ssize_t r = ::pread(fd, text + got, sizeof text - got, static_cast<off_t>(got));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) break;
-        got += static_cast<std::size_t>(r);
-    }
-    return std::string_view(text, got) == runmarktext;
+    (void)readfull(fd, text, got, 0);
+    return std::string_view(reinterpret_cast<const char*>(text.data()), got) == runmarktext;
 }
 
 // Where `name` in the user's directory is the directory of a dead run of
@@ -178,17 +164,17 @@ void removeifdead(int parentfd, const char* name)
 {
     const Descriptor dir(::openat(parentfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
-    if (dir.fd < 0 || ::fstat(dir.fd, &st) != 0 || st.st_uid != ::geteuid()) return;
-    const Descriptor mark(::openat(dir.fd, runmarkname, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!dir.open() || ::fstat(dir.get(), &st) != 0 || st.st_uid != ::geteuid()) return;
+    const Descriptor mark(::openat(dir.get(), runmarkname, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat ms {};
-    if (mark.fd < 0 || ::fstat(mark.fd, &ms) != 0 || !S_ISREG(ms.st_mode)) return;
-    if (::flock(mark.fd, LOCK_EX | LOCK_NB) != 0 || !markreadswhole(mark.fd)) return;
-    for (const std::string& n : entries(dir.fd)) {
+    if (!mark.open() || ::fstat(mark.get(), &ms) != 0 || !S_ISREG(ms.st_mode)) return;
+    if (lockexclusive(mark.get()) != 0 || !markreadswhole(mark.get())) return;
+    for (const std::string& n : entries(dir.get())) {
         struct stat fs {};
-        if (runfilename(n) && ::fstatat(dir.fd, n.c_str(), &fs, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(fs.st_mode))
-            ::unlinkat(dir.fd, n.c_str(), 0);
+        if (runfilename(n) && ::fstatat(dir.get(), n.c_str(), &fs, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(fs.st_mode))
+            ::unlinkat(dir.get(), n.c_str(), 0);
     }
-    ::unlinkat(dir.fd, runmarkname, 0);
+    ::unlinkat(dir.get(), runmarkname, 0);
     // The directory looked into, not one put in its place meanwhile.
     struct stat now {};
     if (::fstatat(parentfd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino)
@@ -253,15 +239,8 @@ int RunDirectory::makerun(const std::string& parent)
     // From here on the directory goes with the run on every way out.
     lockfd_ = ::openat(fd_, runmarkname, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (lockfd_ < 0) return errno;
-    while (::flock(lockfd_, LOCK_EX) != 0)
-        if (errno != EINTR) return errno;
-    for (std::size_t at = 0; at < runmarktext.size();) {
-        const ssize_t r = ::pwrite(lockfd_, runmarktext.data() + at, runmarktext.size() - at, static_cast<off_t>(at));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return r < 0 ? errno : ENOSPC;
-        at += static_cast<std::size_t>(r);
-    }
-    return 0;
+    if (int e = lockexclusive(lockfd_, true); e != 0) return e;
+    return writefull(lockfd_, bytesof(runmarktext), 0);
 }
 
 RunDirectory::~RunDirectory()
@@ -327,18 +306,11 @@ RunFile::~RunFile()
 bool RunFile::writeout(const std::uint8_t* bytes, std::size_t n)
 {
     if (dir_.failed()) return false;
-    while (n > 0) {
-        const ssize_t r = ::pwrite(fd_, bytes, n, static_cast<off_t>(written_));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) {
-            // A write that takes nothing has run out of room.
-            dir_.fail("cannot write", name_, r < 0 ? errno : ENOSPC);
-            return false;
-        }
-        bytes += r;
-        n -= static_cast<std::size_t>(r);
-        written_ += static_cast<std::uint64_t>(r);
+    if (int e = writefull(fd_, {bytes, n}, static_cast<off_t>(written_)); e != 0) {
+        dir_.fail("cannot write", name_, e);
+        return false;
     }
+    written_ += n;
     return true;
 }
 
@@ -367,16 +339,13 @@ bool RunFile::flush()
 
 bool RunFile::readat(std::uint64_t offset, std::uint8_t* out, std::size_t n) const
 {
-    while (n > 0) {
-        const ssize_t r = ::pread(fd_, out, n, static_cast<off_t>(offset));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) {
-            dir_.fail("cannot read", name_, r < 0 ? errno : EIO);
-            return false;
-        }
-        out += r;
-        n -= static_cast<std::size_t>(r);
-        offset += static_cast<std::uint64_t>(r);
+    std::size_t got = 0;
+    int e = readfull(fd_, {out, n}, got, static_cast<off_t>(offset));
+    // A file that ends before the bytes a run wrote to it has lost them.
+    if (e == 0 && got < n) e = EIO;
+    if (e != 0) {
+        dir_.fail("cannot read", name_, e);
+        return false;
     }
     return true;
 }

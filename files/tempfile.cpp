@@ -6,7 +6,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include <string_view>
 
 #include "files/attributes.hpp"
+#include "files/posixio.hpp"
 
 namespace tess {
 
@@ -47,14 +47,6 @@ std::string tempname(const std::string& target)
     std::string name = fileof(target) + tempinfix;
     for (std::size_t k = 0; k < templetters; ++k) name += letters[draw() % letters.size()];
     return name;
-}
-
-bool lockfile(int fd)
-{
-    for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-        if (errno != EINTR) return false;
-    }
 }
 
 // Where a file system keeps no attributes the file goes unmarked, and so
@@ -128,7 +120,7 @@ int TempFile::open(const std::string& target, mode_t mode, Placing placing)
         mark(fd_, name_);
     }
     // The lock says that a save is writing the file, for as long as it does.
-    (void)lockfile(fd_);
+    (void)lockexclusive(fd_);
     if (::fchmod(fd_, mode) != 0) {
         int e = errno;
         discard();
@@ -137,17 +129,7 @@ int TempFile::open(const std::string& target, mode_t mode, Placing placing)
     return 0;
 }
 
-int TempFile::write(std::span<const std::uint8_t> bytes)
-{
-    while (!bytes.empty()) {
-        ssize_t r = ::write(fd_, bytes.data(), bytes.size());
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) return errno;
-        if (r == 0) return EIO;
-        bytes = bytes.subspan(static_cast<std::size_t>(r));
-    }
-    return 0;
-}
+int TempFile::write(std::span<const std::uint8_t> bytes) { return writefull(fd_, bytes); }
 
 int TempFile::flush() { return ::fsync(fd_) == 0 ? 0 : errno; }
 
@@ -180,8 +162,15 @@ int TempFile::linkas(const std::string& path)
     int r = name_.empty()
                 ? ::linkat(AT_FDCWD, procname(fd_).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW)
                 : ::link(joined(directory_, name_).c_str(), path.c_str());
-    if (r != 0) return errno;
-    if (!name_.empty()) ::unlink(joined(directory_, name_).c_str());
+    int e = r == 0 ? 0 : errno;
+    // A file system without hard links (which has no unnamed files either)
+    // takes a rename, over no file that is there when it looks.
+    struct stat st;
+    if ((e == EPERM || e == EOPNOTSUPP) && !name_.empty() && ::lstat(path.c_str(), &st) != 0 && errno == ENOENT)
+        e = ::rename(joined(directory_, name_).c_str(), path.c_str()) == 0 ? 0 : errno;
+    else if (e == 0 && !name_.empty())
+        ::unlink(joined(directory_, name_).c_str());
+    if (e != 0) return e;
     name_.clear();
     placed_ = true;
     (void)removeattribute(fd_, tempmark);
@@ -205,7 +194,7 @@ void removestaletemps(const std::string& target)
         struct stat st;
         // Locked by this check, the file cannot be taken up by a save that
         // starts meanwhile: saves make new files, never reopen old ones.
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == me && marked(fd, name) && lockfile(fd))
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == me && marked(fd, name) && lockexclusive(fd) == 0)
             ::unlinkat(::dirfd(d), name.c_str(), 0);
         ::close(fd);
     }

@@ -9,7 +9,7 @@
 #include "explorer/commandloop.hpp"
 #include "explorer/primitives.hpp"
 #include "explorer/startup.hpp"
-#include "files/commandline.hpp"
+#include "commandline/commandline.hpp"
 #include "files/levelname.hpp"
 #include "tessex/posixterminal.hpp"
 

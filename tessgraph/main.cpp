@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "files/answerfile.hpp"
-#include "files/commandline.hpp"
+#include "commandline/commandline.hpp"
 #include "files/levelfile.hpp"
 #include "files/levelname.hpp"
 #include "files/outputfile.hpp"

@@ -23,7 +23,7 @@
 
 #include "files/answerfile.hpp"
 #include "files/rescue.hpp"
-#include "files/commandline.hpp"
+#include "commandline/commandline.hpp"
 #include "files/levelfile.hpp"
 #include "files/levelname.hpp"
 #include "files/runfile.hpp"

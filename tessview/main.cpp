@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "files/commandline.hpp"
+#include "commandline/commandline.hpp"
 #include "files/levelname.hpp"
 #include "tessview/options.hpp"
 #include "tessview/screens.hpp"

@@ -6,7 +6,7 @@
 
 #include <charconv>
 
-#include "files/commandline.hpp"
+#include "commandline/commandline.hpp"
 
 namespace viewer {
 

@@ -11,7 +11,7 @@
 #include <ostream>
 
 #include "files/answerfile.hpp"
-#include "files/commandline.hpp"
+#include "commandline/commandline.hpp"
 #include "files/levelfile.hpp"
 #include "files/outputfile.hpp"
 #include "graph/answers.hpp"

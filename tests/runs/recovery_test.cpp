@@ -13,33 +13,23 @@
 #include <climits>
 #include <cstdlib>
 
+#include "tests/runs/solverimages.hpp"
 #include "tests/support/runharness.hpp"
 
 namespace tess::testing {
 namespace {
 
-// The graphs of 05gates that the tests put under the names: the solution
-// alone, and everything the search reached.
-struct Images {
-    std::string solved;
-    std::string explored;
-    std::string other;  // a graph of another level of the same size
+// The graphs of 05gates that the tests put under the names, and one of
+// another level.
+struct Images : SolverImages {
+    std::string other;
 };
 
 const Images& images()
 {
     static const Images im = [] {
-        Images i;
-        TempDir dir;
-        dir.write("lvl.TXT", bundledlevel("05gates"));
-        EXPECT_EQ(runprogram({TESSOLVE_PATH, "lvl"}, {.cwd = dir.path()}).status, 0);
-        i.solved = dir.read("lvl.AWR");
-        EXPECT_EQ(runprogram({TESSOLVE_PATH, "--all", "lvl"}, {.cwd = dir.path()}).status, 0);
-        i.explored = dir.read("lvl.AWR");
-        TempDir another;
-        another.write("lvl.TXT", bundledlevel("06gates2"));
-        EXPECT_EQ(runprogram({TESSOLVE_PATH, "lvl"}, {.cwd = another.path()}).status, 0);
-        i.other = another.read("lvl.AWR");
+        Images i{solverimages("05gates"), {}};
+        i.other = solverimages("06gates2").solved;
         return i;
     }();
     return im;

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "tests/support/readonly.hpp"
+#include "tests/runs/solverimages.hpp"
 #include "tests/support/runharness.hpp"
 
 namespace tess::testing {
@@ -179,31 +180,12 @@ int unprivileged(const TempDir& dir)
     return static_cast<int>(nobody);
 }
 
-// The graphs of 05gates: the solution alone, and everything the search
-// reached, as tessolve writes them where nothing is in the way.
-struct GatesImages {
-    std::string solved;
-    std::string explored;
-};
-
-GatesImages gatesimages()
-{
-    TempDir clean;
-    clean.write("lvl.TXT", bundledlevel("05gates"));
-    GatesImages im;
-    EXPECT_EQ(runprogram({TESSOLVE_PATH, "lvl"}, {.cwd = clean.path()}).status, 0);
-    im.solved = clean.read("lvl.AWR");
-    EXPECT_EQ(runprogram({TESSOLVE_PATH, "--all", "lvl"}, {.cwd = clean.path()}).status, 0);
-    im.explored = clean.read("lvl.AWR");
-    return im;
-}
-
 // An answer file that may be read but not written is played from what it
 // holds: the save fails, and the rescue file holds the stored graph and the
 // session's together, so that following the advice loses nothing.
 TEST(ReadOnlyAnswerFile, IsPlayedAndKeptWholeInTheRescueFile)
 {
-    const GatesImages im = gatesimages();
+    const SolverImages im = solverimages("05gates");
     struct Program {
         const char* what;
         std::vector<std::string> argv;
@@ -239,7 +221,7 @@ TEST(ReadOnlyAnswerFile, IsPlayedAndKeptWholeInTheRescueFile)
 // saved over it would hide the graph it holds.
 TEST(UnreadableAnswerFile, StopsTheRunBeforeAnythingIsWritten)
 {
-    const GatesImages im = gatesimages();
+    const SolverImages im = solverimages("05gates");
     struct Program {
         std::vector<std::string> argv;
         int status;

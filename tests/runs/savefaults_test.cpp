@@ -26,6 +26,7 @@
 #include <thread>
 
 #include "tests/support/readonly.hpp"
+#include "tests/runs/solverimages.hpp"
 #include "tests/support/runharness.hpp"
 
 namespace tess::testing {
@@ -50,25 +51,9 @@ RunResult tessolve(const std::filesystem::path& dir, const std::vector<std::stri
     return runprogram(argv, {.cwd = dir, .setenv = setenv});
 }
 
-// The answer files of a level: `solved` after tessolve NAME, `explored`
-// after tessolve --all NAME on that.
-struct Images {
-    std::string solved;
-    std::string explored;
-};
+using Images = SolverImages;
 
-Images images(const std::string& level)
-{
-    TempDir dir;
-    dir.write("lvl.TXT", bundledlevel(level));
-    Images i;
-    EXPECT_EQ(tessolve(dir.path(), {"lvl"}).status, 0);
-    i.solved = dir.read("lvl.AWR");
-    EXPECT_EQ(tessolve(dir.path(), {"--all", "lvl"}).status, 0);
-    i.explored = dir.read("lvl.AWR");
-    EXPECT_NE(i.solved, i.explored);
-    return i;
-}
+Images images(const std::string& level) { return solverimages(level); }
 
 // The two ways a save comes to write in place.
 struct InPlace {

@@ -1,8 +1,8 @@
 // What the programs share in reading their command lines with getopt_long:
 // the one line that says what is wrong with a refused option, and the hint
 // after it.
-#ifndef TESS_FILES_COMMANDLINE_HPP
-#define TESS_FILES_COMMANDLINE_HPP
+#ifndef TESS_COMMANDLINE_COMMANDLINE_HPP
+#define TESS_COMMANDLINE_COMMANDLINE_HPP
 
 #include <getopt.h>
 

@@ -1,7 +1,7 @@
 // The messages of a refused option. getopt_long is told to keep quiet
 // (opterr = 0): its own texts differ from one C library to the next, and
 // each program says in one line of its own what is wrong.
-#include "files/commandline.hpp"
+#include "commandline/commandline.hpp"
 
 #include <cstdio>
 #include <cstdlib>
