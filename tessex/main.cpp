@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
+#include "commandline/commandline.hpp"
 #include "explorer/commandloop.hpp"
 #include "explorer/primitives.hpp"
 #include "explorer/startup.hpp"
-#include "commandline/commandline.hpp"
 #include "files/levelname.hpp"
 #include "tessex/posixterminal.hpp"
 
