@@ -56,6 +56,17 @@ function core() {
     return loaded;
 }
 
+// A call into the explorer. An instance in which a call failed (a fault of
+// the compiled code) is not used again: the next open loads a fresh one.
+function call(work) {
+    try {
+        return work();
+    } catch (e) {
+        loaded = null;
+        throw e;
+    }
+}
+
 // A level's name as it is kept: letters, digits, "_", "-" and "." (not
 // first), at most 64 characters; anything else becomes "_".
 export function levelname(name) {
@@ -222,7 +233,7 @@ function checkanswers(core, name, leveltext, answers) {
     core.FS.writeFile(`${stem}.TXT`, leveltext);
     core.FS.writeFile(`${stem}.AWR`, answers);
     try {
-        return core.ccall("tessik_checkanswers", "string", ["string"], [stem]) || null;
+        return call(() => core.ccall("tessik_checkanswers", "string", ["string"], [stem])) || null;
     } finally {
         core.FS.unlink(`${stem}.TXT`);
         core.FS.unlink(`${stem}.AWR`);
@@ -279,7 +290,7 @@ class Session {
         c.FS.writeFile(`${dir}/${this.name}.TXT`, this.text);
         if (answers) c.FS.writeFile(`${dir}/${this.name}.AWR`, answers);
         this.core = c;
-        await this.after(c.ccall("tessik_start", "number", ["string"], [`${dir}/${this.name}`]));
+        await this.after(call(() => c.ccall("tessik_start", "number", ["string"], [`${dir}/${this.name}`])));
     }
 
     // The explorer has acted on what it was given: it waits for keys, or
@@ -339,7 +350,7 @@ class Session {
         }
         const p = this.core._malloc(data.length);
         this.core.HEAPU8.set(data, p);
-        const state = this.core._tessik_keys(p, data.length);
+        const state = call(() => this.core._tessik_keys(p, data.length));
         this.core._free(p);
         return this.after(state);
     }
