@@ -93,8 +93,7 @@ void runexplorer(Terminal& term, const std::optional<std::string>& name, KeyWait
     measurelevel(*board);
     if (!levelfits(*board)) bailout(con, toolargemessage);
     // A graph that a failed or killed save kept comes back before the load.
-    if (std::string note = recoveranswers(*board, names.answerstem); !note.empty())
-        con.term.noteatexit("tessex: " + note);
+    for (const std::string& line : recoveranswers(*board, names.answerstem)) con.term.noteatexit("tessex: " + line);
     AnswerLoad load = loadanswers(*store, *board, names.answerstem);
     if (load == AnswerLoad::unreadable) {
         // A fresh graph saved over it would hide the graph it holds.
