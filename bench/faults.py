@@ -233,6 +233,7 @@ class Bench:
     def images(self, name, *runs):
         """The answer files of the level after each list of tessolve options in turn."""
         folder = os.path.join(self.work, "images-" + name)
+        shutil.rmtree(folder, ignore_errors=True)
         self.level(folder, name)
         out = []
         for options in runs:
@@ -269,6 +270,8 @@ class Bench:
         os.makedirs(tmp)
         self.level(folder, KILLLEVEL)
         solved, explored = self.images(KILLLEVEL, [], ["--all"])
+        if solved == explored:
+            raise SystemExit(f"faults.py: tessolve --all {KILLLEVEL} stores nothing more than tessolve")
         whole = {solved: "the old image", explored: "the new image"}
         if inplace:
             store = os.path.join(root, "store")
@@ -296,15 +299,25 @@ class Bench:
                 if s or p.poll() is not None:
                     return bool(s)
 
-        # The time from the start of a save to the run's end, the span the
-        # kills fall in.
+        # The time from the start of a save to its end (the answer file
+        # replaced, or the rescue file gone again after the write in place):
+        # the span the kills fall in, a quarter more so that some come after.
+        rescue = os.path.join(folder, "lvl.AWR-1")
         spans = []
         for _ in range(9):
             p = start()
+            inode = os.stat(answer).st_ino
             if awaitsave(p):
                 began = time.perf_counter()
+                seen = False
                 while p.poll() is None:
-                    pass
+                    if inplace:
+                        there = os.path.exists(rescue)
+                        seen = seen or there
+                        if seen and not there:
+                            break
+                    elif os.stat(answer).st_ino != inode:
+                        break
                 spans.append(time.perf_counter() - began)
             p.wait()
             if self.read(answer) != explored:
@@ -312,10 +325,9 @@ class Bench:
         if not spans:
             tally.info.append("skipped: no save was seen to start")
             return
-        # The middle of the spans: the kills then fall mostly inside the save,
-        # some after it.
-        span = sorted(spans)[len(spans) // 2]
-        tally.info.append(f"a save to the run's end takes about {span * 1e6:.0f} us; kills from 0 to that")
+        span = 1.25 * sorted(spans)[len(spans) // 2]
+        tally.info.append(f"a save takes {min(spans) * 1e6:.0f} to {max(spans) * 1e6:.0f} us; "
+                          f"kills from 0 to {span * 1e6:.0f} us after it started")
         outcomes = {}
 
         for k in range(count):
