@@ -246,10 +246,15 @@ class Bench:
     # -- kills --------------------------------------------------------------
 
     @staticmethod
-    def savestarted(pid, folders):
-        """True once the run holds an unnamed file in one of folders (the
-        temporary file of its save, or the rescue file being written); None
-        when the run has gone."""
+    def signature(path):
+        st = os.stat(path)
+        return st.st_ino, st.st_size, st.st_mtime_ns
+
+    def savestarted(self, pid, folders, answer, before):
+        """True once the save has begun to show: the run holds an unnamed
+        file in one of folders (the temporary file of its save, or the
+        rescue file being written), a new name is there, or the answer file
+        has changed; None when the run has gone."""
         fds = f"/proc/{pid}/fd"
         try:
             for fd in os.listdir(fds):
@@ -261,7 +266,9 @@ class Bench:
                     return True
         except OSError:
             return None
-        return False
+        if any(n not in ("lvl.TXT", "lvl.AWR") for f in folders for n in os.listdir(f)):
+            return True
+        return self.signature(answer) != before
 
     def killcase(self, inplace, count, tally):
         root = os.path.join(self.work, "inplace" if inplace else "temp")
@@ -290,12 +297,15 @@ class Bench:
 
         def start():
             self.write(answer, solved)
+            before[0] = self.signature(answer)
             return subprocess.Popen([self.tessolve, "--all", "lvl"], cwd=folder, env=self.env(tmp),
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
+        before = [None]
+
         def awaitsave(p):
             while True:
-                s = self.savestarted(p.pid, watched)
+                s = self.savestarted(p.pid, watched, answer, before[0])
                 if s or p.poll() is not None:
                     return bool(s)
 
