@@ -49,7 +49,6 @@ import resource
 import select
 import shutil
 import signal
-import stat
 import subprocess
 import sys
 import tempfile
@@ -575,6 +574,8 @@ class Bench:
 
     # -- signals --------------------------------------------------------------
 
+    # None: the output goes away (the pane killed, or the pipe's reading end
+    # closed and one more key sent).
     STOPS = [("SIGTERM", signal.SIGTERM), ("SIGHUP", signal.SIGHUP), ("SIGINT", signal.SIGINT),
              ("SIGQUIT", signal.SIGQUIT), ("SIGUSR1", signal.SIGUSR1), ("output closed", None)]
 
@@ -674,6 +675,7 @@ class Bench:
                 tally.fault("other", f"{where}: tessex still runs after its terminal went")
                 os.kill(pid, signal.SIGKILL)
                 return False
+            tally.info.append(f"{where} (the pane killed): tessex gone")
             return True
         os.kill(pid, sig)
         if not self.await_(lambda: os.path.exists(os.path.join(ctl, "status")), 10):
