@@ -409,7 +409,9 @@ class Bench:
             tally.fault("other", f"{where}: the next run, {writer}, ended with status {s}: "
                                  + err.decode(errors="replace").strip())
         after = self.read(answer)
-        want = left if left in whole else explored
+        # A rescue that holds the new graph comes back, also over a whole
+        # old file, whose graph it holds.
+        want = explored if kept or left not in whole else left
         if after != want:
             have = whole.get(after, f"{len(after or b'')} bytes, no whole image")
             tally.fault("losses", f"{where}: after {writer} the answer file holds {have}, not "
