@@ -86,8 +86,7 @@ Outcome startexplorer(Session& s, const std::optional<std::string>& name)
     measurelevel(*s.board);
     if (!levelfits(*s.board)) return stopwith(toolargemessage);
     // A graph that a failed or killed save kept comes back before the load.
-    if (std::string note = recoveranswers(*s.board, names.answerstem); !note.empty())
-        con.term.noteatexit("tessex: " + note);
+    for (const std::string& line : recoveranswers(*s.board, names.answerstem)) con.term.noteatexit("tessex: " + line);
     AnswerLoad load = loadanswers(*s.store, *s.board, names.answerstem);
     if (load == AnswerLoad::unreadable) {
         // A fresh graph saved over it would hide the graph it holds.

@@ -125,13 +125,6 @@ bool newer(const Rescue& a, const Rescue& b)
     return a.n > b.n;
 }
 
-bool sameimage(const PosStore& a, const PosStore& b)
-{
-    std::size_t length = answerlength(a);
-    return length == answerlength(b) && length <= areasize &&
-           std::equal(a.area.begin(), a.area.begin() + static_cast<std::ptrdiff_t>(length), b.area.begin());
-}
-
 // Copies the file at `from` whole into a new file `to`; 0 or the errno.
 int copyinto(const std::string& from, const std::string& to)
 {
@@ -165,6 +158,51 @@ std::string keepdamaged(const std::string& answerpath, std::string& why)
         why = "cannot keep the damaged file as " + stem + std::string(damagedsuffix) + ": " + std::strerror(e);
     }
     return {};
+}
+
+// Whether `big` holds the whole graph of `small`: each of small's positions
+// in the same slot with the same cells, and each of its links. A session
+// only ever adds to the graph it started from, so a rescue file of a save
+// from the answer file holds the answer file's graph.
+bool holdsgraph(const PosStore& big, const PosStore& small)
+{
+    const std::size_t length = answerlength(small);
+    if (length > areasize || answerlength(big) < length || big.recbytes != small.recbytes) return false;
+    for (int n = 0; recordfits(small, n) && recstart(small, n) < length; ++n) {
+        if (!slotused(small, n)) continue;
+        if (!slotused(big, n)) return false;
+        const auto cells = static_cast<std::ptrdiff_t>(recstart(small, n)) + cellsoffset;
+        const auto end = static_cast<std::ptrdiff_t>(recstart(small, n) + static_cast<std::size_t>(small.recbytes));
+        if (!std::equal(small.area.begin() + cells, small.area.begin() + end, big.area.begin() + cells)) return false;
+        for (int k = 0; k < linkslots; ++k)
+            if (int t = recword(small, n, targetoffset(k)); t != 0 && findlink(big, n, t) < 0) return false;
+    }
+    return true;
+}
+
+// Puts the rescue's graph in place of the answer file, keeping a damaged
+// one first; what to say of it ("cannot ..." when it could not be done).
+std::string takeback(const PosStore& rescue, std::string_view name, const std::string& from, AnswerLoad load, bool whole)
+{
+    const std::string answerpath = answername(name);
+    std::string why;
+    std::string damaged;
+    if (!whole && load == AnswerLoad::damaged && (damaged = keepdamaged(answerpath, why)).empty())
+        return "cannot restore " + answerpath + " from " + from + ": " + why;
+    SaveFailure failure;
+    if (!saveanswers(rescue, name, failure)) {
+        // The answer file is as it was; the copy of it is not needed.
+        if (!damaged.empty()) ::unlink(damaged.c_str());
+        if (whole)
+            return "cannot restore " + answerpath + " from " + from + ", which holds all of it and more: " +
+                   failure.why + "; rename " + from + " to " + answerpath + " to use it.";
+        return "cannot restore " + answerpath + " from " + from + ": " + failure.why;
+    }
+    ::unlink(from.c_str());
+    if (whole) return "the graph kept in " + from + " holds all of " + answerpath + " and more; it takes its place.";
+    if (damaged.empty()) return answerpath + " was missing; the graph kept in " + from + " takes its place.";
+    return answerpath + " was damaged; the graph kept in " + from + " takes its place, and the damaged file is kept as " +
+           damaged + ".";
 }
 
 }  // namespace
@@ -210,7 +248,7 @@ std::string keepgraph(const PosStore& s, std::string_view name, const SaveFailur
     return lines + rescuenote(kept, name, keptwhy);
 }
 
-std::string recoveranswers(const Board& b, std::string_view name)
+std::vector<std::string> recoveranswers(const Board& b, std::string_view name)
 {
     const std::string answerpath = answername(name);
     const std::string origin = originof(answerpath);
@@ -222,36 +260,34 @@ std::string recoveranswers(const Board& b, std::string_view name)
     if (rescues.empty()) return {};
 
     auto answers = std::make_unique<PosStore>();
-    AnswerLoad load = readanswerfile(*answers, b, answerpath);
+    const AnswerLoad load = readanswerfile(*answers, b, answerpath);
     if (load == AnswerLoad::unreadable) return {};  // the load says so
-    auto rescue = std::make_unique<PosStore>();
-    if (load == AnswerLoad::loaded) {
-        // A rescue of a save that did go through in the end holds nothing more.
-        for (const Rescue& r : rescues)
-            if (readanswerfile(*rescue, b, r.path) == AnswerLoad::loaded && sameimage(*rescue, *answers))
-                ::unlink(r.path.c_str());
-        return {};
-    }
+    bool whole = load == AnswerLoad::loaded;
     std::sort(rescues.begin(), rescues.end(), newer);
-    auto whole = std::find_if(rescues.begin(), rescues.end(), [&](const Rescue& r) {
-        return readanswerfile(*rescue, b, r.path) == AnswerLoad::loaded;
-    });
-    if (whole == rescues.end()) return {};
-
-    std::string why;
-    std::string damaged;
-    if (load == AnswerLoad::damaged && (damaged = keepdamaged(answerpath, why)).empty())
-        return "cannot restore " + answerpath + " from " + whole->path + ": " + why;
-    SaveFailure failure;
-    if (!saveanswers(*rescue, name, failure)) {
-        // The answer file is as it was; so is the second name of it.
-        if (!damaged.empty()) ::unlink(damaged.c_str());
-        return "cannot restore " + answerpath + " from " + whole->path + ": " + failure.why;
+    auto rescue = std::make_unique<PosStore>();
+    std::vector<std::string> said;
+    for (const Rescue& r : rescues) {
+        // A file that is no whole graph of this level is not ours to judge.
+        if (readanswerfile(*rescue, b, r.path) != AnswerLoad::loaded) continue;
+        if (whole && holdsgraph(*answers, *rescue)) {
+            // Nothing more than the answer file holds: a save that went through.
+            ::unlink(r.path.c_str());
+            continue;
+        }
+        if (whole && !holdsgraph(*rescue, *answers)) {
+            said.push_back(r.path + " holds positions that " + answerpath + " does not; rename it to " + answerpath +
+                           " to use them.");
+            continue;
+        }
+        // The rescue takes the answer file's place: one that is damaged or
+        // missing, or one whose graph it holds with more (a save that was
+        // stopped before it wrote the answer file).
+        said.push_back(takeback(*rescue, name, r.path, load, whole));
+        if (said.back().rfind("cannot", 0) == 0) continue;
+        std::swap(answers, rescue);
+        whole = true;
     }
-    ::unlink(whole->path.c_str());
-    if (damaged.empty())
-        return answerpath + " was missing; the graph kept in " + whole->path + " takes its place.";
-    return answerpath + " was damaged; the graph kept in " + whole->path + " takes its place, and the damaged file is kept as " + damaged + ".";
+    return said;
 }
 
 }  // namespace tess

@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "files/answerfile.hpp"
 #include "graph/posstore.hpp"
@@ -41,14 +42,19 @@ std::string keepgraph(const PosStore& s, std::string_view name, const SaveFailur
                       std::string_view program);
 
 // Run by a program that will write the answer file, once it holds the lock
-// and has measured the level of b, before it loads the answer file. Where
-// the answer file is damaged or missing and a rescue file of it holds a
-// whole graph of this level (it passes every check that loading makes), the
-// newest such rescue takes its place: the damaged file is kept as
-// NAME.AWR.damaged, never deleted, and the rescue file goes. Where the
-// answer file is whole, a rescue file that holds exactly its image goes.
-// Returns what to say on standard error, or "" when nothing was done.
-std::string recoveranswers(const Board& b, std::string_view name);
+// and has measured the level of b, before it loads the answer file. Every
+// rescue file of the answer file that holds a whole graph of this level
+// (it passes every check that loading makes) is looked at, the newest first:
+// - where the answer file is damaged or missing, the newest takes its place,
+//   and a damaged file is kept as NAME.AWR.damaged, never deleted;
+// - where the answer file is whole and the rescue holds all of its graph and
+//   more (a save that was stopped before it wrote the answer file), the
+//   rescue takes its place too;
+// - a rescue that holds no more than the answer file then holds goes;
+// - any other is left, and said.
+// The rescue files that take a place go. Returns the lines to say on
+// standard error, none when nothing was done.
+std::vector<std::string> recoveranswers(const Board& b, std::string_view name);
 
 }  // namespace tess
 

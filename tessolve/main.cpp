@@ -309,8 +309,7 @@ int main(int argc, char** argv)
     auto store = std::make_unique<PosStore>();
     // A graph that a failed or killed save kept comes back before the load.
     if (writes)
-        if (std::string note = recoveranswers(*board, stem); !note.empty())
-            std::fprintf(stderr, "tessolve: %s\n", note.c_str());
+        for (const std::string& line : recoveranswers(*board, stem)) std::fprintf(stderr, "tessolve: %s\n", line.c_str());
     // A run that writes nothing reads the answer file for reading only.
     AnswerLoad load = writes ? loadanswers(*store, *board, stem) : readanswers(*store, *board, stem);
     if (load == AnswerLoad::unreadable) fail("tessolve: cannot read " + answername(stem) + ": " + std::strerror(errno));

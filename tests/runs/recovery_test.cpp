@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
@@ -23,19 +24,33 @@ namespace {
 // another level.
 struct Images : SolverImages {
     std::string other;
+    std::string down;   // a session that pushed the @ down, from the start
+    std::string right;  // one that pushed it right: neither holds the other
 };
+
+// The graph of one session from the level's start.
+std::string sessionimage(const std::string& keys)
+{
+    TempDir dir;
+    dir.write("lvl.TXT", bundledlevel("05gates"));
+    EXPECT_EQ(runprogram({TESSEX_PATH, "lvl"}, {.cwd = dir.path(), .input = keys + Escape}).status, 0);
+    return dir.read("lvl.AWR");
+}
 
 const Images& images()
 {
     static const Images im = [] {
-        Images i{solverimages("05gates"), {}};
+        Images i{solverimages("05gates"), {}, {}, {}};
         i.other = solverimages("06gates2").solved;
+        i.down = sessionimage(Down + Right + Enter + Down + Enter);
+        i.right = sessionimage(Down + Right + Enter + Right + Enter);
+        EXPECT_NE(i.down, i.right);
         return i;
     }();
     return im;
 }
 
-enum class Content { none, solved, explored, cut, other };
+enum class Content { none, solved, explored, cut, other, down, right };
 
 std::string contentof(Content c)
 {
@@ -45,6 +60,8 @@ std::string contentof(Content c)
     case Content::explored: return images().explored;
     case Content::cut: return images().explored.substr(0, images().explored.size() / 2);
     case Content::other: return images().other;
+    case Content::down: return images().down;
+    case Content::right: return images().right;
     }
     return {};
 }
@@ -75,10 +92,10 @@ const Case cases[] = {
      {{"lvl.AWR-1", Content::explored}},
      {{"lvl.AWR", Content::explored}},
      "lvl.AWR was missing; the graph kept in lvl.AWR-1 takes its place.\n"},
-    {"the newest of two rescues",
+    {"the newest of two rescues, which holds the older one",
      Content::cut,
      {{"lvl.AWR-2", Content::solved}, {"lvl.AWR-1", Content::explored}},
-     {{"lvl.AWR", Content::explored}, {"lvl.AWR-2", Content::solved}, {"lvl.AWR.damaged", Content::cut}},
+     {{"lvl.AWR", Content::explored}, {"lvl.AWR.damaged", Content::cut}},
      "lvl.AWR was damaged; the graph kept in lvl.AWR-1 takes its place, and the damaged file is kept as "
      "lvl.AWR.damaged.\n"},
     {"a rescue that holds what the answer file holds",
@@ -86,11 +103,22 @@ const Case cases[] = {
      {{"lvl.AWR-1", Content::explored}},
      {{"lvl.AWR", Content::explored}},
      ""},
-    {"a rescue that holds more than a whole answer file",
+    {"a rescue that holds all of a whole answer file and more",
      Content::solved,
      {{"lvl.AWR-1", Content::explored}},
-     {{"lvl.AWR", Content::solved}, {"lvl.AWR-1", Content::explored}},
-     ""},
+     {{"lvl.AWR", Content::explored}},
+     "the graph kept in lvl.AWR-1 holds all of lvl.AWR and more; it takes its place.\n"},
+    {"a rescue that holds another branch than the answer file",
+     Content::down,
+     {{"lvl.AWR-1", Content::right}},
+     {{"lvl.AWR", Content::down}, {"lvl.AWR-1", Content::right}},
+     "lvl.AWR-1 holds positions that lvl.AWR does not; rename it to lvl.AWR to use them.\n"},
+    {"two rescues of other branches of a damaged file",
+     Content::cut,
+     {{"lvl.AWR-2", Content::down}, {"lvl.AWR-1", Content::right}},
+     {{"lvl.AWR", Content::right}, {"lvl.AWR-2", Content::down}, {"lvl.AWR.damaged", Content::cut}},
+     "lvl.AWR was damaged; the graph kept in lvl.AWR-1 takes its place, and the damaged file is kept as "
+     "lvl.AWR.damaged.\ntessex: lvl.AWR-2 holds positions that lvl.AWR does not; rename it to lvl.AWR to use them.\n"},
     {"a rescue that is not whole",
      Content::cut,
      {{"lvl.AWR-1", Content::cut}},
@@ -149,8 +177,11 @@ TEST(Recovery, TheNewestWholeRescueTakesTheDamagedOrMissingFilesPlace)
         std::sort(names.begin(), names.end());
         EXPECT_EQ(listdir(dir.path()), names);
 
-        // It is said once: the next run has nothing to take back.
-        if (c.status == 0) {
+        // A rescue that came back is said once: the next run has nothing to
+        // take back. (One left for the user is said each time.)
+        const bool left = std::any_of(c.after.begin(), c.after.end(),
+                                      [](const File& f) { return f.name.find(".AWR-") != std::string::npos; });
+        if (c.status == 0 && !left) {
             RunResult again = runprogram({TESSEX_PATH, "lvl"}, {.cwd = dir.path(), .input = Escape});
             EXPECT_EQ(again.status, 0);
             EXPECT_EQ(again.err, "");
