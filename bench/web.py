@@ -6,8 +6,8 @@
   - the solver in headless Chromium against native tessolve on 21goo, on one
     thread and on every core;
   - when the page is there (index.html in the site), the time from loading it
-    to its first screen and a key's time to the screen and the picture, on a
-    full store.
+    to its first screen, the time to open the level again in the same page,
+    and a key's time to the screen and the picture, on a full store.
 
     /usr/bin/python3 bench/web.py [--site build-web/site] [--tessolve build/tessolve]
                                   [--runs 3]
@@ -182,6 +182,16 @@ const [name, answers, done] = arguments;
 })().catch((e) => done({error: String(e.message)}));
 """
 
+REOPEN = """
+const [name, done] = arguments;
+(async () => {
+    await tessik.close();
+    const started = performance.now();
+    await tessik.open(name);
+    done({open: performance.now() - started});
+})().catch((e) => done({error: String(e.message)}));
+"""
+
 KEYS = """
 const [keys, done] = arguments;
 (async () => {
@@ -201,7 +211,7 @@ def pagefigures(args, served, driver, scratch):
         print("\nThe page: not measured, the site has no index.html.")
         return
     print(f"\nThe page (times in ms, best of {args.runs} loads):")
-    ready, opened = [], []
+    ready, opened, reopened = [], [], []
     for _ in range(args.runs):
         driver.get(served.url)
         at = driver.execute_async_script(PAGEREADY)
@@ -214,8 +224,14 @@ def pagefigures(args, served, driver, scratch):
             print("  tessik.open: " + r["error"])
             return
         opened.append(r["open"])
+        r = driver.execute_async_script(REOPEN, LEVEL)
+        if "error" in r:
+            print("  tessik.open again: " + r["error"])
+            return
+        reopened.append(r["open"])
     print(f"  from loading to the page's interface: {min(ready):.0f}; {LEVEL} opened and drawn: {min(opened):.0f};"
-          f" so load to first screen: {min(ready) + min(opened):.0f}")
+          f" so load to first screen: {min(ready) + min(opened):.0f}; opened again in the same page:"
+          f" {min(reopened):.1f}")
     answers, solution = fullstore(args, scratch)
     r = driver.execute_async_script(OPEN, LEVEL, answers)
     if "error" in r:
