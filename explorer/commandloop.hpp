@@ -36,7 +36,7 @@ enum class Next : std::uint8_t {
 
 struct Outcome {
     Next next = Next::key;
-    std::string_view message{};  // for stop
+    std::string_view message{};  // for stop: one of the fixed texts, never freed
     int code = 0;                // for end
 };
 

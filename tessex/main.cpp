@@ -45,7 +45,9 @@ constexpr const char* usagetext =
     "  F10          follow the chain of positions with a single explored move\n";
 
 // The session on the terminal, one key at a time: each key read is handed
-// to the explorer, which answers what comes next. Returns the exit code.
+// to the explorer, which answers what comes next. A stop signal ends the
+// input, whose end reads as Escape: a held piece is put back, then the graph
+// saved. Returns the exit code.
 int explore(tess::PosixTerminal& term, const std::optional<std::string>& name)
 {
     tess::Session s(term);
