@@ -27,6 +27,7 @@
 
 #include "graph/record.hpp"
 #include "rules/cellhash.hpp"
+#include "solver/explored.hpp"
 #include "solver/pages.hpp"
 
 namespace tess {
@@ -650,38 +651,6 @@ bool readposition(State& s, std::int64_t i, std::uint64_t& parent, std::vector<s
     return true;
 }
 
-// The moves from position 0 to position `last` and then its first winning
-// move, as the search in memory finds them.
-bool solutionpath(State& s, MoveSearch& moves, std::int64_t last, std::vector<SolutionMove>& out)
-{
-    std::vector<std::int64_t> path;
-    std::vector<std::unique_ptr<Board>> boards;
-    std::vector<std::uint8_t> bytes;
-    for (std::int64_t i = last;;) {
-        std::uint64_t parent = 0;
-        if (!readposition(s, i, parent, bytes)) return false;
-        auto b = std::make_unique<Board>(s.start);
-        if (!decodeboard(s.cells, bytes.data(), bytes.size(), *b)) return false;
-        path.push_back(i);
-        boards.push_back(std::move(b));
-        if (parent == nonumber) break;
-        i = static_cast<std::int64_t>(parent - 1);
-    }
-    std::reverse(path.begin(), path.end());
-    std::reverse(boards.begin(), boards.end());
-    for (std::size_t k = 0; k + 1 < path.size(); ++k) {
-        Board work = *boards[k];
-        if (auto m = findmove(moves, work, path[k] == 0, *boards[k + 1], false)) out.push_back(std::move(*m));
-    }
-    Board work = *boards.back();
-    eachmove(moves, work, last == 0, [&](const FoundMove& f, const Board&) {
-        if (!f.won) return Flow::go;
-        out.push_back(routeof(moves, f));
-        return Flow::stop;
-    });
-    return true;
-}
-
 // The positions of one batch, read from the numbered file, and the moves
 // of each slice of them.
 struct Batch {
@@ -803,6 +772,9 @@ void expandslice(const State& s, const Batch& b, Slice& slice, Member& m)
         if (e != MovesEnd::done) break;
     }
 }
+
+// The moves of the solution, from the winning position's parent.
+bool findsolution(State& s, MoveSearch& moves, std::vector<SolutionMove>& out);
 
 }  // namespace
 
@@ -955,7 +927,7 @@ SearchResult DiskSearch::run(Crew& crew, MoveSearch& first)
     switch (s.stop) {
     case Stop::won:
         result.outcome = SearchOutcome::solved;
-        if (!s.numbered->flush() || !solutionpath(s, first, s.wonparent, result.moves)) {
+        if (!s.numbered->flush() || !findsolution(s, first, result.moves)) {
             if (!failed(s)) damaged(s);
         }
         break;
@@ -971,25 +943,6 @@ SearchResult DiskSearch::run(Crew& crew, MoveSearch& first)
     case Stop::failed: break;
     }
     return finish();
-}
-
-void recordexplored(PosStore& store, Walks& walks, Board& work, std::int32_t n, const FoundMove& f, StoreReport& report,
-                    std::vector<std::int32_t>& queue, std::vector<std::uint8_t>& queued)
-{
-    checkfull(store);
-    DropResult r = recordmove(store, walks, work, n, {{f.fromx, f.fromy}, {f.tox, f.toy}}, f.won ? 1 : 0);
-    switch (r.outcome) {
-    case DropOutcome::stored: ++report.stored; [[fallthrough]];
-    case DropOutcome::known:
-        if (!queued[static_cast<std::size_t>(r.pos)]) {
-            queued[static_cast<std::size_t>(r.pos)] = 1;
-            queue.push_back(r.pos);
-        }
-        break;
-    case DropOutcome::givenup: ++(linkcount(store, n) == linkslots ? report.linksfull : report.storefull); break;
-    case DropOutcome::gameup: ++report.storefull; break;
-    case DropOutcome::samepos: break;
-    }
 }
 
 namespace {
@@ -1033,68 +986,88 @@ bool lookup(State& s, Numbers& numbers)
     return !failed(s);
 }
 
+// The positions of the search on disk, read from its files.
+class DiskPositions : public SeenPositions {
+public:
+    explicit DiskPositions(State& s) : s_(s) {}
+
+    bool position(std::int64_t i, std::int64_t& parent, Board& b) override
+    {
+        std::uint64_t number = 0;
+        if (!readposition(s_, i, number, bytes_) || !decodeboard(s_.cells, bytes_.data(), bytes_.size(), b)) return false;
+        parent = static_cast<std::int64_t>(number) - 1;
+        return true;
+    }
+
+    // The number of the board, looked up on its own where askahead did not
+    // ask for it.
+    std::int64_t numberof(const Board& b) override
+    {
+        if (!keyof(b)) return -1;
+        auto it = numbers_.find(key_);
+        if (it != numbers_.end()) return it->second;
+        Numbers one{{key_, -1}};
+        lookup(s_, one);
+        return numbers_.emplace(key_, one.begin()->second).first->second;
+    }
+
+    // The boards that a batch of the store's positions and their moves
+    // give, all looked up in one pass over the sorted files; the moves are
+    // then recorded one by one as they come, which is what makes the store
+    // the same. A batch's boards, each with its bytes and those of a map
+    // entry, take no more than a share of the run's budget.
+    std::size_t askahead(PosStore& store, MoveSearch& moves, Board& work, const std::vector<std::int32_t>& queue,
+                         std::size_t first) override
+    {
+        if (failed(s_)) return first;
+        const std::size_t most = std::max<std::size_t>(s_.runbudget / 128, 4096);
+        numbers_.clear();
+        std::size_t end = first;
+        while (end < queue.size() && (end == first || numbers_.size() < most)) {
+            const std::int32_t n = queue[end++];
+            if (recbyte(store, n, wonoffset) == 1) continue;
+            loadboard(store, work, n);
+            if (!keyof(work)) continue;
+            numbers_.emplace(key_, -1);
+            // Position 0 of the store is the start, and no other holds its board.
+            eachmove(moves, work, n == 0, [&](const FoundMove&, const Board&) {
+                if (keyof(work)) numbers_.emplace(key_, -1);
+                return Flow::go;
+            });
+        }
+        return lookup(s_, numbers_) ? end : first;
+    }
+
+private:
+    bool keyof(const Board& b)
+    {
+        if (!encodeboard(s_.cells, b, s_.encoded)) return false;
+        key_.assign(reinterpret_cast<const char*>(s_.encoded.data()), s_.encoded.size());
+        return true;
+    }
+
+    State& s_;
+    std::vector<std::uint8_t> bytes_;
+    Numbers numbers_;
+    std::string key_;
+};
+
+bool findsolution(State& s, MoveSearch& moves, std::vector<SolutionMove>& out)
+{
+    DiskPositions seen(s);
+    auto path = solutionpath(seen, moves, s.start, s.wonparent);
+    if (!path) return false;
+    out = std::move(*path);
+    return true;
+}
+
 }  // namespace
 
 StoreReport DiskSearch::storeexplored(PosStore& store, Walks& walks, MoveSearch& moves, std::int64_t expandedpositions)
 {
-    State& s = *state_;
-    StoreReport report;
-    std::vector<std::int32_t> queue{0};
-    std::vector<std::uint8_t> queued(slotcount, 0);
-    queued[0] = 1;
-    auto work = std::make_unique<Board>(s.start);
-    Numbers numbers;
-    std::string key;
-    auto keyof = [&](const Board& b) {
-        if (!encodeboard(s.cells, b, s.encoded)) return false;
-        key.assign(reinterpret_cast<const char*>(s.encoded.data()), s.encoded.size());
-        return true;
-    };
-    // The number of the board in `key`, looked up on its own where the
-    // batch did not ask for it.
-    auto numberof = [&]() {
-        auto it = numbers.find(key);
-        if (it != numbers.end()) return it->second;
-        Numbers one{{key, -1}};
-        lookup(s, one);
-        return numbers.emplace(key, one.begin()->second).first->second;
-    };
-    // A batch's boards, each with its bytes and those of a map entry.
-    const std::size_t most = std::max<std::size_t>(s.runbudget / 128, 4096);
-    for (std::size_t q = 0; q < queue.size() && !failed(s);) {
-        // The boards that the batch's positions and their moves give, all
-        // looked up in one pass; the moves are then recorded one by one as
-        // they come, which is what makes the store the same.
-        numbers.clear();
-        std::size_t end = q;
-        while (end < queue.size() && (end == q || numbers.size() < most)) {
-            const std::int32_t n = queue[end++];
-            if (recbyte(store, n, wonoffset) == 1) continue;
-            loadboard(store, *work, n);
-            if (!keyof(*work)) continue;
-            numbers.emplace(key, -1);
-            // Position 0 of the store is the start, and no other holds its board.
-            eachmove(moves, *work, n == 0, [&](const FoundMove&, const Board&) {
-                if (keyof(*work)) numbers.emplace(key, -1);
-                return Flow::go;
-            });
-        }
-        if (!lookup(s, numbers)) break;
-        for (; q < end; ++q) {
-            const std::int32_t n = queue[q];
-            if (recbyte(store, n, wonoffset) == 1) continue;
-            loadboard(store, *work, n);
-            if (!keyof(*work)) continue;
-            const std::int64_t index = numberof();
-            if (index < 0 || index >= expandedpositions) continue;
-            eachmove(moves, *work, index == 0, [&](const FoundMove& f, const Board&) {
-                if (!keyof(*work) || numberof() < 0) return Flow::go;
-                recordexplored(store, walks, *work, n, f, report, queue, queued);
-                return Flow::go;
-            });
-        }
-    }
-    return report;
+    DiskPositions seen(*state_);
+    auto work = std::make_unique<Board>(state_->start);
+    return tess::storeexplored(seen, store, walks, moves, *work, expandedpositions);
 }
 
 }  // namespace tess

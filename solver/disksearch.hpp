@@ -35,12 +35,6 @@
 
 namespace tess {
 
-// The store's side of storeexplored (search.hpp): records the move f of
-// store position n, its board on work, as the command loop records it, and
-// queues the position it reaches, once; counts what could not be stored.
-void recordexplored(PosStore& store, Walks& walks, Board& work, std::int32_t n, const FoundMove& f, StoreReport& report,
-                    std::vector<std::int32_t>& queue, std::vector<std::uint8_t>& queued);
-
 class DiskSearch {
 public:
     DiskSearch(RunDirectory& dir, const SearchOptions& options, const Board& start, const BoardCodec& codec);

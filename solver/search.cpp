@@ -10,6 +10,7 @@
 #include <atomic>
 
 #include "solver/disksearch.hpp"
+#include "solver/explored.hpp"
 #include "solver/searchtables.hpp"
 
 namespace tess {
@@ -43,12 +44,6 @@ bool packlearning(Tables& t)
     }
 }
 
-bool packlookup(Tables& t)
-{
-    t.packed.resize(t.codec.packedbytes);
-    return packboard(t.codec, t.work, t.packed.data(), false) == PackResult::packed;
-}
-
 // Back to position 0 alone: the seen table emptied, the files of a search
 // on disk removed, nothing counted.
 void startsearch(Tables& t)
@@ -62,34 +57,28 @@ void startsearch(Tables& t)
     t.pushesperposition = 0;
 }
 
-// The moves from position 0 to the position with index `last`, each found
-// again as the first move to the next board of the path, and then the first
-// winning move from there.
-std::vector<SolutionMove> solutionpath(Tables& t, std::int64_t last)
-{
-    std::vector<std::int64_t> path;
-    for (std::int64_t i = last;;) {
-        path.push_back(i);
-        if (i == 0) break;
-        i = static_cast<std::int64_t>(seenparent(t.seen, i));
-    }
-    std::reverse(path.begin(), path.end());
+// The positions of the search in memory, as its seen table holds them.
+class SeenInMemory : public SeenPositions {
+public:
+    explicit SeenInMemory(Tables& t) : t_(t) {}
 
-    std::vector<SolutionMove> moves;
-    auto next = std::make_unique<Board>(t.start);
-    for (std::size_t k = 0; k + 1 < path.size(); ++k) {
-        unpackboard(t.codec, seenboard(t.seen, path[k]), t.work);
-        unpackboard(t.codec, seenboard(t.seen, path[k + 1]), *next);
-        if (auto m = findmove(t.moves, t.work, path[k] == 0, *next, false)) moves.push_back(std::move(*m));
+    bool position(std::int64_t i, std::int64_t& parent, Board& b) override
+    {
+        unpackboard(t_.codec, seenboard(t_.seen, i), b);
+        parent = i == 0 ? -1 : static_cast<std::int64_t>(seenparent(t_.seen, i));
+        return true;
     }
-    unpackboard(t.codec, seenboard(t.seen, last), t.work);
-    generatemoves(t, last == 0, [&](const FoundMove& f, const Board&) {
-        if (!f.won) return Flow::go;
-        moves.push_back(routeof(t.moves, f));
-        return Flow::stop;
-    });
-    return moves;
-}
+
+    std::int64_t numberof(const Board& b) override
+    {
+        t_.packed.resize(t_.codec.packedbytes);
+        if (packboard(t_.codec, b, t_.packed.data(), false) != PackResult::packed) return -1;
+        return findseen(t_.seen, t_.packed.data());
+    }
+
+private:
+    Tables& t_;
+};
 
 }  // namespace
 
@@ -164,10 +153,6 @@ SearchResult goondisk(Tables& t, Crew& crew, const SearchOptions& options)
     return r;
 }
 
-}  // namespace
-
-namespace {
-
 // The bounds of the options taken, and position 0 alone in the table.
 void beginsearch(Tables& t, const SearchOptions& options)
 {
@@ -209,7 +194,8 @@ SearchResult resultof(Tables& t, const Frontier& w)
     SearchResult result;
     if (w.won) {
         result.outcome = SearchOutcome::solved;
-        result.moves = solutionpath(t, t.expanded - 1);
+        SeenInMemory seen(t);
+        result.moves = *solutionpath(seen, t.moves, t.start, t.expanded - 1);
     } else if (t.limit != LimitKind::none) {
         result.outcome = SearchOutcome::limit;
     }
@@ -260,24 +246,8 @@ StoreReport storeexplored(Solver& s, PosStore& store, Walks& walks, std::int64_t
 {
     Tables& t = *s.tables;
     if (t.disk) return t.disk->storeexplored(store, walks, t.moves, expandedpositions);
-    StoreReport report;
-    std::vector<std::int32_t> queue{0};
-    std::vector<std::uint8_t> queued(slotcount, 0);
-    queued[0] = 1;
-    for (std::size_t q = 0; q < queue.size(); ++q) {
-        const std::int32_t n = queue[q];
-        if (recbyte(store, n, wonoffset) == 1) continue;
-        loadboard(store, t.work, n);
-        if (!packlookup(t)) continue;
-        std::int64_t index = findseen(t.seen, t.packed.data());
-        if (index < 0 || index >= expandedpositions) continue;
-        generatemoves(t, index == 0, [&](const FoundMove& f, const Board&) {
-            if (!packlookup(t) || findseen(t.seen, t.packed.data()) < 0) return Flow::go;
-            recordexplored(store, walks, t.work, n, f, report, queue, queued);
-            return Flow::go;
-        });
-    }
-    return report;
+    SeenInMemory seen(t);
+    return storeexplored(seen, store, walks, t.moves, t.work, expandedpositions);
 }
 
 }  // namespace tess
