@@ -109,7 +109,7 @@ const std::uint8_t* prefetchslot(const DiskState& s, const std::uint8_t* p)
 
 // Takes the batch's moves into the run from the cursor on, in the order one
 // thread makes them, until the run is full or the search ends.
-Taken takemoves(DiskState& s, const DiskBatch& b, Cursor& c)
+Taken takeintorun(DiskState& s, const DiskBatch& b, Cursor& c)
 {
     for (; c.slice < b.used; ++c.slice, c.position = 0, c.move = 0, c.at = 0) {
         const Slice& slice = b.slices[c.slice];
@@ -216,7 +216,7 @@ Taken expandandtake(DiskState& s, Crew& crew, Expansion& x, std::size_t fresh, s
     std::atomic<bool> stopping{false};
     crew.run([&](int member) {
         if (member == 0 && pending != 2) {
-            taken = takemoves(s, x.batches[pending], cursor);
+            taken = takeintorun(s, x.batches[pending], cursor);
             if (taken == Taken::ended) stopping.store(true);
         }
         for (std::size_t k; !stopping.load(std::memory_order_relaxed) && (k = take.fetch_add(1)) < b.used;)
@@ -225,7 +225,7 @@ Taken expandandtake(DiskState& s, Crew& crew, Expansion& x, std::size_t fresh, s
     // A full run is flushed, and the rest of the batch taken then.
     while (taken == Taken::full) {
         if (!flushrun(s, crew) || s.stop != DiskStop::none) return Taken::ended;
-        taken = takemoves(s, x.batches[pending], cursor);
+        taken = takeintorun(s, x.batches[pending], cursor);
     }
     return taken;
 }

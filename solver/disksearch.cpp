@@ -202,11 +202,6 @@ bool findsolution(DiskState& s, MoveSearch& moves, std::vector<SolutionMove>& ou
     return true;
 }
 
-StoreReport DiskSearch::storeexplored(PosStore& store, Walks& walks, MoveSearch& moves, std::int64_t expandedpositions)
-{
-    DiskPositions seen(*state_);
-    auto work = std::make_unique<Board>(state_->start);
-    return tess::storeexplored(seen, store, walks, moves, *work, expandedpositions);
-}
+std::unique_ptr<SeenPositions> DiskSearch::positions() { return std::make_unique<DiskPositions>(*state_); }
 
 }  // namespace tess

@@ -35,6 +35,8 @@
 
 namespace tess {
 
+class SeenPositions;
+
 class DiskSearch {
 public:
     DiskSearch(RunDirectory& dir, const SearchOptions& options, const Board& start, const BoardCodec& codec);
@@ -54,10 +56,10 @@ public:
     // the search with SearchOutcome::failed and its reason.
     SearchResult run(Crew& crew, MoveSearch& first);
 
-    // storeexplored (search.hpp) for a search that went on disk: the same
-    // positions and moves stored, each board looked up in the sorted files,
-    // a batch of the store's positions at a time.
-    StoreReport storeexplored(PosStore& store, Walks& walks, MoveSearch& moves, std::int64_t expandedpositions);
+    // The positions of the search once it has ended, as storeexplored
+    // (explored.hpp) reads them: each board looked up in the sorted files,
+    // those of a batch of the store's positions at once.
+    std::unique_ptr<SeenPositions> positions();
 
     struct State;
 

@@ -245,7 +245,11 @@ SearchResult solve(Solver& s, const SearchOptions& options)
 StoreReport storeexplored(Solver& s, PosStore& store, Walks& walks, std::int64_t expandedpositions)
 {
     Tables& t = *s.tables;
-    if (t.disk) return t.disk->storeexplored(store, walks, t.moves, expandedpositions);
+    if (t.disk) {
+        auto seen = t.disk->positions();
+        auto work = std::make_unique<Board>(t.start);
+        return storeexplored(*seen, store, walks, t.moves, *work, expandedpositions);
+    }
     SeenInMemory seen(t);
     return storeexplored(seen, store, walks, t.moves, t.work, expandedpositions);
 }
