@@ -99,7 +99,9 @@ int TempFile::open(const std::string& target, mode_t mode, Placing placing)
     if (placing == Placing::replace && fileof(target).size() + std::string_view(tempinfix).size() + templetters >
                                            static_cast<std::size_t>(longest > 0 ? longest : 255))
         return ENAMETOOLONG;
-#ifdef O_TMPFILE
+    // The web build's descriptors are not the system's, so its /proc names
+    // none of them.
+#if defined(O_TMPFILE) && !defined(__EMSCRIPTEN__)
     if (::access("/proc/self/fd", X_OK) == 0) {
         fd_ = ::open(directory_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
         // A file system without unnamed files says so in one of these ways;
@@ -166,7 +168,10 @@ int TempFile::linkas(const std::string& path)
     // A file system without hard links (which has no unnamed files either)
     // takes a rename, over no file that is there when it looks.
     struct stat st;
-    if ((e == EPERM || e == EOPNOTSUPP) && !name_.empty() && ::lstat(path.c_str(), &st) != 0 && errno == ENOENT)
+    const bool nolinks = e == EPERM || e == EOPNOTSUPP || e == EMLINK || e == ENOSYS;
+    if (nolinks && !name_.empty() && ::lstat(path.c_str(), &st) == 0)
+        e = EEXIST;
+    else if (nolinks && !name_.empty() && errno == ENOENT)
         e = ::rename(joined(directory_, name_).c_str(), path.c_str()) == 0 ? 0 : errno;
     else if (e == 0 && !name_.empty())
         ::unlink(joined(directory_, name_).c_str());

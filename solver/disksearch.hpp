@@ -35,11 +35,7 @@
 
 namespace tess {
 
-// The store's side of storeexplored (search.hpp): records the move f of
-// store position n, its board on work, as the command loop records it, and
-// queues the position it reaches, once; counts what could not be stored.
-void recordexplored(PosStore& store, Walks& walks, Board& work, std::int32_t n, const FoundMove& f, StoreReport& report,
-                    std::vector<std::int32_t>& queue, std::vector<std::uint8_t>& queued);
+class SeenPositions;
 
 class DiskSearch {
 public:
@@ -60,10 +56,10 @@ public:
     // the search with SearchOutcome::failed and its reason.
     SearchResult run(Crew& crew, MoveSearch& first);
 
-    // storeexplored (search.hpp) for a search that went on disk: the same
-    // positions and moves stored, each board looked up in the sorted files,
-    // a batch of the store's positions at a time.
-    StoreReport storeexplored(PosStore& store, Walks& walks, MoveSearch& moves, std::int64_t expandedpositions);
+    // The positions of the search once it has ended, as storeexplored
+    // (explored.hpp) reads them: each board looked up in the sorted files,
+    // those of a batch of the store's positions at once.
+    std::unique_ptr<SeenPositions> positions();
 
     struct State;
 

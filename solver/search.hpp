@@ -106,8 +106,8 @@ struct SearchResult {
 };
 
 // Everything a search works with: position 0, the table of seen boards and
-// the scratch of the move enumeration, in search.cpp. Large: make it once,
-// with std::make_unique<Solver>().
+// the scratch of the move enumeration, in searchtables.hpp. Large: make it
+// once, with std::make_unique<Solver>().
 struct Solver {
     Solver();
     ~Solver();

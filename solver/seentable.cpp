@@ -1,7 +1,8 @@
-// Packing boards into each cell's palette indices, packing the table again
-// in a wider layout, and the open-addressing table of the packed boards. A
-// slot holds the entry's index and a few bits of its hash, so that most
-// probes that do not match are told apart without reading the entry itself.
+// The seen table: its entries in blocks, each a parent and a packed board,
+// written again when the parents or the boards' layout grow wider; and the
+// open-addressing table of the packed boards. A slot holds the entry's
+// index and a few bits of its hash, so that most probes that do not match
+// are told apart without reading the entry itself.
 #include "solver/seentable.hpp"
 
 #include <algorithm>
@@ -44,7 +45,7 @@ Slot indexmaskof(int indexbits)
 
 // The tag: the hash's top bits, as many as the slot has beside the index.
 template <class Slot>
-Slot tagof(std::uint64_t h, int indexbits)
+Slot slottag(std::uint64_t h, int indexbits)
 {
     return static_cast<Slot>(h >> (64 - (8 * static_cast<int>(sizeof(Slot)) - indexbits)));
 }
@@ -52,14 +53,14 @@ Slot tagof(std::uint64_t h, int indexbits)
 template <class Slot>
 Slot slotvalue(std::uint64_t h, std::int64_t index, int indexbits)
 {
-    return static_cast<Slot>((tagof<Slot>(h, indexbits) << indexbits) | static_cast<Slot>(index + 1));
+    return static_cast<Slot>((slottag<Slot>(h, indexbits) << indexbits) | static_cast<Slot>(index + 1));
 }
 
 // The first slot to probe: the hash's low bits scaled to the table, which
 // need not be a power of two; 32 bits for the narrow slots, the 40 below
 // the tag for the wide ones, which may be more than 2^32.
 template <class Slot>
-std::size_t slotof(std::uint64_t h, std::size_t size)
+std::size_t homeslot(std::uint64_t h, std::size_t size)
 {
     if constexpr (sizeof(Slot) == 4) {
         return static_cast<std::size_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(h)) * size) >> 32);
@@ -71,272 +72,6 @@ std::size_t slotof(std::uint64_t h, std::size_t size)
 }
 
 std::size_t nextslot(std::size_t i, std::size_t size) { return i + 1 == size ? 0 : i + 1; }
-
-// The bits of an index among n values: 0 for one value.
-int bitsfor(std::size_t n)
-{
-    int bits = 0;
-    while ((std::size_t{1} << bits) < n) ++bits;
-    return bits;
-}
-
-std::size_t bytesfor(std::size_t bits) { return std::max<std::size_t>(1, (bits + 7) / 8); }
-
-// A run of bits, low bits first, written four bytes at a time; `finish`
-// writes the rest and pads with zero bytes up to `end`, so that equal boards
-// are equal byte for byte. A width is at most 32 bits.
-struct BitWriter {
-    std::uint8_t* p;
-    std::uint64_t pending = 0;
-    int have = 0;
-
-    void put(std::uint32_t v, int width)
-    {
-        pending |= static_cast<std::uint64_t>(v) << have;
-        have += width;
-        if (have >= 32) {
-            for (int k = 0; k < 4; ++k) p[k] = static_cast<std::uint8_t>(pending >> (8 * k));
-            p += 4;
-            pending >>= 32;
-            have -= 32;
-        }
-    }
-
-    void finish(std::uint8_t* end)
-    {
-        for (; have > 0; have -= 8, pending >>= 8) *p++ = static_cast<std::uint8_t>(pending);
-        while (p < end) *p++ = 0;
-    }
-};
-
-struct BitReader {
-    const std::uint8_t* p;
-    std::uint64_t pending = 0;
-    int have = 0;
-
-    std::uint32_t get(int width)
-    {
-        while (have < width) {
-            pending |= static_cast<std::uint64_t>(*p++) << have;
-            have += 8;
-        }
-        std::uint32_t v = static_cast<std::uint32_t>(pending & ((std::uint64_t{1} << width) - 1));
-        pending >>= width;
-        have -= width;
-        return v;
-    }
-};
-
-// The layout of a packed board, as the seen table holds it while the codec
-// changes to a wider one.
-struct ListShape {
-    std::size_t changes;
-    int numberbits;
-    int bits;
-    std::uint32_t endmark;  // the number of kept cells
-};
-
-struct Layout {
-    std::vector<std::uint8_t> cellbits;
-    ListShape list;
-    std::size_t packedbytes;
-};
-
-ListShape listof(const BoardCodec& c)
-{
-    return {c.changes, c.numberbits, c.bits, static_cast<std::uint32_t>(c.cells.size())};
-}
-
-Layout layoutof(const BoardCodec& c) { return {c.cellbits, listof(c), c.packedbytes}; }
-
-// A kept cell away from its usual value: its number and its palette index.
-struct Change {
-    std::uint32_t cell;
-    std::uint32_t index;
-};
-
-void putlist(const ListShape& l, BitWriter& w, const Change* listed, std::size_t n)
-{
-    for (std::size_t e = 0; e < n; ++e) {
-        w.put(listed[e].cell, l.numberbits);
-        w.put(listed[e].index, l.bits);
-    }
-    for (std::size_t e = n; e < l.changes; ++e) {
-        w.put(l.endmark, l.numberbits);
-        w.put(0, l.bits);
-    }
-}
-
-// The cells away from their usual value, ascending.
-void decodeboard(const std::vector<std::uint8_t>& cellbits, const ListShape& list, const std::uint8_t* in,
-                 std::vector<Change>& out)
-{
-    out.clear();
-    BitReader r{in};
-    for (std::size_t k = 0; k < cellbits.size(); ++k)
-        if (std::uint32_t id = r.get(cellbits[k]); id != 0) out.push_back({static_cast<std::uint32_t>(k), id});
-    const std::size_t own = out.size();
-    for (std::size_t e = 0; e < list.changes; ++e) {
-        std::uint32_t cell = r.get(list.numberbits);
-        if (cell >= list.endmark) break;
-        out.push_back({cell, r.get(list.bits)});
-    }
-    std::inplace_merge(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(own), out.end(),
-                       [](const Change& a, const Change& b) { return a.cell < b.cell; });
-}
-
-void decodeboard(const Layout& l, const std::uint8_t* in, std::vector<Change>& out)
-{
-    decodeboard(l.cellbits, l.list, in, out);
-}
-
-void encodeboard(const std::vector<std::uint8_t>& cellbits, const ListShape& list, std::size_t packedbytes,
-                 const std::vector<Change>& in, std::vector<Change>& listed, std::uint8_t* out)
-{
-    BitWriter w{out};
-    listed.clear();
-    std::size_t j = 0;
-    for (std::size_t k = 0; k < cellbits.size(); ++k) {
-        std::uint32_t id = j < in.size() && in[j].cell == k ? in[j++].index : 0;
-        if (id >> cellbits[k]) {
-            listed.push_back({static_cast<std::uint32_t>(k), id});
-            id = 0;
-        }
-        w.put(id, cellbits[k]);
-    }
-    putlist(list, w, listed.data(), listed.size());
-    w.finish(out + packedbytes);
-}
-
-void encodeboard(const Layout& l, const std::vector<Change>& in, std::vector<Change>& listed, std::uint8_t* out)
-{
-    encodeboard(l.cellbits, l.list, l.packedbytes, in, listed, out);
-}
-
-// Packing again where every cell keeps or widens its bits: the runs of
-// cells whose width stays are copied as they are, a widened cell's index
-// is written wider. A board with entries in its list takes the long way,
-// since they may now fit their cells.
-struct Repack {
-    struct Run {
-        int bits;      // bits copied as they are, or the old width of one widened cell
-        int widened;   // 0, or the new width of that cell
-    };
-    std::vector<Run> runs;
-    bool quick = false;
-};
-
-Repack planrepack(const Layout& from, const Layout& to)
-{
-    Repack p;
-    if (from.cellbits.size() != to.cellbits.size()) return p;
-    for (std::size_t k = 0; k < from.cellbits.size(); ++k) {
-        const int was = from.cellbits[k];
-        const int now = to.cellbits[k];
-        if (now < was) return p;
-        if (now == was) {
-            if (p.runs.empty() || p.runs.back().widened != 0) p.runs.push_back({0, 0});
-            p.runs.back().bits += was;
-        } else {
-            p.runs.push_back({was, now});
-        }
-    }
-    p.quick = true;
-    return p;
-}
-
-// False where the board must take the long way.
-bool repackquick(const Repack& p, const Layout& from, const Layout& to, const std::uint8_t* in, std::uint8_t* out)
-{
-    BitReader r{in};
-    BitWriter w{out};
-    for (const Repack::Run& run : p.runs) {
-        if (run.widened != 0) {
-            w.put(r.get(run.bits), run.widened);
-            continue;
-        }
-        int n = run.bits;
-        for (; n >= 32; n -= 32) w.put(r.get(32), 32);
-        if (n > 0) w.put(r.get(n), n);
-    }
-    if (from.list.changes > 0 && r.get(from.list.numberbits) < from.list.endmark) return false;
-    putlist(to.list, w, nullptr, 0);
-    w.finish(out + to.packedbytes);
-    return true;
-}
-
-// The value a cell holds most of the time: the start value, but empty floor
-// where something that moves stands at the start, which is gone from there
-// once the search is a few moves deep.
-cellword usualvalue(cellword v)
-{
-    switch (tilecode(v)) {
-    case emptytile:
-    case walltile:
-    case gatetile:
-    case markedgatetile:
-    case fixedankhtile:
-    case sleepertile: return v;
-    default: return floorclass(v) | emptytile;
-    }
-}
-
-// v joins the palette of cell k: its index + 1, or 0 where no more fit.
-[[gnu::noinline]] std::uint32_t learnindex(BoardCodec& c, std::size_t k, cellword v)
-{
-    if (v > 0xFFFF) return 0;
-    std::uint32_t id = c.idof[v];
-    if (id == 0) {
-        if (c.values.size() >= 0xFFFF) return 0;
-        c.values.push_back(static_cast<std::uint16_t>(v));
-        id = static_cast<std::uint32_t>(c.values.size());
-        c.idof[v] = static_cast<std::uint16_t>(id);
-        c.indexof.resize(c.indexof.size() + c.cells.size(), 0);
-    }
-    std::uint16_t& index = c.indexof[(id - 1) * c.cells.size() + k];
-    std::vector<std::uint16_t>& palette = c.palettes[k];
-    if (index == 0 && palette.size() < 0xFFFF) {
-        palette.push_back(static_cast<std::uint16_t>(v));
-        index = static_cast<std::uint16_t>(palette.size());
-    }
-    return index;
-}
-
-// A board that cannot be packed leaves zeros, which unpack to usual values,
-// so that no stray index is ever read back.
-PackResult notpacked(const BoardCodec& c, std::uint8_t* out, PackResult r)
-{
-    std::memset(out, 0, c.packedbytes);
-    return r;
-}
-
-// The smaller of two layouts for the palettes and the most changes met:
-// each cell's index as wide as its palette needs, with the spare entries of
-// the list; or every cell in the list, which has an eighth more entries
-// than the most changes for room to grow.
-void chooselayout(BoardCodec& c)
-{
-    const std::size_t cells = c.cells.size();
-    std::size_t cellsbits = 0;
-    int widest = 1;
-    for (std::size_t k = 0; k < cells; ++k) {
-        c.cellbits[k] = static_cast<std::uint8_t>(bitsfor(c.palettes[k].size()));
-        cellsbits += c.cellbits[k];
-        widest = std::max<int>(widest, c.cellbits[k]);
-    }
-    c.bits = widest;
-    const std::size_t entrybits = static_cast<std::size_t>(c.numberbits + c.bits);
-    const std::size_t listed = std::clamp<std::size_t>(c.mostchanges + c.mostchanges / 8, 1, std::max<std::size_t>(cells, 1));
-    if (listed * entrybits < cellsbits + c.spare * entrybits) {
-        std::fill(c.cellbits.begin(), c.cellbits.end(), 0);
-        c.changes = listed;
-    } else {
-        c.changes = c.spare;
-    }
-    std::size_t bits = c.changes * entrybits;
-    for (std::uint8_t b : c.cellbits) bits += b;
-    c.packedbytes = bytesfor(bits);
-}
 
 std::size_t boardbytes(const SeenTable& t) { return t.stride > t.parentbytes ? t.stride - t.parentbytes : 0; }
 
@@ -406,7 +141,7 @@ std::size_t slotsfor(const SeenTable& t, std::int64_t count)
 template <class Slot>
 void placeslot(PageVector<Slot>& slots, std::uint64_t h, std::int64_t index)
 {
-    std::size_t i = slotof<Slot>(h, slots.size());
+    std::size_t i = homeslot<Slot>(h, slots.size());
     while (slots[i] != 0) i = nextslot(i, slots.size());
     slots[i] = slotvalue<Slot>(h, index, indexbitsof<Slot>(slots.size()));
 }
@@ -417,7 +152,7 @@ void claimslot(PageVector<Slot>& slots, std::uint64_t h, std::int64_t index)
 {
     const std::size_t size = slots.size();
     const Slot slot = slotvalue<Slot>(h, index, indexbitsof<Slot>(size));
-    for (std::size_t i = slotof<Slot>(h, size);; i = nextslot(i, size)) {
+    for (std::size_t i = homeslot<Slot>(h, size);; i = nextslot(i, size)) {
         SlotRef<Slot> s(slots[i]);
         Slot empty = 0;
         if (s.load(std::memory_order_relaxed) == 0 && s.compare_exchange_strong(empty, slot, std::memory_order_relaxed))
@@ -481,7 +216,7 @@ void placeentries(const SeenTable& t, PageVector<Slot>& slots, std::int64_t firs
     auto ask = [&](std::int64_t i) {
         const std::uint64_t h = hashbytes(seenboard(t, i), length);
         ahead[static_cast<std::size_t>(i) % placeahead] = h;
-        __builtin_prefetch(slots.data() + slotof<Slot>(h, slots.size()));
+        __builtin_prefetch(slots.data() + homeslot<Slot>(h, slots.size()));
     };
     for (std::int64_t i = first; i < last && i < first + static_cast<std::int64_t>(placeahead); ++i) ask(i);
     for (std::int64_t i = first; i < last; ++i) {
@@ -575,17 +310,13 @@ void putparent(std::uint8_t* e, std::size_t bytes, std::uint64_t parent)
 PageBlock newblock(std::size_t entries, std::size_t stride) { return newpageblock(entries * stride); }
 
 // Every entry written again with `parentbytes` bytes of parent and the
-// board in the layout `to`, from the layout `from`; a block at a time, so
-// that the old and the new table are not held whole at once.
-void restride(SeenTable& t, std::size_t parentbytes, const Layout& from, const Layout& to, const ShareOut& share = {})
+// board packed again as `relay` says; a block at a time, so that the old
+// and the new table are not held whole at once.
+void restride(SeenTable& t, std::size_t parentbytes, const Relayout& relay, const ShareOut& share = {})
 {
     const std::size_t oldparent = t.parentbytes;
     const std::size_t oldstride = t.stride;
-    const std::size_t stride = parentbytes + to.packedbytes;
-    const bool sameboards = from.cellbits == to.cellbits && from.list.changes == to.list.changes &&
-                            from.list.numberbits == to.list.numberbits && from.list.bits == to.list.bits &&
-                            from.packedbytes == to.packedbytes;
-    const Repack plan = planrepack(from, to);
+    const std::size_t stride = parentbytes + relay.to.packedbytes;
     // Where the entries keep their length, as they mostly do, each is
     // written again where it stands, from a copy of it: the blocks are not
     // made anew, which costs the threads turns at the system's map of the
@@ -593,8 +324,8 @@ void restride(SeenTable& t, std::size_t parentbytes, const Layout& from, const L
     const bool inplace = stride == oldstride;
     // Each block on its own, so that the blocks may be shared out.
     auto convert = [&](std::int64_t first, std::int64_t last) {
-        std::vector<Change> changes;
-        std::vector<Change> listed;
+        std::vector<CellChange> changes;
+        std::vector<CellChange> listed;
         std::vector<std::uint8_t> copy(inplace ? oldstride : 0);
         for (auto b = static_cast<std::size_t>(first); b < static_cast<std::size_t>(last); ++b) {
             const std::size_t room = blockroom(t.count, b);
@@ -609,12 +340,7 @@ void restride(SeenTable& t, std::size_t parentbytes, const Layout& from, const L
                     was = copy.data();
                 }
                 putparent(now, parentbytes, getparent(was, oldparent));
-                if (sameboards) {
-                    std::memcpy(now + parentbytes, was + oldparent, to.packedbytes);
-                } else if (!plan.quick || !repackquick(plan, from, to, was + oldparent, now + parentbytes)) {
-                    decodeboard(from, was + oldparent, changes);
-                    encodeboard(to, changes, listed, now + parentbytes);
-                }
+                relayboard(relay, was + oldparent, now + parentbytes, changes, listed);
             }
             if (!inplace) t.blocks[b] = std::move(block);
         }
@@ -635,8 +361,7 @@ void makeroom(SeenTable& t, std::int64_t count, const ShareOut& share = {})
 {
     if (std::size_t parentbytes = parentbytesfor(t, count); parentbytes != t.parentbytes) {
         // The boards keep their layout; only the parents move.
-        const Layout same{{}, {0, 0, 0, 0}, boardbytes(t)};
-        restride(t, parentbytes, same, same, share);
+        restride(t, parentbytes, keeplayout(boardbytes(t)), share);
     }
     if (std::size_t slots = slotsfor(t, count); slots != slotcount(t) || wideat(t, count) != t.wide)
         rehash(t, slots, wideat(t, count), share);
@@ -659,119 +384,6 @@ void writeentry(SeenTable& t, std::int64_t index, const std::uint8_t* packed, st
 }
 
 }  // namespace
-
-void setupcodec(BoardCodec& c, const Board& start)
-{
-    c.boardwidth = start.areawidth;
-    c.boardheight = start.areaheight;
-    c.cells.clear();
-    for (int x = 0; x < c.boardwidth; ++x)
-        for (int y = 0; y < c.boardheight; ++y)
-            if (start.board[x][y] != walltile)
-                c.cells.push_back({static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)});
-    const std::size_t cells = c.cells.size();
-    c.idof.assign(65536, 0);
-    c.values.clear();
-    c.indexof.clear();
-    c.palettes.assign(cells, {});
-    c.usual.assign(cells, 0);
-    c.cellbits.assign(cells, 0);
-    c.mostchanges = 0;
-    c.spare = 0;
-    c.repacked = 0;
-    for (std::size_t k = 0; k < cells; ++k) {
-        cellword v = start.board[c.cells[k].x][c.cells[k].y];
-        // A start cell beyond the cellwords (no rule makes one) is kept as
-        // empty floor: the start board then packs as unknown.
-        cellword u = v <= 0xFFFF ? usualvalue(v) : emptytile;
-        c.usual[k] = static_cast<std::uint16_t>(u);
-        learnindex(c, k, u);
-        if (v != u) {
-            learnindex(c, k, v);
-            ++c.mostchanges;
-        }
-    }
-    c.numberbits = 1;
-    while ((std::size_t{1} << c.numberbits) <= cells) ++c.numberbits;
-    chooselayout(c);
-}
-
-PackedLayout packedlayout(const BoardCodec& c) { return {c.cellbits, c.changes, c.numberbits, c.bits, c.packedbytes}; }
-
-void repackboard(const BoardCodec& c, const PackedLayout& from, const std::uint8_t* in, std::uint8_t* out)
-{
-    const auto endmark = static_cast<std::uint32_t>(c.cells.size());
-    thread_local std::vector<Change> changes;
-    thread_local std::vector<Change> listed;
-    decodeboard(from.cellbits, {from.changes, from.numberbits, from.bits, endmark}, in, changes);
-    encodeboard(c.cellbits, listof(c), c.packedbytes, changes, listed, out);
-}
-
-PackResult packboard(BoardCodec& c, const Board& b, std::uint8_t* out, bool learn)
-{
-    const std::size_t cells = c.cells.size();
-    // The tables read for every cell, held apart from the codec: the bytes
-    // written could otherwise be taken to change them.
-    const Place* place = c.cells.data();
-    const std::uint16_t* idof = c.idof.data();
-    const std::uint16_t* indexof = c.indexof.data();
-    const std::uint8_t* cellbits = c.cellbits.data();
-    const int listbits = c.bits;
-    const std::size_t room = c.changes;
-    std::array<Change, maxside * maxside> listed;  // no more cells than these are kept
-    std::size_t nlisted = 0;
-    std::size_t changed = 0;
-    bool widen = false;
-    BitWriter w{out};
-    for (std::size_t k = 0; k < cells; ++k) {
-        const cellword v = b.board[place[k].x][place[k].y];
-        std::uint32_t id = v <= 0xFFFF ? idof[v] : 0;
-        if (id != 0) id = indexof[(id - 1) * cells + k];
-        if (id == 0) {
-            if (learn) id = learnindex(c, k, v);
-            if (id == 0) return notpacked(c, out, PackResult::unknown);
-            idof = c.idof.data();
-            indexof = c.indexof.data();
-        }
-        --id;
-        changed += id != 0;
-        const int width = cellbits[k];
-        if (id >> width) {
-            if (id >> listbits) widen = true;
-            if (nlisted < room) listed[nlisted] = {static_cast<std::uint32_t>(k), id};
-            ++nlisted;
-            id = 0;
-        }
-        w.put(id, width);
-    }
-    if (nlisted > room) {
-        // No seen board has so many; only a board to learn makes the list
-        // longer or the cells wider.
-        if (!learn) return notpacked(c, out, PackResult::unknown);
-        widen = true;
-    }
-    if (learn) c.mostchanges = std::max(c.mostchanges, changed);
-    if (widen) return notpacked(c, out, PackResult::widen);
-    if (changed > c.mostchanges) return notpacked(c, out, PackResult::unknown);
-    putlist(listof(c), w, listed.data(), nlisted);
-    w.finish(out + c.packedbytes);
-    return PackResult::packed;
-}
-
-void unpackboard(const BoardCodec& c, const std::uint8_t* in, Board& b)
-{
-    BitReader r{in};
-    const std::size_t cells = c.cells.size();
-    for (std::size_t k = 0; k < cells; ++k) {
-        const int width = c.cellbits[k];
-        b.board[c.cells[k].x][c.cells[k].y] = width == 0 ? c.usual[k] : c.palettes[k][r.get(width)];
-    }
-    for (std::size_t e = 0; e < c.changes; ++e) {
-        std::uint32_t cell = r.get(c.numberbits);
-        if (cell >= cells) return;
-        b.board[c.cells[cell].x][c.cells[cell].y] = c.palettes[cell][r.get(c.bits)];
-    }
-}
 
 void clearseen(SeenTable& t, std::size_t packedbytes, const SeenWidths& widths)
 {
@@ -796,9 +408,9 @@ std::int64_t findin(const SeenTable& t, const PageVector<Slot>& slots, const std
     const std::size_t length = boardbytes(t);
     const std::size_t size = slots.size();
     const int indexbits = indexbitsof<Slot>(size);
-    const Slot tag = tagof<Slot>(h, indexbits);
+    const Slot tag = slottag<Slot>(h, indexbits);
     const Slot mask = indexmaskof<Slot>(indexbits);
-    for (std::size_t i = slotof<Slot>(h, size); slots[i] != 0; i = nextslot(i, size)) {
+    for (std::size_t i = homeslot<Slot>(h, size); slots[i] != 0; i = nextslot(i, size)) {
         const Slot s = slots[i];
         if ((s >> indexbits) != tag) continue;
         std::int64_t index = static_cast<std::int64_t>(s & mask) - 1;
@@ -824,9 +436,9 @@ std::int64_t findseen(const SeenTable& t, const std::uint8_t* packed, std::uint6
 void prefetchseen(const SeenTable& t, std::uint64_t hash)
 {
     if (t.wide)
-        __builtin_prefetch(t.wideslots.data() + slotof<std::uint64_t>(hash, t.wideslots.size()));
+        __builtin_prefetch(t.wideslots.data() + homeslot<std::uint64_t>(hash, t.wideslots.size()));
     else
-        __builtin_prefetch(t.slots.data() + slotof<std::uint32_t>(hash, t.slots.size()));
+        __builtin_prefetch(t.slots.data() + homeslot<std::uint32_t>(hash, t.slots.size()));
 }
 
 SeenInsert addseen(SeenTable& t, const std::uint8_t* packed, std::uint64_t parent)
@@ -843,18 +455,9 @@ SeenInsert addseen(SeenTable& t, const std::uint8_t* packed, std::uint64_t paren
 
 void widenseen(SeenTable& t, BoardCodec& c, const ShareOut& share)
 {
-    const Layout from = layoutof(c);
-    // Packing again costs a pass over the table. Where the passes come so
-    // often that together they cost more than a few passes over the whole
-    // table, the list keeps more spare entries, so that more new values
-    // wait there for the next pass.
-    c.repacked += t.count;
-    if (c.repacked > 8 * t.count + 4096) {
-        c.spare = std::min(c.cells.size(), 2 * c.spare + 1);
-        c.repacked = 0;
-    }
-    chooselayout(c);
-    restride(t, t.parentbytes, from, layoutof(c), share);
+    const PackedLayout from = packedlayout(c);
+    widencodec(c, t.count);
+    restride(t, t.parentbytes, planrelayout(c, from), share);
     rehash(t, slotcount(t), t.wide, share);
 }
 

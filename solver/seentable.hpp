@@ -1,20 +1,7 @@
 // The solver's own table of the positions it has seen, kept apart from the
 // 5,000,000-byte position store so that a search can reach far more boards
-// than an answer file holds. A board is packed into a few bits per cell:
-// the cells that are walls at the start never change (nothing turns a wall
-// into anything else), so only the other cells are kept, each as its index
-// in that cell's own palette of the cellwords met there so far. Most cells
-// meet only a few values (a corner sees few pieces, a cell that nothing
-// reaches one), so most need 0 to 4 bits.
-//
-// After the cells comes a short list for the cells whose index does not fit
-// their own bits: each entry the cell's number among the kept cells and its
-// palette index, ascending, the unused entries marked as ended. A value met
-// late in a cell goes there until the table is packed again, wider; where
-// the table is packed again too often, the list keeps more entries. Where
-// few cells hold anything but their usual value (a roomy level of small
-// pieces) every cell gets 0 bits and the list alone holds the board: it is
-// made longer when a board has more such cells than it holds.
+// than an answer file holds. Each board is packed by the board codec
+// (boardcodec.hpp) into a few bits per cell.
 //
 // Each seen position keeps the index of the position it was first reached
 // from; positions are numbered in the order they were seen, which is the
@@ -31,6 +18,7 @@
 
 #include "rules/cellhash.hpp"
 #include "rules/board.hpp"
+#include "solver/boardcodec.hpp"
 #include "solver/pages.hpp"
 
 namespace tess {
@@ -56,68 +44,6 @@ constexpr std::int64_t seenblockpositions = 4096;
 // than 2^32 positions a position of that number may be a parent too, so the
 // start is known by its index, not by its parent.
 constexpr std::uint32_t nopos = 0xFFFFFFFF;
-
-// Which cells a packed board holds, the palette of every cell and the
-// layout of a packed board.
-struct BoardCodec {
-    std::int32_t boardwidth = 0;
-    std::int32_t boardheight = 0;
-    std::vector<Place> cells;         // every cell that is not a wall at the start, column by column
-    // Every cellword met, numbered, and each kept cell's palette: the
-    // cellwords met there, its usual value first (the start value, or empty
-    // floor where a piece stands at the start).
-    std::vector<std::uint16_t> idof;     // cellword -> its number + 1, 0 for none yet (65536 entries)
-    std::vector<std::uint16_t> values;   // number -> cellword
-    std::vector<std::uint16_t> indexof;  // number * cells.size() + cell -> palette index + 1, 0 for none
-    std::vector<std::vector<std::uint16_t>> palettes;  // cell -> palette index -> cellword
-    std::vector<std::uint16_t> usual;    // cell -> its palette's first cellword
-    // The layout.
-    std::vector<std::uint8_t> cellbits;  // bits of each cell's own index; 0: the usual value or the list
-    int bits = 1;                     // bits of an index in the list: as many as the widest palette needs
-    std::size_t changes = 0;          // entries of the list
-    int numberbits = 1;               // bits of a cell number in the list, the end mark included
-    // No seen board has more cells away from their usual value than this.
-    std::size_t mostchanges = 0;
-    std::size_t spare = 0;            // entries of the list beside cells with bits of their own
-    std::int64_t repacked = 0;        // entries packed again since `spare` last grew
-    std::size_t packedbytes = 0;      // bytes of one packed board
-};
-
-// Takes the cells to keep and the first palette from the start board.
-void setupcodec(BoardCodec& c, const Board& start);
-
-enum class PackResult {
-    packed,
-    widen,    // a palette index does not fit the list, or the list the cells: pack wider and try again
-    unknown,  // (lookup only) a cellword never seen in that cell, or more cells in the list or
-              // away from their usual value than any seen board has: no seen board can be equal
-};
-
-// Packs the measured area of b into out (packedbytes bytes). With `learn`,
-// new cellwords join the palettes; without it they give `unknown`, and the
-// codec is only read, so that several threads may pack at once.
-PackResult packboard(BoardCodec& c, const Board& b, std::uint8_t* out, bool learn);
-
-// Writes the kept cells of a packed board into b; the walls are left as
-// they stand, which is as the start board has them.
-void unpackboard(const BoardCodec& c, const std::uint8_t* in, Board& b);
-
-// The layout that boards are packed in while the codec stands: a board
-// packed before the table is packed again, wider, is read with it.
-struct PackedLayout {
-    std::vector<std::uint8_t> cellbits;
-    std::size_t changes = 0;
-    int numberbits = 1;
-    int bits = 1;
-    std::size_t packedbytes = 0;
-};
-
-PackedLayout packedlayout(const BoardCodec& c);
-
-// A board packed in the layout `from`, with the palettes as they stand or
-// as they stood (they only grow), packed again in the codec's present
-// layout: out takes c.packedbytes bytes.
-void repackboard(const BoardCodec& c, const PackedLayout& from, const std::uint8_t* in, std::uint8_t* out);
 
 // An entry is the parent's index, in as few bytes as name every position of
 // the table (1 to 5, made wider as the table grows), and then the packed

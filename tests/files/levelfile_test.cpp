@@ -123,7 +123,8 @@ TEST(RescueAnswers, TakesTheFirstFreeNameBesideTheLevel)
     dir.write("target", "not this");
     ASSERT_EQ(::symlink("target", dir.at("maze1.AWR-2").c_str()), 0);
 
-    EXPECT_EQ(rescueanswers(*s, dir.at("maze1")), dir.at("maze1.AWR-3"));
+    std::string why;
+    EXPECT_EQ(rescueanswers(*s, dir.at("maze1"), &why), dir.at("maze1.AWR-3")) << why;
     EXPECT_EQ(testing::readfile(dir.at("maze1.AWR-3")), testing::imageof(*s));
     EXPECT_EQ(testing::readfile(dir.at("maze1.AWR-1")), (std::vector<unsigned char>{'t', 'a', 'k', 'e', 'n'}));
     EXPECT_EQ(testing::readfile(dir.at("target")).size(), 8u);

@@ -1,9 +1,9 @@
 // Whole runs of the built tessex: a level and maybe an answer file in a
 // test's temporary directory, the level name and the keys piped in, the
 // output bytes, the exit status and the answer file taken back out. Beside
-// the runner: the keys by name, the expected screen output built from the
-// display rules (a colour sequence only where the attribute changes), and a
-// reader of the answer file's records.
+// the runner: the keys by name (keynames.hpp), the expected screen output
+// built from the display rules (a colour sequence only where the attribute
+// changes), and a reader of the answer file's records.
 #ifndef TESS_TESTS_SUPPORT_RUNHARNESS_HPP
 #define TESS_TESTS_SUPPORT_RUNHARNESS_HPP
 
@@ -16,24 +16,12 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/keynames.hpp"
 #include "tests/support/leveltext.hpp"
 #include "tests/support/process.hpp"
 #include "tests/support/tempdir.hpp"
 
 namespace tess::testing {
-
-// Keys as the pipe carries them: extended keys as 224 and their code.
-inline std::string extended(int code) { return std::string{static_cast<char>(224), static_cast<char>(code)}; }
-inline const std::string Enter = "\r";
-inline const std::string Escape = "\x1b";
-inline const std::string Backspace = "\b";
-inline const std::string Up = extended(72);
-inline const std::string Left = extended(75);
-inline const std::string Right = extended(77);
-inline const std::string Down = extended(80);
-inline const std::string Home = extended(71);
-inline std::string F(int n) { return extended(58 + n); }  // F1 to F10
-inline const std::string ShiftF9 = extended(92);
 
 // Terminal output as the display writes it.
 inline std::string cup(int column, int row)

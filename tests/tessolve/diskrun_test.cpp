@@ -23,7 +23,7 @@
 #include "solver/crew.hpp"
 #include "tests/support/leveltext.hpp"
 #include "tests/support/sanitized.hpp"
-#include "tests/tessolve/solverharness.hpp"
+#include "tests/tessolve/tessolveharness.hpp"
 
 namespace tess::testing {
 namespace {

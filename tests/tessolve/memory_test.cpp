@@ -1,7 +1,6 @@
 // The memory bound covers the whole search: the built tessolve, searching a
 // room that fills any bound, peaks within the bound and the stated
-// overhead, on several threads; and a search whose threads' scratch fills
-// the work's share gives what one thread gives.
+// overhead, on several threads.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +9,7 @@
 
 #include "solver/crew.hpp"
 #include "tests/support/sanitized.hpp"
-#include "tests/tessolve/solverharness.hpp"
+#include "tests/tessolve/tessolveharness.hpp"
 
 namespace tess::testing {
 namespace {
@@ -54,34 +53,6 @@ TEST_P(Peak, ASearchStaysWithinItsBoundAndTheOverhead)
 INSTANTIATE_TEST_SUITE_P(Room, Peak,
                          ::testing::Values(PeakCase{"64M", std::size_t{64} << 20}, PeakCase{"256M", std::size_t{256} << 20}),
                          [](const auto& info) { return std::string("At") + info.param.limit; });
-
-SearchResult searchwith(const Board& start, SearchOptions o, int threads)
-{
-    auto s = std::make_unique<Solver>();
-    setupsolver(*s, start);
-    o.threads = threads;
-    return solve(*s, o);
-}
-
-// At 5 MiB the crew's work has 9 MiB, and eight threads' scratch on the
-// room takes more than three quarters of it: the last members stop
-// expanding positions, and the batches get what room is left. The search
-// is the one of one thread all the same. (A bound on positions stops it
-// early: the room fills the seen table's share only after minutes.)
-TEST(Work, FewerMembersWhereTheirScratchFillsTheWorksShare)
-{
-    auto start = loadtext(benchroom());
-    relabelpieces(*start);
-    SearchOptions o;
-    o.maxmemory = std::size_t{5} << 20;
-    o.maxpositions = sanitized ? 3000 : 30000;
-    const SearchResult one = searchwith(*start, o, 1);
-    EXPECT_EQ(one.limit, LimitKind::positions);
-    for (int threads : {3, 8}) {
-        SCOPED_TRACE(std::to_string(threads) + " threads");
-        expectsamesearch(one, searchwith(*start, o, threads));
-    }
-}
 
 }  // namespace
 }  // namespace tess::testing

@@ -3,7 +3,7 @@
 // the table numbers, well past what four-byte numbers hold.
 #include <gtest/gtest.h>
 
-#include "tests/tessolve/solverharness.hpp"
+#include "tests/tessolve/tessolveharness.hpp"
 
 namespace tess::testing {
 namespace {

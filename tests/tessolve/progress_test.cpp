@@ -10,7 +10,7 @@
 #include "tests/support/leveltext.hpp"
 #include "tests/support/process.hpp"
 #include "tests/support/sanitized.hpp"
-#include "tests/tessolve/solverharness.hpp"
+#include "tests/tessolve/tessolveharness.hpp"
 
 namespace tess::testing {
 namespace {
@@ -83,31 +83,6 @@ TEST(TessolveProgress, MemoryIsShownInAUnitThatKeepsItShort)
     }
     // Before the first position there is no cost of one.
     EXPECT_EQ(progresstext({0, 0, 0.0, 4096, 0}, 200), "positions 0  depth 0  0 positions/s  memory 4 KiB");
-}
-
-TEST(TessolveProgress, TheSearchReportsTheMemoryTheBoundCounts)
-{
-    auto start = loadtext(bundledlevel("21goo"));
-    relabelpieces(*start);
-    for (int threads : {1, 3}) {
-        SCOPED_TRACE(std::to_string(threads) + " threads");
-        auto s = std::make_unique<Solver>();
-        setupsolver(*s, *start);
-        SearchOptions o;
-        o.threads = threads;
-        o.maxpositions = sanitized ? 5000 : 30000;
-        o.maxmemory = std::size_t{64} << 20;
-        std::vector<SearchProgress> seen;
-        o.progress = [&](const SearchProgress& p) { seen.push_back(p); };
-        const SearchResult r = solve(*s, o);
-        ASSERT_FALSE(seen.empty());
-        for (const SearchProgress& p : seen) {
-            EXPECT_GT(p.seenbytes, 0u);
-            EXPECT_GE(p.memory, p.seenbytes);
-            EXPECT_LE(p.memory, o.maxmemory + workallowance);
-        }
-        EXPECT_LE(seen.back().seenbytes, r.seenbytes);
-    }
 }
 
 // Each progress line of a terminal's output: the text between a carriage

@@ -8,7 +8,7 @@
 
 #include "graph/answers.hpp"
 #include "graph/walks.hpp"
-#include "tests/tessolve/solverharness.hpp"
+#include "tests/tessolve/tessolveharness.hpp"
 
 namespace tess::testing {
 namespace {

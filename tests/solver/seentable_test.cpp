@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "solver/seentable.hpp"
+#include "tests/solver/solverharness.hpp"
 #include "tests/support/sanitized.hpp"
-#include "tests/tessolve/solverharness.hpp"
 
 namespace tess::testing {
 namespace {

@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "solver/solution.hpp"
+#include "tests/solver/solverharness.hpp"
 #include "tests/support/leveltext.hpp"
 #include "tests/support/sanitized.hpp"
-#include "tests/tessolve/solverharness.hpp"
 
 namespace tess::testing {
 namespace {

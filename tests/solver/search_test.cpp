@@ -8,7 +8,7 @@
 #include "graph/answers.hpp"
 #include "graph/walks.hpp"
 #include "solver/solution.hpp"
-#include "tests/tessolve/solverharness.hpp"
+#include "tests/solver/solverharness.hpp"
 
 namespace tess::testing {
 namespace {

@@ -14,11 +14,11 @@
 
 #include "files/runfile.hpp"
 #include "solver/crew.hpp"
+#include "tests/solver/solverharness.hpp"
 #include "tests/support/leveltext.hpp"
 #include "tests/support/sanitized.hpp"
 #include "tests/support/sizelimit.hpp"
 #include "tests/support/tempdir.hpp"
-#include "tests/tessolve/solverharness.hpp"
 
 namespace tess::testing {
 namespace {

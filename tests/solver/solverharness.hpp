@@ -1,8 +1,9 @@
-// Helpers for the solver tests: a drawn level becomes position 0 of a
-// search, the built tessolve runs in a test's directory with its output
-// taken apart, and an answer file left there is read back into a store.
-#ifndef TESS_TESTS_TESSOLVE_SOLVERHARNESS_HPP
-#define TESS_TESTS_TESSOLVE_SOLVERHARNESS_HPP
+// Helpers for the solver's tests: a drawn level becomes position 0 of a
+// search, the benchmarks' room, the used slots of a store, and two
+// searches of one level held against each other; the keys by name spell
+// the keys of a solution.
+#ifndef TESS_TESTS_SOLVER_SOLVERHARNESS_HPP
+#define TESS_TESTS_SOLVER_SOLVERHARNESS_HPP
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "files/answerfile.hpp"
 #include "rules/relabel.hpp"
 #include "solver/search.hpp"
 #include "solver/solution.hpp"
 #include "tests/support/casename.hpp"
+#include "tests/support/keynames.hpp"
 #include "tests/support/testboard.hpp"
-#include "tests/support/runharness.hpp"
 
 namespace tess::testing {
 
@@ -49,46 +49,12 @@ inline std::string benchroom()
     return text.str();
 }
 
-// Runs the built tessolve in the directory with the given arguments. A
-// search of a large bundled level takes minutes under the sanitizers: no
-// limit is set, ctest's time limit is the last resort.
-inline RunResult runtessolve(const TempDir& dir, const std::vector<std::string>& args)
-{
-    std::vector<std::string> argv{TESSOLVE_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return runprogram(argv, {.cwd = dir.path(), .timeout = std::chrono::seconds(0)});
-}
-
-// The answer file NAME.AWR of the directory, read as the explorer reads it.
-struct LoadedAnswers {
-    std::unique_ptr<Board> board = std::make_unique<Board>();
-    std::unique_ptr<PosStore> store = std::make_unique<PosStore>();
-    AnswerLoad load = AnswerLoad::damaged;
-};
-
-inline LoadedAnswers readanswers(const TempDir& dir, const std::string& name)
-{
-    LoadedAnswers a;
-    std::string text = dir.read(name + ".TXT");
-    setleveltext(*a.board, {reinterpret_cast<const unsigned char*>(text.data()), text.size()});
-    measurelevel(*a.board);
-    a.load = loadanswers(*a.store, *a.board, (dir.path() / name).string());
-    return a;
-}
-
 // The number of used slots, which are 0 to N - 1 in a store the programs built.
 inline int usedslots(const PosStore& s)
 {
     int n = 0;
     while (n < slotcount && slotused(s, n)) ++n;
     return n;
-}
-
-// The move count of "Solution: N moves" in a run's output, -1 when missing.
-inline int solutionlength(const std::string& out)
-{
-    std::size_t p = out.find("Solution: ");
-    return p == std::string::npos ? -1 : std::stoi(out.substr(p + 10));
 }
 
 // How the seen table's bytes of a search may differ from those of the one
