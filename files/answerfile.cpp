@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 
+#include "graph/answerrules.hpp"
 #include "graph/answers.hpp"
 #include "rules/level.hpp"
 
@@ -59,7 +60,7 @@ bool readimage(int fd, PosStore& s, std::size_t& got)
 // image that passes; b is left as parselevel and relabelpieces make it.
 bool checkedimage(PosStore& s, Board& b, std::size_t length)
 {
-    if (!validanswers(s, length) || !startmatches(s, b)) return false;
+    if (!validanswers(s, length) || !startmatches(s, b) || !followsrules(s, b)) return false;
     rebuildindex(s);
     return true;
 }
