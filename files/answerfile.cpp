@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 
+#include "files/checksum.hpp"
 #include "graph/answerrules.hpp"
 #include "graph/answers.hpp"
 #include "rules/level.hpp"
@@ -69,7 +70,7 @@ bool checkedimage(PosStore& s, Board& b, std::size_t length)
 bool readchecked(int fd, PosStore& s, Board& b)
 {
     std::size_t got = 0;
-    bool readok = readimage(fd, s, got);
+    bool readok = readimage(fd, s, got) && checksumholds(fd, {s.area.data(), got});
     ::close(fd);
     return readok && checkedimage(s, b, got);
 }
@@ -238,7 +239,10 @@ TempSave savethroughtemp(int fd, const std::string& target, const std::uint8_t* 
     if (t < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ENAMETOOLONG))
         return TempSave::notemp;
     if (t < 0) return TempSave::failed;
-    bool ok = ::fchmod(t, st.st_mode & 07777) == 0 && writeimage(t, data, length) && ::fsync(t) == 0;
+    bool ok = ::fchmod(t, st.st_mode & 07777) == 0 && writeimage(t, data, length);
+    // A checksum that cannot be set leaves none, which is read without the check.
+    if (ok) stampchecksum(t, {data, length});
+    ok = ok && ::fsync(t) == 0;
     ok = ::close(t) == 0 && ok;
     ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) {
@@ -280,12 +284,14 @@ bool saveinplace(int fd, const std::string& path, const PosStore& s, std::string
     HeldSignals held;
     failure.rescued = true;
     failure.kept = rescueanswers(s, name);
-    if (failure.kept.empty() || ::ftruncate(fd, 0) != 0) {
+    // The old checksum goes first: it would not match the new content.
+    if (failure.kept.empty() || !clearchecksum(fd) || ::ftruncate(fd, 0) != 0) {
         ::close(fd);
         return false;
     }
     bool written = writeimage(fd, s.area.data(), length) && ::fsync(fd) == 0;
     int e = errno;
+    if (written) stampchecksum(fd, {s.area.data(), length});
     if (::close(fd) != 0 && written) {
         written = false;
         e = errno;
@@ -306,7 +312,9 @@ bool writenewfile(const std::string& path, const std::uint8_t* data, std::size_t
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, newfilemode);
     taken = fd < 0 && errno == EEXIST;
     if (fd < 0) return false;
-    bool ok = writeimage(fd, data, length) && ::fsync(fd) == 0;
+    bool ok = writeimage(fd, data, length);
+    if (ok) stampchecksum(fd, {data, length});
+    ok = ok && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (!ok) {
         ::unlink(path.c_str());

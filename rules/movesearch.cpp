@@ -663,7 +663,7 @@ unsigned opendirections(const Board& b)
 // kind may be refused where the other is not. Either way the cursor is then
 // on the blob's anchor, and the pushes are the same, so the blob is moved
 // from the first of the two whose pick-up succeeds.
-MovesEnd eachmove(MoveSearch& m, Board& b, bool start, MoveVisitor visit)
+MovesEnd eachmove(MoveSearch& m, Board& b, bool start, MoveVisitor visit, const CellSet* anchors)
 {
     MoveScratch& s = *m.scratch;
     const Area a = areaof(b);
@@ -710,6 +710,8 @@ MovesEnd eachmove(MoveSearch& m, Board& b, bool start, MoveVisitor visit)
         }
         if (first < 0) continue;
         if (p.blob >= 0) s.blobdone[static_cast<std::size_t>(p.blob)] = 1;
+        // The pick-up left the cursor on the anchor.
+        if (anchors != nullptr && !anchors->test(static_cast<std::size_t>(b.cursorx * maxside + b.cursory))) continue;
         dirty = true;
         // From the pick-up's own board the directions its tests refused
         // are refused to the pushes as well.

@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "files/answerfile.hpp"
+#include "graph/record.hpp"
 #include "graph/walks.hpp"
+#include "rules/movesearch.hpp"
 #include "tests/graph/testgraph.hpp"
 #include "tests/support/readonly.hpp"
 #include "tests/support/sizelimit.hpp"
@@ -143,8 +145,21 @@ TEST(SaveAnswers, SavedAndLoadedAgainGivesTheSameBytes)
 {
     TempDir dir;
     auto s = chainstore(40);
+    // A store the walks have changed: every move from position 0 to a
+    // position of the chain is recorded, linked, and shortens its path.
     auto walks = std::make_unique<Walks>();
-    improvepath(*s, *walks, 0, 30);  // a store the walks have changed
+    auto search = std::make_unique<MoveSearch>();
+    auto start = tenbyten();
+    freshstore(*std::make_unique<PosStore>(), *start);
+    int shortened = 0;
+    eachmove(*search, *start, true, [&](const FoundMove& f, const Board& after) {
+        const int to = findboard(*s, after);
+        if (to <= 0) return Flow::go;
+        shortened += recword(*s, to, movesoffset) > 1;
+        recordmove(*s, *walks, after, 0, {{f.fromx, f.fromy}, {f.tox, f.toy}}, f.won ? 1 : 0);
+        return Flow::go;
+    });
+    ASSERT_GT(shortened, 0);
     ASSERT_TRUE(saveanswers(*s, dir.at("maze1")));
 
     auto again = std::make_unique<PosStore>();
@@ -196,22 +211,6 @@ TEST(LoadAnswers, WithoutAFileTheStoreStartsFresh)
     }
 }
 
-TEST(LoadAnswers, EqualRecordsFromAFileFindTheLowest)
-{
-    TempDir dir;
-    auto s = chainstore(4);
-    // Slot 3 gets the cells of slot 1, as no store of this program holds.
-    std::size_t cells = 2 * 10 * 10;
-    std::copy_n(s->area.begin() + 8192 + 326 + 126, cells, s->area.begin() + 8192 + 3 * 326 + 126);
-    writefile(dir.at("maze1.AWR"), imageof(*s));
-
-    auto loaded = std::make_unique<PosStore>();
-    auto b = tenbyten();
-    ASSERT_EQ(loadanswers(*loaded, *b, dir.at("maze1")), AnswerLoad::loaded);
-    loadboard(*loaded, *b, 3);
-    EXPECT_EQ(findboard(*loaded, *b), 1);
-}
-
 struct DamagedCase {
     std::string name;
     std::function<void(Bytes&)> damage;
@@ -219,7 +218,9 @@ struct DamagedCase {
 };
 
 // Offsets in the image of three 10 x 10 positions.
+constexpr std::size_t record1 = 8192 + 326;
 constexpr std::size_t record2 = 8192 + 2 * 326;
+constexpr std::size_t cells = 2 * 10 * 10;
 
 std::vector<DamagedCase> damagedcases()
 {
@@ -238,6 +239,21 @@ std::vector<DamagedCase> damagedcases()
              f[15'312 / 8] |= 0x80 >> (15'312 % 8);
          }},
         {"written for a level of another size", [](Bytes&) {}, "3x2"},
+        // What no run of the programs writes, though every slot named is in use.
+        {"a gap in the used slots", [](Bytes& f) { f[0] = 0xA0; }},
+        {"moves no more than the parent's", [](Bytes& f) { f[record2] = 1; }},
+        {"position 0 won", [](Bytes& f) { f[8192 + 4] = 1; }},
+        {"a won flag that no move gives", [](Bytes& f) { f[record2 + 4] = 1; }},
+        {"a won flag of 2", [](Bytes& f) { f[record1 + 4] = 2; }},
+        {"the spare byte set", [](Bytes& f) { f[record1 + 5] = 1; }},
+        {"a parent that does not link to its child", [](Bytes& f) { f[8192 + 6] = 2; }},
+        {"a link to the position itself", [](Bytes& f) { f[record1 + 6] = 1; }},
+        {"a link's cell off the board", [](Bytes& f) { f[8192 + 8] = 10; }},
+        {"a link whose move is not the rules'", [](Bytes& f) { f[8192 + 10] ^= 1; }},
+        {"two records with the same cells",
+         [](Bytes& f) { std::copy_n(f.begin() + record1 + 126, cells, f.begin() + record2 + 126); }},
+        {"a board with a wall gone", [](Bytes& f) { f[record2 + 126] = 0x20; }},
+        {"a record zeroed", [](Bytes& f) { std::fill_n(f.begin() + record2, 326, 0); }},
     };
 }
 

@@ -82,16 +82,30 @@ TEST(ValidAnswers, EmptySlotmapIsRefused)
 }
 
 // Parents as a table: entry n is the parent of slot n; -1 leaves slot n
-// unused.
+// unused. Each parent links to its child, and a child's moves are one more
+// than its parent's where the parents lead back to 0, as the programs keep
+// them; `valid` is what validanswers says of the whole, which also wants
+// the used slots to be 0 upward without a gap.
 struct ParentCase {
     const char* name;
     std::vector<int> parents;
     bool reachzero;
+    bool valid;
 };
 
 void PrintTo(const ParentCase& c, std::ostream* os) { *os << c.name; }
 
 class Parents : public ::testing::TestWithParam<ParentCase> {};
+
+// Steps from slot n up its parents to position 0, or 1 where they loop.
+int depthof(const std::vector<int>& parents, int n)
+{
+    for (int steps = 0, p = n; steps <= static_cast<int>(parents.size()); ++steps, p = parents[p]) {
+        if (p == 0) return steps;
+        if (p < 0 || p >= static_cast<int>(parents.size()) || parents[p] < 0) break;
+    }
+    return 1;
+}
 
 TEST_P(Parents, MustLeadBackToPositionZero)
 {
@@ -104,25 +118,30 @@ TEST_P(Parents, MustLeadBackToPositionZero)
         if (n > 0) {
             b->board[1][1] = static_cast<cellword>(0x100 + n);
             storeboard(*s, *b, n);
+            setrecword(*s, n, movesoffset, depthof(c.parents, n));
         }
         setrecword(*s, n, parentoffset, c.parents[n]);
     }
+    for (int n = 1; n < static_cast<int>(c.parents.size()); ++n) {
+        const int p = c.parents[n];
+        if (p >= 0 && p != n && slotused(*s, p)) addlink(*s, p, linkcount(*s, p), n, {{1, 1}, {2, 1}});
+    }
     EXPECT_EQ(parentsreachzero(*s), c.reachzero);
-    EXPECT_EQ(validanswers(*s, answerlength(*s)), c.reachzero);
+    EXPECT_EQ(validanswers(*s, answerlength(*s)), c.valid);
 }
 
 const ParentCase parentcases[] = {
-    {"position zero alone", {0}, true},
-    {"a chain", {0, 0, 1, 2, 3}, true},
-    {"a tree whose chains join", {0, 0, 1, 1, 3, 2, 0}, true},
-    {"parents named after their children", {0, 4, 3, 0, 3}, true},
-    {"slots not contiguous", {0, -1, 0, -1, 2}, true},
-    {"a slot its own parent", {0, 0, 2}, false},
-    {"two slots each the other's parent", {0, 2, 1}, false},
-    {"a circle of three below a good chain", {0, 0, 1, 4, 5, 3}, false},
-    {"a chain that runs into a circle", {0, 2, 3, 4, 2}, false},
-    {"position zero with a parent of its own", {1, 0}, false},
-    {"a parent not in use", {0, 2, -1}, false},
+    {"position zero alone", {0}, true, true},
+    {"a chain", {0, 0, 1, 2, 3}, true, true},
+    {"a tree whose chains join", {0, 0, 1, 1, 3, 2, 0}, true, true},
+    {"parents named after their children", {0, 4, 3, 0, 3}, true, true},
+    {"slots not contiguous", {0, -1, 0, -1, 2}, true, false},
+    {"a slot its own parent", {0, 0, 2}, false, false},
+    {"two slots each the other's parent", {0, 2, 1}, false, false},
+    {"a circle of three below a good chain", {0, 0, 1, 4, 5, 3}, false, false},
+    {"a chain that runs into a circle", {0, 2, 3, 4, 2}, false, false},
+    {"position zero with a parent of its own", {1, 0}, false, false},
+    {"a parent not in use", {0, 2, -1}, false, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Answers, Parents, ::testing::ValuesIn(parentcases),
