@@ -70,7 +70,7 @@ const Level& level(const std::string& name)
     const std::string dir = bundled ? TESS_LEVELS_DIR : TESS_BENCH_LEVELS_DIR;
     Level l;
     l.text = bench::readlevel(dir + "/" + name + ".TXT");
-    l.image = fullstore(l.text, bundled ? defaultmaxpositions : 20'000);
+    l.image = fullstore(l.text, bundled ? defaultmaxpositions : 3'000'000);
     return levels.emplace(name, std::move(l)).first->second;
 }
 
