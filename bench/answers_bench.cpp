@@ -1,12 +1,16 @@
 // What checking an answer file costs at load: full stores as tessolve --all
 // writes them (the solution, then every position the search reached, as far
-// as the 5,000,000-byte area holds them) for bundled levels and for a roomy
-// 30 x 30 one, each taken from its image as a program loads it (every
-// check, the index rebuilt), and the parts alone: the checks of the
-// records' headers, the level's rules over boards, links and won flags, and
-// the checksum of the file's bytes.
+// as the 5,000,000-byte area holds them) for bundled levels, and for a roomy
+// 30 x 30 one as far as a bounded search reaches; each taken from its image
+// as the web edition takes a file and loaded from the disk as the programs
+// load it (every check, the index rebuilt), and the parts alone: the checks
+// of the records' headers, the level's rules over boards, links and won
+// flags, and the checksum of the file's bytes.
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -94,6 +98,27 @@ void BM_load(benchmark::State& state, const std::string& name)
     counters(state, l, *s);
 }
 
+// The whole load from the disk, as the programs load NAME.AWR: the file read,
+// its checksum checked where the file system keeps it, every check, the
+// index.
+void BM_loadfile(benchmark::State& state, const std::string& name)
+{
+    const Level& l = level(name);
+    auto b = measured(l.text);
+    auto s = std::make_unique<PosStore>();
+    takeanswers(*s, *b, std::span<const std::uint8_t>(l.image));
+    std::string pattern = (std::filesystem::temp_directory_path() / "tessbench.XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr || !saveanswers(*s, pattern + "/lvl")) {
+        state.SkipWithError("the store could not be saved");
+        return;
+    }
+    for (auto _ : state)
+        if (loadanswers(*s, *b, pattern + "/lvl") != AnswerLoad::loaded) state.SkipWithError("the file was refused");
+    counters(state, l, *s);
+    std::error_code e;
+    std::filesystem::remove_all(pattern, e);
+}
+
 // The store as loaded, the level's start beside it, for the parts.
 struct Loaded {
     std::unique_ptr<PosStore> store = std::make_unique<PosStore>();
@@ -138,6 +163,8 @@ BENCHMARK_CAPTURE(BM_load, level14sliders, "14sliders")->Unit(benchmark::kMillis
 BENCHMARK_CAPTURE(BM_load, level18box, "18box")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_load, level13blobs, "13blobs")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_load, room30, "room30")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_loadfile, level21goo, "21goo")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_loadfile, level14sliders, "14sliders")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_headers, level21goo, "21goo")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_headers, level14sliders, "14sliders")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_rules, level21goo, "21goo")->Unit(benchmark::kMillisecond);
