@@ -4,10 +4,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "graph/answerrules.hpp"
 #include "graph/answers.hpp"
+#include "graph/record.hpp"
+#include "graph/walks.hpp"
+#include "rules/movesearch.hpp"
 #include "tests/graph/testgraph.hpp"
 
 namespace tess {
@@ -167,6 +172,52 @@ TEST(Parents, ALongChainLeadsBackUntilItIsClosedIntoACircle)
     // The first slot of the chain pointing at the last closes a circle.
     setrecword(*s, 1, parentoffset, last);
     EXPECT_FALSE(parentsreachzero(*s));
+}
+
+// One piece in a room, moved to squares in an order that makes the walks
+// leave a count behind: a chain of ten moves to T, then from T to X and to
+// P, from P to Q and from X to Q; a move from the start to T then lowers
+// T, X (entered first) and P, but Q was entered through X before P was
+// lowered, and keeps the count of its old path: 12 below a parent of 2.
+// Recorded as the explorer records moves (recordmove), the store passes
+// every check.
+TEST(FollowsRules, ACountLeftBehindByAShorterPathIsTaken)
+{
+    const std::string level = "##########|#A       #|#        #|#        #|##########";
+    auto b = loadrows(level);
+    auto s = std::make_unique<PosStore>();
+    freshstore(*s, *b);
+    auto walks = std::make_unique<Walks>();
+    auto search = std::make_unique<MoveSearch>();
+    // Moves "A" from where position `from` has it to (x, y); the position reached.
+    auto moveto = [&](int from, int x, int y) {
+        auto here = loadrows(level);
+        loadboard(*s, *here, from);
+        auto there = loadrows(level);
+        there->board[1][1] = emptytile;
+        there->board[x][y] = 'A';
+        std::optional<MoveRoute> m = findmove(*search, *here, from == 0, *there, false);
+        if (!m) return -1;
+        checkfull(*s);
+        return recordmove(*s, *walks, *there, from, {{m->fromx, m->fromy}, {m->tox, m->toy}}, 0).pos;
+    };
+    int t = 0;
+    for (int i = 0; i < 10; ++i) t = moveto(t, 2 + i % 7, 1 + i / 7);
+    ASSERT_EQ(recword(*s, t, movesoffset), 10);
+    const int x = moveto(t, 1, 3);
+    const int p = moveto(t, 2, 3);
+    const int q = moveto(p, 3, 3);
+    ASSERT_EQ(moveto(x, 3, 3), q);
+    ASSERT_EQ(moveto(0, 2 + 9 % 7, 1 + 9 / 7), t);
+    EXPECT_EQ(recword(*s, t, movesoffset), 1);
+    EXPECT_EQ(recword(*s, p, movesoffset), 2);
+    EXPECT_EQ(recword(*s, q, parentoffset), p);
+    EXPECT_EQ(recword(*s, q, movesoffset), 12);
+
+    auto start = loadrows(level);
+    EXPECT_TRUE(validanswers(*s, answerlength(*s)));
+    EXPECT_TRUE(startmatches(*s, *start));
+    EXPECT_TRUE(followsrules(*s, *start));
 }
 
 TEST(StartMatches, PositionZeroMustBeTheLevelsStart)

@@ -4,7 +4,8 @@
 // level's rules cannot allow is refused all the same: a won flag, a zeroed
 // block, a move count, a cell, a link. Each program refuses such a file as
 // it refuses any damaged one and leaves it, and its checksum, as they were;
-// the file as it was written passes all four.
+// the file as it was written passes all four, as does every file they
+// write one after the other.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -135,12 +136,24 @@ TEST_F(Damage, WithTheChecksumEveryBitChangedIsRefused)
     if (!checksumof(dir.at("lvl.AWR"))) GTEST_SKIP() << "the file system takes no user attributes";
     // A spread of bytes over the slotmap, the headers and the cells, one
     // bit of each.
-    for (int i = 0; i < 24; ++i) {
-        const std::size_t at = i == 0 ? 0 : (file.size() - 1) * static_cast<std::size_t>(i) / 23;
+    for (int i = 0; i < 48; ++i) {
+        const std::size_t at = i == 0 ? 0 : (file.size() - 1) * static_cast<std::size_t>(i) / 47;
         std::string changed = file;
         changed[at] = static_cast<char>(changed[at] ^ (1 << (i % 8)));
         dir.write("lvl.AWR", changed);
         expectrefusedbyall(dir, "bit " + std::to_string(i % 8) + " of byte " + std::to_string(at));
+    }
+    // What the checksum alone catches: the count of a position with none
+    // below it raised, as a count that a shorter path left behind would
+    // stand. Here the won position's, which says how long the solution is.
+    const AnswerImage image(file, width, height);
+    for (int n = 1; n < image.records(); ++n) {
+        if (image.won(n) != 1) continue;
+        std::string changed = file;
+        const std::size_t at = 8192 + static_cast<std::size_t>(n * image.recbytes);
+        changed[at] = static_cast<char>(changed[at] ^ 0x40);
+        dir.write("lvl.AWR", changed);
+        expectrefusedbyall(dir, "the won position's count raised by 64");
     }
 }
 
@@ -222,6 +235,32 @@ TEST_F(Damage, WithoutTheChecksumWhatTheRulesCannotAllowIsRefused)
         dir.write("lvl.AWR", changed);
         if (!dropchecksum(dir.at("lvl.AWR"))) GTEST_SKIP() << "the file system takes no user attributes";
         expectrefusedbyall(dir, c.what);
+    }
+}
+
+// The files the programs write, one after the other on one level, pass
+// them all: the solution played in the explorer, the solver's whole search
+// merged into that file, and the explorer's session on it again. Levels of
+// every kind of tile.
+TEST(Written, EveryFileTheProgramsWritePassesThemAll)
+{
+    for (const char* name : {"05gates", "07exits", "08crumble", "09ankh", "10sleeper", "11barrier", "12pluses",
+                             "13blobs", "14sliders", "21goo"}) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        dir.write("lvl.TXT", bundledlevel(name));
+        RunResult keys = run(TESSOLVE_PATH, {"--keys", "lvl"}, dir);
+        ASSERT_EQ(keys.status, 0) << keys.err;
+        ASSERT_EQ(runtessex(dir, "lvl\n" + keys.out).status, 0);
+        EXPECT_EQ(run(TESSGRAPH_PATH, {"lvl"}, dir).status, 0);
+        RunResult all = run(TESSOLVE_PATH, {"--all", "lvl"}, dir);
+        EXPECT_EQ(all.status, 0) << all.err;
+        RunResult graph = run(TESSGRAPH_PATH, {"lvl"}, dir);
+        EXPECT_EQ(graph.status, 0) << graph.err;
+        RunResult explorer = runtessex(dir, "lvl\n" + F(9) + Home + F(7) + F(8) + Escape);
+        EXPECT_EQ(explorer.status, 0);
+        EXPECT_EQ(explorer.out.find("Damaged answer file"), std::string::npos);
+        EXPECT_EQ(run(TESSVIEW_PATH, {"--png", "p.png", "--won", "lvl"}, dir).status, 0);
     }
 }
 
