@@ -35,11 +35,12 @@ std::string answername(std::string_view name);
 // Runs once after the level text of b has been measured. Sets the store's
 // geometry from b, then either reads NAME.AWR into the store (checked, index
 // rebuilt) or builds a fresh store; parselevel runs in both cases, so the
-// gate groups are in place. The checks are validanswers' and startmatches':
-// a file whose position 0 is not the level's start, built as freshstore
-// builds it, belongs to another level or to an older text of this one. A
-// damaged file leaves the store undefined; the caller bails out with
-// damagedmessage.
+// gate groups are in place. The checks are validanswers', startmatches' and
+// followsrules': a file whose position 0 is not the level's start, built as
+// freshstore builds it, belongs to another level or to an older text of this
+// one; and where the file carries a checksum (checksum.hpp), it must be its
+// bytes'. A damaged file leaves the store undefined; the caller bails out
+// with damagedmessage.
 AnswerLoad loadanswers(PosStore& s, Board& b, std::string_view name);
 
 // For a program that only looks at the graph: reads NAME.AWR opened for
