@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <optional>
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
@@ -261,6 +262,62 @@ TEST(Written, EveryFileTheProgramsWritePassesThemAll)
         EXPECT_EQ(explorer.status, 0);
         EXPECT_EQ(explorer.out.find("Damaged answer file"), std::string::npos);
         EXPECT_EQ(run(TESSVIEW_PATH, {"--png", "p.png", "--won", "lvl"}, dir).status, 0);
+    }
+}
+
+// A small level of random tiles: every kind of floor, tile and piece, a
+// ring mostly of walls, and now and then slider lines naming any cell.
+std::string randomlevel(std::mt19937& rng)
+{
+    const std::string tiles = "          .:*,#=-&\"$+%/@ABCDab";
+    const int w = 3 + static_cast<int>(rng() % 7);
+    const int h = 3 + static_cast<int>(rng() % 5);
+    std::string text;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const bool ring = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+            text += ring && rng() % 8 != 0 ? '#' : tiles[rng() % tiles.size()];
+        }
+        text += "\r\n";
+    }
+    text += "!\r\n";
+    if (rng() % 3 == 0) {
+        for (int k = 0; k < 2; ++k)
+            text += std::to_string(1 + rng() % static_cast<unsigned>(w)) + "," + std::to_string(1 + rng() % static_cast<unsigned>(h)) + "\r\n";
+        text += "!\r\n";
+    }
+    return text;
+}
+
+std::string randomkeys(std::mt19937& rng)
+{
+    const std::string keys[] = {Up, Down, Left, Right, Enter, Enter, Backspace, Home, "A", "b", "c", F(7)};
+    std::string s;
+    for (int i = 0; i < 300; ++i) s += keys[rng() % std::size(keys)];
+    return s;
+}
+
+// Whatever the level, the files that the solver and the explorer write on
+// it are taken by every load: an odd tile next to another does not make a
+// board the checks think the rules cannot bring about.
+TEST(Written, FilesOfRandomLevelsPassAsTheProgramsWriteThem)
+{
+    std::mt19937 rng(2031);
+    for (int i = 0; i < 40; ++i) {
+        TempDir dir;
+        const std::string level = randomlevel(rng);
+        SCOPED_TRACE(level);
+        dir.write("lvl.TXT", level);
+        // A level without an "@" is refused by the solver; the explorer
+        // plays it all the same.
+        run(TESSOLVE_PATH, {"--all", "--max-positions", "3000", "lvl"}, dir);
+        for (int session = 0; session < 2; ++session) {
+            RunResult r = runtessex(dir, "lvl\n" + randomkeys(rng));
+            ASSERT_EQ(r.status, 0);
+            ASSERT_EQ(r.out.find("Damaged answer file"), std::string::npos);
+        }
+        RunResult graph = run(TESSGRAPH_PATH, {"lvl"}, dir);
+        EXPECT_EQ(graph.status, 0) << graph.err;
     }
 }
 
