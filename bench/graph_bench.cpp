@@ -1,6 +1,7 @@
 // Speed of the position graph: findboard through the cell index against a
 // plain scan of every used record, windepth over a store-sized graph, and an
-// answer file of a full store loaded and saved.
+// answer file of a full store loaded (with every check a load makes, the
+// checksum among them) and saved.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -13,8 +14,10 @@
 #include "files/answerfile.hpp"
 #include "graph/answers.hpp"
 #include "graph/posstore.hpp"
+#include "graph/record.hpp"
 #include "graph/walks.hpp"
 #include "rules/level.hpp"
+#include "rules/movesearch.hpp"
 
 namespace tess {
 namespace {
@@ -27,6 +30,19 @@ std::unique_ptr<Board> levelof(int w, int h)
         text += "\r\n";
     }
     text += "!\r\n";
+    auto b = std::make_unique<Board>();
+    setleveltext(*b, {reinterpret_cast<const unsigned char*>(text.data()), text.size()});
+    measurelevel(*b);
+    parselevel(*b);
+    return b;
+}
+
+// A 10 x 10 room with a one-cell piece in each corner.
+std::unique_ptr<Board> fourpieces()
+{
+    std::string text = "##########\r\n#A      B#\r\n";
+    for (int y = 2; y < 8; ++y) text += "#        #\r\n";
+    text += "#C      D#\r\n##########\r\n!\r\n";
     auto b = std::make_unique<Board>();
     setleveltext(*b, {reinterpret_cast<const unsigned char*>(text.data()), text.size()});
     measurelevel(*b);
@@ -164,21 +180,31 @@ void BM_windepth_38998(benchmark::State& state)
 }
 BENCHMARK(BM_windepth_38998)->Unit(benchmark::kMillisecond);
 
-// A full 10 x 10 store, 15,312 positions: 4,999,904 bytes of answer file.
+// A full 10 x 10 store, 15,312 positions: 4,999,904 bytes of answer file,
+// recorded as the explorer records moves, breadth first from the start of
+// a room of four one-cell pieces, so that the file passes every check a
+// load makes.
 struct FullFile {
     std::string dir;
     std::unique_ptr<PosStore> store = std::make_unique<PosStore>();
-    std::unique_ptr<Board> board = levelof(10, 10);
+    std::unique_ptr<Board> board = fourpieces();
 
     FullFile()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "tessbench.XXXXXX").string();
         if (mkdtemp(pattern.data()) != nullptr) dir = pattern;
         freshstore(*store, *board);
-        for (int n = 1; n < maxpositions(store->recbytes); ++n) {
-            board->board[1 + n % 8][1 + n / 8 % 8] = static_cast<cellword>(0x100 + n);
-            newposition(*store, *board, n - 1, {{1, 1}, {1, 1}}, 0);
-            parselevel(*board);
+        auto search = std::make_unique<MoveSearch>();
+        auto walks = std::make_unique<Walks>();
+        auto work = std::make_unique<Board>(*board);
+        for (int n = 0; n <= slotmap(*store).highest() && store->storefull == 0; ++n) {
+            loadboard(*store, *work, n);
+            eachmove(*search, *work, n == 0, [&](const FoundMove& f, const Board& after) {
+                checkfull(*store);
+                recordmove(*store, *walks, after, n, {{f.fromx, f.fromy}, {f.tox, f.toy}}, f.won ? 1 : 0);
+                checkfull(*store);
+                return store->storefull == 1 ? Flow::stop : Flow::go;
+            });
         }
     }
     ~FullFile()

@@ -23,9 +23,11 @@
 #include <memory>
 #include <string>
 
+#include "files/checksum.hpp"
 #include "files/rescue.hpp"
 #include "files/stopsignals.hpp"
 #include "files/tempfile.hpp"
+#include "graph/answerrules.hpp"
 #include "graph/answers.hpp"
 #include "rules/level.hpp"
 
@@ -62,7 +64,7 @@ bool readimage(int fd, PosStore& s, std::size_t& got)
 // image that passes; b is left as parselevel and relabelpieces make it.
 bool checkedimage(PosStore& s, Board& b, std::size_t length)
 {
-    if (!validanswers(s, length) || !startmatches(s, b)) return false;
+    if (!validanswers(s, length) || !startmatches(s, b) || !followsrules(s, b)) return false;
     rebuildindex(s);
     return true;
 }
@@ -71,7 +73,7 @@ bool checkedimage(PosStore& s, Board& b, std::size_t length)
 bool readchecked(int fd, PosStore& s, Board& b)
 {
     std::size_t got = 0;
-    bool readok = readimage(fd, s, got);
+    bool readok = readimage(fd, s, got) && checksumholds(fd, {s.area.data(), got});
     ::close(fd);
     return readok && checkedimage(s, b, got);
 }
@@ -208,6 +210,8 @@ TempSave savethroughtemp(int fd, const std::string& path, const std::string& tar
     // previous file without a complete one to follow.
     if (e == EACCES || e == EPERM || e == EROFS || e == ENAMETOOLONG) return TempSave::notemp;
     if (e == 0) e = temp.write(image);
+    // A checksum that cannot be set leaves none, which is read without the check.
+    if (e == 0) stampchecksum(temp.fd(), image);
     if (e == 0) e = temp.flush();
     if (e == 0) e = temp.replace(target);
     if (e != 0) {
@@ -246,13 +250,15 @@ bool saveinplace(int fd, const std::string& path, const PosStore& s, std::string
     HeldSignals held;
     failure.rescued = true;
     failure.kept = rescueanswers(s, name, &failure.keptwhy);
-    if (failure.kept.empty() || ::ftruncate(fd, 0) != 0) {
+    // The old checksum goes first: it would not match the new content.
+    if (failure.kept.empty() || !clearchecksum(fd) || ::ftruncate(fd, 0) != 0) {
         if (!failure.kept.empty()) failure.why = cannotwrite(path, errno);
         ::close(fd);
         return false;
     }
     bool written = writeimage(fd, s.area.data(), length) && ::fsync(fd) == 0;
     int e = errno;
+    if (written) stampchecksum(fd, {s.area.data(), length});
     if (::close(fd) != 0 && written) {
         written = false;
         e = errno;

@@ -37,12 +37,13 @@ std::string answername(std::string_view name);
 // Runs once after the level text of b has been measured. Sets the store's
 // geometry from b, then either reads NAME.AWR into the store (checked, index
 // rebuilt) or builds a fresh store; parselevel runs in both cases, so the
-// gate groups are in place. The checks are validanswers' and startmatches':
-// a file whose position 0 is not the level's start, built as freshstore
-// builds it, belongs to another level or to an older text of this one. A
-// damaged file leaves the store undefined; the caller bails out with
-// damagedmessage. A file that may be read but not written is loaded all the
-// same (the save will fail and keep the graph in a rescue file); one that
+// gate groups are in place. The checks are validanswers', startmatches' and
+// followsrules': a file whose position 0 is not the level's start, built as
+// freshstore builds it, belongs to another level or to an older text of this
+// one; and where the file carries a checksum (checksum.hpp), it must be its
+// bytes'. A damaged file leaves the store undefined; the caller bails out
+// with damagedmessage. A file that may be read but not written is loaded all
+// the same (the save will fail and keep the graph in a rescue file); one that
 // may not even be read is `unreadable`, and errno says why.
 AnswerLoad loadanswers(PosStore& s, Board& b, std::string_view name);
 

@@ -18,7 +18,8 @@
 #include <memory>
 #include <vector>
 
-#include "files/attributes.hpp"
+#include "files/attribute.hpp"
+#include "files/checksum.hpp"
 #include "files/posixio.hpp"
 #include "files/tempfile.hpp"
 #include "graph/answers.hpp"
@@ -53,7 +54,13 @@ std::string originof(const std::string& answerpath)
     return (directory == "/" ? "" : directory) + "/" + fileof(answerpath);
 }
 
-std::string originrecorded(const std::string& path) { return attributeof(path, originmark).value_or(""); }
+std::string originrecorded(const std::string& path)
+{
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    std::string value;
+    if (!fd.open() || getattribute(fd.get(), originmark, value, PATH_MAX) != Attribute::done) return {};
+    return value;
+}
 
 std::string tmpdirectory()
 {
@@ -71,6 +78,7 @@ int rescueinto(const std::string& answerpath, std::span<const std::uint8_t> imag
     TempFile temp;
     int e = temp.open(answerpath, newfilemode(), TempFile::Placing::link);
     if (e == 0) e = temp.write(image);
+    if (e == 0) stampchecksum(temp.fd(), image);
     if (e == 0) e = temp.flush();
     if (e != 0) return e;
     if (!origin.empty()) (void)setattribute(temp.fd(), originmark, origin);

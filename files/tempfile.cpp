@@ -15,7 +15,7 @@
 #include <random>
 #include <string_view>
 
-#include "files/attributes.hpp"
+#include "files/attribute.hpp"
 #include "files/posixio.hpp"
 
 namespace tess {
@@ -53,7 +53,11 @@ std::string tempname(const std::string& target)
 // is never taken away by a later save: litter rather than a loss.
 void mark(int fd, const std::string& name) { (void)setattribute(fd, tempmark, name); }
 
-bool marked(int fd, const std::string& name) { return attributeof(fd, tempmark) == name; }
+bool marked(int fd, const std::string& name)
+{
+    std::string value;
+    return getattribute(fd, tempmark, value, name.size() + 1) == Attribute::done && value == name;
+}
 
 // The unnamed file's own name in /proc, through which linkat names it
 // without the privilege that AT_EMPTY_PATH needs.

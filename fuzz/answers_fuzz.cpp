@@ -4,8 +4,11 @@
 // columns, 0 to 50 rows), which fixes the record layout; the rest is the
 // file. Unless bit 7 of the second byte is set, the cells of position 0 are
 // first made the blank level's start, so that a file of any board reaches
-// the walks instead of being refused as another level's. Beyond the
-// sanitizers: a loaded file passes validanswers; every
+// the checks of the level's rules instead of being refused as another
+// level's. On a blank level no piece moves, so a file of more than one
+// position is refused by those; the walks then go over any image whose
+// graph alone passes validanswers, as they would over a loaded one. Beyond
+// the sanitizers: a loaded file passes validanswers and followsrules; every
 // stored board is found again, at its own slot or a lower one with the same
 // cells; windepth answers the moves of a won position or nowin; and the
 // walks that shorten paths leave a graph that still passes validanswers.
@@ -15,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <memory>
 #include <span>
 #include <string>
@@ -22,6 +26,7 @@
 
 #include "files/answerfile.hpp"
 #include "fuzz/expect.hpp"
+#include "graph/answerrules.hpp"
 #include "graph/answers.hpp"
 #include "graph/posstore.hpp"
 #include "graph/walks.hpp"
@@ -122,10 +127,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if ((data[1] & 0x80) == 0) ownstart(bytes, *b, *store);
     std::span<const std::uint8_t> image(bytes);
     if (!writeanswerfile(answername(base), image)) return 0;
-    if (loadanswers(*store, *b, base) != AnswerLoad::loaded) return 0;
-    expect(validanswers(*store, image.size()), "a loaded file passes the checks");
-
     PosStore& s = *store;
+    if (loadanswers(s, *b, base) == AnswerLoad::loaded) {
+        expect(validanswers(s, image.size()), "a loaded file passes the checks");
+        auto start = std::make_unique<Board>(*b);
+        expect(followsrules(s, *start), "a loaded file follows the rules");
+    } else {
+        // The graph without the level: the image as it is, its index built.
+        setgeometry(s, b->areawidth, b->areaheight);
+        s.area.fill(0);
+        if (image.size() > areasize) return 0;
+        std::copy(image.begin(), image.end(), s.area.begin());
+        if (!validanswers(s, image.size())) return 0;
+        rebuildindex(s);
+    }
+
     int checked = 0;
     for (int n = 0; n < slotcount && checked < checkedslots; ++n) {
         if (!slotused(s, n)) continue;

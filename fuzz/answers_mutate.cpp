@@ -228,8 +228,8 @@ void changecell(Input& in, Chance& c, int n)
 // Record n, not yet used, as a position found from a used one: a copy of a
 // used record with, mostly, one cell changed, a parent among the used slots
 // (mostly the record copied), moves one more than the parent's, won now and
-// then, no links but, mostly, the parent's link to it; now and then a link
-// back to a used slot.
+// then, no links but, mostly, the parent's link to it; now and then, unless
+// won (no piece is picked up in a won position), a link back to a used slot.
 void addposition(Input& in, Chance& c, int n)
 {
     int from = anyused(in, c);
@@ -244,9 +244,10 @@ void addposition(Input& in, Chance& c, int n)
     int parent = c.onein(4) ? anyused(in, c) : from;
     setrecordword(in, n, parentoffset, parent);
     setrecordword(in, n, movesoffset, c.onein(16) ? c.word() : recordword(in, parent, movesoffset) + 1);
-    setrecordbyte(in, n, wonoffset, c.onein(12) ? 1 : 0);
+    const bool won = c.onein(12);
+    setrecordbyte(in, n, wonoffset, won ? 1 : 0);
     for (int k = 0; k < linkslots; ++k) setrecordword(in, n, targetoffset(k), 0);
-    if (c.onein(8)) {
+    if (!won && c.onein(8)) {
         setrecordword(in, n, targetoffset(0), anyused(in, c));
         setmove(in, c, n, 0);
     }

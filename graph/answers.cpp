@@ -1,7 +1,7 @@
-// Checking a loaded answer image. The file has no header and no checksum, so
-// these checks are what stands between a damaged or foreign file and the
-// walks, the panel and the jumps, which follow parents and all 20 link
-// targets as they find them.
+// Checking a loaded answer image. The file has no header and no checksum of
+// its own, so these checks are what stands between a damaged or foreign file
+// and the walks, the panel and the jumps, which follow parents and all 20
+// link targets as they find them.
 #include "graph/answers.hpp"
 
 #include <algorithm>
@@ -19,20 +19,54 @@ std::size_t answerlength(const PosStore& s)
     return slotmapbytes + (static_cast<std::size_t>(m) + 1) * static_cast<std::size_t>(s.recbytes);
 }
 
+namespace {
+
+int moves(const PosStore& s, int n) { return recword(s, n, movesoffset); }
+
+// The header of used record n as the explorer and the solver write one: a
+// won flag of 0 or 1 and a spare byte of 0; links filled from entry 0 up
+// without gaps, each to a used slot other than n and none twice, from and to
+// cells of the board, and every entry after them all zero, as storeboard
+// leaves it; a won position with no link, since no piece is picked up there.
+// Position 0 has moves 0, parent 0 and is not won. Any other position is
+// linked from its parent (a parent is set only by a move from it) and has
+// at least one move more than it: a count is set to its parent's + 1 and
+// only lowered afterwards, and a parent's count only lowered.
+bool headerholds(const PosStore& s, int n)
+{
+    const int won = recbyte(s, n, wonoffset);
+    if (won > 1 || recbyte(s, n, wonoffset + 1) != 0) return false;
+    int links = 0;
+    for (int k = 0; k < linkslots; ++k) {
+        const int t = recword(s, n, targetoffset(k));
+        if (t == 0) break;
+        if (t == n || !slotused(s, t) || findlink(s, n, t) != k) return false;
+        if (recbyte(s, n, fromxoffset(k)) >= s.boardwidth || recbyte(s, n, toxoffset(k)) >= s.boardwidth ||
+            recbyte(s, n, fromyoffset(k)) >= s.boardheight || recbyte(s, n, toyoffset(k)) >= s.boardheight)
+            return false;
+        ++links;
+    }
+    for (int o = targetoffset(links); o < targetoffset(linkslots); ++o)
+        if (recbyte(s, n, o) != 0) return false;
+    if (won == 1 && links > 0) return false;
+    const int p = recword(s, n, parentoffset);
+    if (n == 0) return moves(s, 0) == 0 && p == 0 && won == 0;
+    return slotused(s, p) && moves(s, n) >= moves(s, p) + 1 && findlink(s, p, n) >= 0;
+}
+
+}  // namespace
+
 bool validanswers(const PosStore& s, std::size_t length)
 {
     std::size_t expected = answerlength(s);
     if (expected == 0 || length != expected || length > areasize) return false;
-    if (!slotused(s, 0)) return false;
-    for (int n = 0; n < slotcount; ++n) {
-        if (!slotused(s, n)) continue;
-        if (!recordfits(s, n)) return false;
-        if (!slotused(s, recword(s, n, parentoffset))) return false;
-        for (int k = 0; k < linkslots; ++k) {
-            int t = recword(s, n, targetoffset(k));
-            if (t != 0 && !slotused(s, t)) return false;
-        }
-    }
+    // Slots are taken lowest first and never given back, so the used ones
+    // are 0 to the highest.
+    const int last = slotmap(s).highest();
+    const int free = slotmap(s).lowestmissing();
+    if (free >= 0 && free <= last) return false;
+    for (int n = 0; n <= last; ++n)
+        if (!recordfits(s, n) || !headerholds(s, n)) return false;
     return parentsreachzero(s);
 }
 

@@ -17,9 +17,13 @@ std::size_t answerlength(const PosStore& s);
 
 // True when an image of `length` bytes read into the area may be used: its
 // length is exactly answerlength (so not empty and not longer than the area),
-// slot 0 is used, every used record lies inside the area, every used
-// record's parent and every non-zero target of its 20 links name used slots,
-// and the parents lead back to position 0 (parentsreachzero).
+// the used slots are 0 to the highest, each record lies inside the area and
+// its header is one the programs write (headerholds in answers.cpp: links
+// without gaps to used slots, a parent that links to the record and has
+// fewer moves, position 0 at 0 moves and not won, a won position without
+// links), and the parents lead back to position 0 (parentsreachzero). What
+// the level's rules say of the boards and moves is followsrules'
+// (answerrules.hpp).
 bool validanswers(const PosStore& s, std::size_t length);
 
 // True when following parents from every used slot ends at position 0 and

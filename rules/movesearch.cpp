@@ -641,6 +641,23 @@ int findpicks(MoveScratch& s, const Board& b, std::array<Pick, maxside * maxside
     return n;
 }
 
+// The anchor of a pick's piece, as a cell of a CellSet: a letter piece's
+// pick-up cell is its first inner cell, and a blob's anchor is its first
+// cell of either kind.
+std::size_t anchorof(const MoveScratch& s, const Pick& p)
+{
+    int x = p.x;
+    int y = p.y;
+    if (p.blob >= 0) {
+        std::int32_t first = y * s.area.w + x;
+        for (std::int32_t f : s.blobfirst[static_cast<std::size_t>(p.blob)])
+            if (f >= 0) first = std::min(first, f);
+        x = first % s.area.w;
+        y = first / s.area.w;
+    }
+    return static_cast<std::size_t>(x * maxside + y);
+}
+
 // The directions of pickorder (bit d for pickorder[d]) in which some cell
 // of the held piece has an empty cell beside it. In no other can the piece
 // go: in every direction some cell of it leads, and that cell's target,
@@ -663,7 +680,7 @@ unsigned opendirections(const Board& b)
 // kind may be refused where the other is not. Either way the cursor is then
 // on the blob's anchor, and the pushes are the same, so the blob is moved
 // from the first of the two whose pick-up succeeds.
-MovesEnd eachmove(MoveSearch& m, Board& b, bool start, MoveVisitor visit)
+MovesEnd eachmove(MoveSearch& m, Board& b, bool start, MoveVisitor visit, const CellSet* anchors)
 {
     MoveScratch& s = *m.scratch;
     const Area a = areaof(b);
@@ -686,6 +703,7 @@ MovesEnd eachmove(MoveSearch& m, Board& b, bool start, MoveVisitor visit)
     for (int k = 0; k < n; ++k) {
         const Pick& p = picks[static_cast<std::size_t>(k)];
         if (p.blob >= 0 && s.blobdone[static_cast<std::size_t>(p.blob)]) continue;
+        if (anchors != nullptr && !anchors->test(static_cast<std::size_t>(anchorof(s, p)))) continue;
         if (dirty) putback();
         dirty = false;
         b.cursorx = p.x;

@@ -11,6 +11,7 @@
 #ifndef TESS_RULES_MOVESEARCH_HPP
 #define TESS_RULES_MOVESEARCH_HPP
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -105,13 +106,18 @@ struct MoveSearch {
 // intermediate boards have grown to.
 std::size_t scratchbytes(const MoveSearch& m);
 
+// A set of cells of the board, board[x][y] at bit x * maxside + y.
+using CellSet = std::bitset<maxside * maxside>;
+
 // Hands every move from the position on b to visit, in a fixed order, with
 // b holding the board after the move's drop; b holds the position again
 // when eachmove returns. `start` says that b is the level's start (position
 // 0): the drop right after the pick-up counts there, and the drop opens the
 // gates that the level text marked, whichever piece moved. Elsewhere that
-// drop would give the position back and is left out.
-MovesEnd eachmove(MoveSearch& m, Board& b, bool start, MoveVisitor visit);
+// drop would give the position back and is left out. With `anchors`, only
+// the moves of the pieces whose anchor (a move's from-cell) is in the set
+// are searched and handed over, in the same order.
+MovesEnd eachmove(MoveSearch& m, Board& b, bool start, MoveVisitor visit, const CellSet* anchors = nullptr);
 
 // The move that visit was handed, spelled out push by push; asked for
 // inside the visitor, while the move's intermediate boards are at hand.

@@ -11,13 +11,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "files/answerfile.hpp"
+#include "files/attribute.hpp"
+#include "files/checksum.hpp"
+#include "graph/record.hpp"
 #include "graph/walks.hpp"
+#include "rules/movesearch.hpp"
 #include "tests/graph/testgraph.hpp"
 #include "tests/support/readonly.hpp"
 #include "tests/support/sizelimit.hpp"
@@ -43,6 +50,35 @@ using testing::tenbyten;
 using testing::writefile;
 
 using Bytes = std::vector<unsigned char>;
+
+// The checksum attribute of the file at path: empty when it carries none.
+std::string checksumof(const std::string& path)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string value;
+    if (fd >= 0 && getattribute(fd, checksumattribute, value, 256) != Attribute::done) value.clear();
+    if (fd >= 0) ::close(fd);
+    return value;
+}
+
+// Sets it; false where the file system takes no user attributes.
+bool setchecksum(const std::string& path, const std::string& value)
+{
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool set = setattribute(fd, checksumattribute, value) == Attribute::done;
+    ::close(fd);
+    return set;
+}
+
+bool dropchecksum(const std::string& path)
+{
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return false;
+    const Attribute a = removeattribute(fd, checksumattribute);
+    ::close(fd);
+    return a != Attribute::failed;
+}
 
 // A store of `count` positions of the 10 x 10 level.
 std::unique_ptr<PosStore> chainstore(int count)
@@ -143,8 +179,21 @@ TEST(SaveAnswers, SavedAndLoadedAgainGivesTheSameBytes)
 {
     TempDir dir;
     auto s = chainstore(40);
+    // A store the walks have changed: every move from position 0 to a
+    // position of the chain is recorded, linked, and shortens its path.
     auto walks = std::make_unique<Walks>();
-    improvepath(*s, *walks, 0, 30);  // a store the walks have changed
+    auto search = std::make_unique<MoveSearch>();
+    auto start = tenbyten();
+    freshstore(*std::make_unique<PosStore>(), *start);
+    int shortened = 0;
+    eachmove(*search, *start, true, [&](const FoundMove& f, const Board& after) {
+        const int to = findboard(*s, after);
+        if (to <= 0) return Flow::go;
+        shortened += recword(*s, to, movesoffset) > 1;
+        recordmove(*s, *walks, after, 0, {{f.fromx, f.fromy}, {f.tox, f.toy}}, f.won ? 1 : 0);
+        return Flow::go;
+    });
+    ASSERT_GT(shortened, 0);
     ASSERT_TRUE(saveanswers(*s, dir.at("maze1")));
 
     auto again = std::make_unique<PosStore>();
@@ -196,22 +245,6 @@ TEST(LoadAnswers, WithoutAFileTheStoreStartsFresh)
     }
 }
 
-TEST(LoadAnswers, EqualRecordsFromAFileFindTheLowest)
-{
-    TempDir dir;
-    auto s = chainstore(4);
-    // Slot 3 gets the cells of slot 1, as no store of this program holds.
-    std::size_t cells = 2 * 10 * 10;
-    std::copy_n(s->area.begin() + 8192 + 326 + 126, cells, s->area.begin() + 8192 + 3 * 326 + 126);
-    writefile(dir.at("maze1.AWR"), imageof(*s));
-
-    auto loaded = std::make_unique<PosStore>();
-    auto b = tenbyten();
-    ASSERT_EQ(loadanswers(*loaded, *b, dir.at("maze1")), AnswerLoad::loaded);
-    loadboard(*loaded, *b, 3);
-    EXPECT_EQ(findboard(*loaded, *b), 1);
-}
-
 struct DamagedCase {
     std::string name;
     std::function<void(Bytes&)> damage;
@@ -219,7 +252,9 @@ struct DamagedCase {
 };
 
 // Offsets in the image of three 10 x 10 positions.
+constexpr std::size_t record1 = 8192 + 326;
 constexpr std::size_t record2 = 8192 + 2 * 326;
+constexpr std::size_t cells = 2 * 10 * 10;
 
 std::vector<DamagedCase> damagedcases()
 {
@@ -238,6 +273,21 @@ std::vector<DamagedCase> damagedcases()
              f[15'312 / 8] |= 0x80 >> (15'312 % 8);
          }},
         {"written for a level of another size", [](Bytes&) {}, "3x2"},
+        // What no run of the programs writes, though every slot named is in use.
+        {"a gap in the used slots", [](Bytes& f) { f[0] = 0xA0; }},
+        {"moves no more than the parent's", [](Bytes& f) { f[record2] = 1; }},
+        {"position 0 won", [](Bytes& f) { f[8192 + 4] = 1; }},
+        {"a won flag that no move gives", [](Bytes& f) { f[record2 + 4] = 1; }},
+        {"a won flag of 2", [](Bytes& f) { f[record1 + 4] = 2; }},
+        {"the spare byte set", [](Bytes& f) { f[record1 + 5] = 1; }},
+        {"a parent that does not link to its child", [](Bytes& f) { f[8192 + 6] = 2; }},
+        {"a link to the position itself", [](Bytes& f) { f[record1 + 6] = 1; }},
+        {"a link's cell off the board", [](Bytes& f) { f[8192 + 8] = 10; }},
+        {"a link whose move is not the rules'", [](Bytes& f) { f[8192 + 10] ^= 1; }},
+        {"two records with the same cells",
+         [](Bytes& f) { std::copy_n(f.begin() + record1 + 126, cells, f.begin() + record2 + 126); }},
+        {"a board with a wall gone", [](Bytes& f) { f[record2 + 126] = 0x20; }},
+        {"a record zeroed", [](Bytes& f) { std::fill_n(f.begin() + record2, 326, 0); }},
     };
 }
 
@@ -469,6 +519,8 @@ TEST(SaveAnswers, WithoutRoomForATemporaryFileTheFileIsWrittenInPlace)
                 ::chmod(dir.at("store").c_str(), 0555);
             }
         }
+        // The checksum of the old content goes with it.
+        const bool attributes = setchecksum(target, "fnv1a64:0123456789abcdef");
         auto s = chainstore(3);
         EXPECT_TRUE(saveanswers(*s, name));
         guard.reset();
@@ -476,6 +528,80 @@ TEST(SaveAnswers, WithoutRoomForATemporaryFileTheFileIsWrittenInPlace)
         EXPECT_EQ(readfile(target), imageof(*s));
         EXPECT_EQ(statof(target).st_ino, inode);
         EXPECT_EQ(listdir(dir.at("store")), std::vector<std::string>{c.target});
+        if (attributes) {
+            EXPECT_EQ(checksumof(target), checksumtext(imageof(*s)));
+        }
+    }
+}
+
+
+TEST(Checksum, IsTheFnv1aHashOfTheBytes)
+{
+    auto text = [](std::string_view s) {
+        return checksumtext({reinterpret_cast<const std::uint8_t*>(s.data()), s.size()});
+    };
+    EXPECT_EQ(text(""), "fnv1a64:cbf29ce484222325");
+    EXPECT_EQ(text("a"), "fnv1a64:af63dc4c8601ec8c");
+    EXPECT_EQ(text("foobar"), "fnv1a64:85944171f73967e8");
+}
+
+// The checksum goes with every file a save writes, beside the file it
+// replaces and in the rescue file; the one of a file replaced whole goes
+// with it.
+TEST(SaveAnswers, EveryFileWrittenCarriesTheChecksumOfItsBytes)
+{
+    TempDir dir;
+    writefile(dir.at("maze1.AWR"), Bytes(5000, 0xAA));
+    if (!setchecksum(dir.at("maze1.AWR"), "fnv1a64:0123456789abcdef")) GTEST_SKIP() << "the file system takes no user attributes";
+    auto s = chainstore(3);
+    ASSERT_TRUE(saveanswers(*s, dir.at("maze1")));
+    EXPECT_EQ(checksumof(dir.at("maze1.AWR")), checksumtext(imageof(*s)));
+    const std::string kept = rescueanswers(*s, dir.at("maze1"));
+    ASSERT_EQ(kept, dir.at("maze1-1.AWR"));
+    EXPECT_EQ(checksumof(kept), checksumtext(imageof(*s)));
+}
+
+// Loading checks the checksum where there is one: without one the file is
+// read as always; with one that is not the bytes', or not one at all, the
+// file is damaged and left as it was, its attribute too. The viewer's
+// reading takes and refuses the same files.
+TEST(LoadAnswers, AChecksumThatIsNotTheFilesIsDamage)
+{
+    struct Case {
+        const char* what;
+        std::optional<std::string> checksum;  // none: no attribute
+        AnswerLoad load;
+    };
+    const Bytes image = imageof(*chainstore(3));
+    const Case cases[] = {
+        {"none", std::nullopt, AnswerLoad::loaded},
+        {"the bytes'", checksumtext(image), AnswerLoad::loaded},
+        {"another", "fnv1a64:0123456789abcdef", AnswerLoad::damaged},
+        {"in capitals", [&] {
+             std::string c = checksumtext(image);
+             std::transform(c.begin(), c.end(), c.begin(), [](unsigned char ch) { return std::toupper(ch); });
+             return c;
+         }(), AnswerLoad::damaged},
+        {"cut short", checksumtext(image).substr(0, 20), AnswerLoad::damaged},
+        {"longer than any checksum", std::string(300, 'f'), AnswerLoad::damaged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writefile(dir.at("maze1.AWR"), image);
+        if (c.checksum) {
+            if (!setchecksum(dir.at("maze1.AWR"), *c.checksum)) GTEST_SKIP() << "the file system takes no user attributes";
+        } else {
+            ASSERT_TRUE(dropchecksum(dir.at("maze1.AWR")));
+        }
+        const std::string attribute = checksumof(dir.at("maze1.AWR"));
+        auto s = std::make_unique<PosStore>();
+        auto b = tenbyten();
+        EXPECT_EQ(loadanswers(*s, *b, dir.at("maze1")), c.load);
+        auto viewer = std::make_unique<PosStore>();
+        EXPECT_EQ(readanswers(*viewer, *tenbyten(), dir.at("maze1")), c.load);
+        EXPECT_EQ(readfile(dir.at("maze1.AWR")), image);
+        EXPECT_EQ(checksumof(dir.at("maze1.AWR")), attribute);
     }
 }
 

@@ -4,10 +4,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "graph/answerrules.hpp"
 #include "graph/answers.hpp"
+#include "graph/record.hpp"
+#include "graph/walks.hpp"
+#include "rules/movesearch.hpp"
 #include "tests/graph/testgraph.hpp"
 
 namespace tess {
@@ -82,16 +87,30 @@ TEST(ValidAnswers, EmptySlotmapIsRefused)
 }
 
 // Parents as a table: entry n is the parent of slot n; -1 leaves slot n
-// unused.
+// unused. Each parent links to its child, and a child's moves are one more
+// than its parent's where the parents lead back to 0, as the programs keep
+// them; `valid` is what validanswers says of the whole, which also wants
+// the used slots to be 0 upward without a gap.
 struct ParentCase {
     const char* name;
     std::vector<int> parents;
     bool reachzero;
+    bool valid;
 };
 
 void PrintTo(const ParentCase& c, std::ostream* os) { *os << c.name; }
 
 class Parents : public ::testing::TestWithParam<ParentCase> {};
+
+// Steps from slot n up its parents to position 0, or 1 where they loop.
+int depthof(const std::vector<int>& parents, int n)
+{
+    for (int steps = 0, p = n; steps <= static_cast<int>(parents.size()); ++steps, p = parents[p]) {
+        if (p == 0) return steps;
+        if (p < 0 || p >= static_cast<int>(parents.size()) || parents[p] < 0) break;
+    }
+    return 1;
+}
 
 TEST_P(Parents, MustLeadBackToPositionZero)
 {
@@ -104,25 +123,30 @@ TEST_P(Parents, MustLeadBackToPositionZero)
         if (n > 0) {
             b->board[1][1] = static_cast<cellword>(0x100 + n);
             storeboard(*s, *b, n);
+            setrecword(*s, n, movesoffset, depthof(c.parents, n));
         }
         setrecword(*s, n, parentoffset, c.parents[n]);
     }
+    for (int n = 1; n < static_cast<int>(c.parents.size()); ++n) {
+        const int p = c.parents[n];
+        if (p >= 0 && p != n && slotused(*s, p)) addlink(*s, p, linkcount(*s, p), n, {{1, 1}, {2, 1}});
+    }
     EXPECT_EQ(parentsreachzero(*s), c.reachzero);
-    EXPECT_EQ(validanswers(*s, answerlength(*s)), c.reachzero);
+    EXPECT_EQ(validanswers(*s, answerlength(*s)), c.valid);
 }
 
 const ParentCase parentcases[] = {
-    {"position zero alone", {0}, true},
-    {"a chain", {0, 0, 1, 2, 3}, true},
-    {"a tree whose chains join", {0, 0, 1, 1, 3, 2, 0}, true},
-    {"parents named after their children", {0, 4, 3, 0, 3}, true},
-    {"slots not contiguous", {0, -1, 0, -1, 2}, true},
-    {"a slot its own parent", {0, 0, 2}, false},
-    {"two slots each the other's parent", {0, 2, 1}, false},
-    {"a circle of three below a good chain", {0, 0, 1, 4, 5, 3}, false},
-    {"a chain that runs into a circle", {0, 2, 3, 4, 2}, false},
-    {"position zero with a parent of its own", {1, 0}, false},
-    {"a parent not in use", {0, 2, -1}, false},
+    {"position zero alone", {0}, true, true},
+    {"a chain", {0, 0, 1, 2, 3}, true, true},
+    {"a tree whose chains join", {0, 0, 1, 1, 3, 2, 0}, true, true},
+    {"parents named after their children", {0, 4, 3, 0, 3}, true, true},
+    {"slots not contiguous", {0, -1, 0, -1, 2}, true, false},
+    {"a slot its own parent", {0, 0, 2}, false, false},
+    {"two slots each the other's parent", {0, 2, 1}, false, false},
+    {"a circle of three below a good chain", {0, 0, 1, 4, 5, 3}, false, false},
+    {"a chain that runs into a circle", {0, 2, 3, 4, 2}, false, false},
+    {"position zero with a parent of its own", {1, 0}, false, false},
+    {"a parent not in use", {0, 2, -1}, false, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Answers, Parents, ::testing::ValuesIn(parentcases),
@@ -148,6 +172,52 @@ TEST(Parents, ALongChainLeadsBackUntilItIsClosedIntoACircle)
     // The first slot of the chain pointing at the last closes a circle.
     setrecword(*s, 1, parentoffset, last);
     EXPECT_FALSE(parentsreachzero(*s));
+}
+
+// One piece in a room, moved to squares in an order that makes the walks
+// leave a count behind: a chain of ten moves to T, then from T to X and to
+// P, from P to Q and from X to Q; a move from the start to T then lowers
+// T, X (entered first) and P, but Q was entered through X before P was
+// lowered, and keeps the count of its old path: 12 below a parent of 2.
+// Recorded as the explorer records moves (recordmove), the store passes
+// every check.
+TEST(FollowsRules, ACountLeftBehindByAShorterPathIsTaken)
+{
+    const std::string level = "##########|#A       #|#        #|#        #|##########";
+    auto b = loadrows(level);
+    auto s = std::make_unique<PosStore>();
+    freshstore(*s, *b);
+    auto walks = std::make_unique<Walks>();
+    auto search = std::make_unique<MoveSearch>();
+    // Moves "A" from where position `from` has it to (x, y); the position reached.
+    auto moveto = [&](int from, int x, int y) {
+        auto here = loadrows(level);
+        loadboard(*s, *here, from);
+        auto there = loadrows(level);
+        there->board[1][1] = emptytile;
+        there->board[x][y] = 'A';
+        std::optional<MoveRoute> m = findmove(*search, *here, from == 0, *there, false);
+        if (!m) return -1;
+        checkfull(*s);
+        return recordmove(*s, *walks, *there, from, {{m->fromx, m->fromy}, {m->tox, m->toy}}, 0).pos;
+    };
+    int t = 0;
+    for (int i = 0; i < 10; ++i) t = moveto(t, 2 + i % 7, 1 + i / 7);
+    ASSERT_EQ(recword(*s, t, movesoffset), 10);
+    const int x = moveto(t, 1, 3);
+    const int p = moveto(t, 2, 3);
+    const int q = moveto(p, 3, 3);
+    ASSERT_EQ(moveto(x, 3, 3), q);
+    ASSERT_EQ(moveto(0, 2 + 9 % 7, 1 + 9 / 7), t);
+    EXPECT_EQ(recword(*s, t, movesoffset), 1);
+    EXPECT_EQ(recword(*s, p, movesoffset), 2);
+    EXPECT_EQ(recword(*s, q, parentoffset), p);
+    EXPECT_EQ(recword(*s, q, movesoffset), 12);
+
+    auto start = loadrows(level);
+    EXPECT_TRUE(validanswers(*s, answerlength(*s)));
+    EXPECT_TRUE(startmatches(*s, *start));
+    EXPECT_TRUE(followsrules(*s, *start));
 }
 
 TEST(StartMatches, PositionZeroMustBeTheLevelsStart)

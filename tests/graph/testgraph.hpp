@@ -10,6 +10,7 @@
 
 #include "graph/answers.hpp"
 #include "graph/posstore.hpp"
+#include "rules/movesearch.hpp"
 #include "tests/support/drawngraph.hpp"
 #include "tests/support/testboard.hpp"
 
@@ -36,15 +37,23 @@ inline std::unique_ptr<Board> tenbyten()
                     "#        #|#        #|#      @ #|#     .. #|##########");
 }
 
-// Positions 1 to count - 1 after the fresh store of b, each reached from the
-// one before and told apart by the value of cell (1, 1).
+// Positions 1 to count - 1 after the fresh store of b, each stored by a
+// move of the rules from the one before: the first, in the move search's
+// order, that neither wins nor reaches a stored board. A chain as the
+// explorer records one, so that the file passes every check at load.
 inline void fillchain(PosStore& s, Board& b, int count)
 {
     freshstore(s, b);
+    auto search = std::make_unique<MoveSearch>();
     for (int n = 1; n < count; ++n) {
-        loadboard(s, b, 0);
-        b.board[1][1] = static_cast<cellword>(0x100 + n);
-        newposition(s, b, n - 1, {{1, 1}, {2, 1}}, 0);
+        loadboard(s, b, n - 1);
+        bool stored = false;
+        eachmove(*search, b, n == 1, [&](const FoundMove& f, const Board& after) {
+            if (f.won || findboard(s, after) >= 0) return Flow::go;
+            stored = newposition(s, after, n - 1, {{f.fromx, f.fromy}, {f.tox, f.toy}}, 0) == n;
+            return Flow::stop;
+        });
+        if (!stored) return;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "rules/notation.hpp"
 #include "rules/relabel.hpp"
 #include "tests/rules/boardtext.hpp"
+#include "tests/support/leveltext.hpp"
 
 namespace tess {
 namespace {
@@ -106,6 +107,48 @@ TEST(EachMove, StopsWhenTheVisitorSaysSoAndPutsThePositionBack)
               MovesEnd::stopped);
     EXPECT_EQ(seen, 2);
     EXPECT_EQ(b->board, position);
+}
+
+// With anchors, the moves of those pieces alone, as the whole enumeration
+// gives them: for each bundled level's start, one piece at a time and all
+// but one, blobs of both kinds and sliders among them.
+TEST(EachMove, OfGivenAnchorsTheMovesOfThosePiecesInTheirOrder)
+{
+    for (const std::string& name : testing::bundledlevels()) {
+        SCOPED_TRACE(name);
+        const std::string text = testing::bundledlevel(name);
+        auto b = testing::loadtext(text);
+        relabelpieces(*b);
+        MoveSearch m;
+        struct Found {
+            std::size_t anchor;
+            std::string move;
+        };
+        std::vector<Found> all;
+        eachmove(m, *b, true, [&](const FoundMove& f, const Board& after) {
+            all.push_back({static_cast<std::size_t>(f.fromx * maxside + f.fromy), spell(routeof(m, f), after)});
+            return Flow::go;
+        });
+        CellSet anchors;
+        for (const Found& f : all) anchors.set(f.anchor);
+        for (std::size_t a = 0; a < anchors.size(); ++a) {
+            if (!anchors.test(a)) continue;
+            for (bool only : {true, false}) {
+                CellSet chosen = only ? CellSet().set(a) : CellSet(anchors).reset(a);
+                std::vector<std::string> expected;
+                for (const Found& f : all)
+                    if (chosen.test(f.anchor)) expected.push_back(f.move);
+                std::vector<std::string> got;
+                const Grid position = b->board;
+                eachmove(m, *b, true, [&](const FoundMove& f, const Board& after) {
+                    got.push_back(spell(routeof(m, f), after));
+                    return Flow::go;
+                }, &chosen);
+                EXPECT_EQ(got, expected) << "anchor " << a / maxside << "," << a % maxside << (only ? " alone" : " left out");
+                EXPECT_EQ(b->board, position);
+            }
+        }
+    }
 }
 
 TEST(FindMove, GivesThePushesFromOneBoardToTheNext)

@@ -22,12 +22,29 @@ std::string bigrows()
 }
 
 // Positions 0 to 972: the start, position 1 with "A" one cell to the right
-// (known, not linked), and the rest with "A" further down.
+// (known, not linked from the start, and 7 moves deep as it was first
+// reached), and the rest with "A" further down: a tree in which position 0
+// links to 2 to 20 and every other position to 19 more, position 2 also to 1.
 std::vector<Node> fullgraph()
 {
-    std::vector<Node> nodes{{.x = 1, .y = 1}, {.moves = 7, .x = 2, .y = 1}};
-    for (int n = 2; n < 973; ++n) nodes.push_back({.moves = 1, .x = 1 + n % 48, .y = 10 + n / 48});
+    std::vector<Node> nodes{{.x = 1, .y = 1}, {.moves = 7, .parent = 2, .x = 2, .y = 1}};
+    for (int n = 2; n < 973; ++n) {
+        const int parent = n <= 20 ? 0 : 2 + (n - 21) / 19;
+        nodes.push_back({.moves = nodes[static_cast<std::size_t>(parent)].moves + 1, .parent = parent, .x = 1 + n % 48,
+                         .y = 10 + n / 48});
+        nodes[static_cast<std::size_t>(parent)].links.push_back(n);
+    }
+    nodes[2].links.push_back(1);
     return nodes;
+}
+
+// The panel's lines of position 0's links in the full graph.
+std::vector<PanelLink> linesof0(const std::string& level, const std::vector<Node>& nodes)
+{
+    std::vector<PanelLink> lines;
+    for (std::size_t k = 0; k < nodes[0].links.size(); ++k)
+        lines.push_back({static_cast<char>('A' + k), linksquares(level, nodes, 0, nodes[0].links[k]), ""});
+    return lines;
 }
 
 // The big board with "A" at (x, 1).
@@ -44,15 +61,17 @@ TEST(Capacity, FullStoreSnapsANewMoveBackAndFollowsAKnownOne)
 {
     TempDir dir;
     const std::string level = leveltext(bigrows());
-    ASSERT_TRUE(writegraph(dir, "big", level, fullgraph()));
+    const std::vector<Node> nodes = fullgraph();
+    ASSERT_TRUE(writegraph(dir, "big", level, nodes));
     const std::string prepared = dir.read("big.AWR");
     ASSERT_EQ(prepared.size(), 8192u + 973u * 5126u);
+    const std::vector<PanelLink> lines = linesof0(level, nodes);
 
     // The first screen says that the store is full.
     auto first = runtessex(dir, "big\n");
     Expected e;
     e.text(greeting);
-    redraw(e, bigrows(), startlooks, Panel().storefull());
+    redraw(e, bigrows(), startlooks, Panel(0, 0, "None", lines).storefull());
     label(e, 0, 0);
     EXPECT_EQ(first.out, e.bytes);
 
@@ -62,12 +81,13 @@ TEST(Capacity, FullStoreSnapsANewMoveBackAndFollowsAKnownOne)
     cursorat(down, 1, 1);
     down.attr(0x37).at(4, 3).text(" ").attr(0x36).at(4, 4).text("A");
     label(down, 1, 2);
-    redraw(down, bigrows(), startlooks, Panel().storefull());
+    redraw(down, bigrows(), startlooks, Panel(0, 0, "None", lines).storefull());
     label(down, 1, 2);
     EXPECT_EQ(outputafter(dir, "big\n" + Down + Right, Enter + Down + Enter), down.bytes);
     EXPECT_EQ(dir.read("big.AWR"), prepared);
 
-    // A push right reaches position 1: linked, and its path shortened.
+    // A push right reaches position 1: linked after the start's 19, and
+    // its path shortened.
     Expected right;
     right.lastattr = 15;
     cursorat(right, 1, 1);
@@ -78,13 +98,16 @@ TEST(Capacity, FullStoreSnapsANewMoveBackAndFollowsAKnownOne)
     EXPECT_EQ(outputafter(dir, "big\n" + Down + Right, Enter + Right + Enter), right.bytes);
     AnswerImage a(dir.read("big.AWR"), 50, 50);
     EXPECT_EQ(a.records(), 973);
-    EXPECT_EQ(a.links(0), (std::vector<LinkRecord>{{1, 1, 1, 2, 1}}));
+    std::vector<LinkRecord> links = AnswerImage(prepared, 50, 50).links(0);
+    links.push_back({1, 1, 1, 2, 1});
+    EXPECT_EQ(a.links(0), links);
     EXPECT_EQ(a.moves(1), 1);
+    EXPECT_EQ(a.parent(1), 0);
 }
 
 // Position 0 with 20 links, to positions with "A" in rows 3 and 4 and in
 // row 2 from column 3; position 21, "A" one cell right, known but not
-// linked, says 5 moves.
+// linked from the start, says 5 moves: it was first reached from 1.
 const std::string roomrows = "##########|#A       #|#        #|#        #|#        #|##########";
 
 std::vector<Node> twentylinks()
@@ -96,7 +119,8 @@ std::vector<Node> twentylinks()
         nodes.push_back({.moves = 1, .x = x, .y = y});
         nodes[0].links.push_back(n);
     }
-    nodes.push_back({.moves = 5, .x = 2, .y = 1});
+    nodes.push_back({.moves = 5, .parent = 1, .x = 2, .y = 1});
+    nodes[1].links.push_back(21);
     return nodes;
 }
 
@@ -115,7 +139,8 @@ TEST(Capacity, TwentyLinksGiveUpAMoveThatWouldNeedAnother)
 {
     const std::vector<Node> nodes = twentylinks();
     std::vector<PanelLink> lines;
-    for (int k = 0; k < 20; ++k) lines.push_back({static_cast<char>('A' + k), linksquares(nodes, 0, k + 1), ""});
+    for (int k = 0; k < 20; ++k)
+        lines.push_back({static_cast<char>('A' + k), linksquares(leveltext(roomrows), nodes, 0, k + 1), ""});
     for (const LinkLimitCase& c : limitcases) {
         SCOPED_TRACE(c.what);
         TempDir dir;

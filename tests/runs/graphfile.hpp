@@ -1,7 +1,7 @@
 // Prepared answer files for whole runs: a graph drawn as a table of nodes
 // (tests/support/drawngraph.hpp), each the level with its one piece "A"
-// standing somewhere else, written through the position store as the
-// explorer would have saved it.
+// standing somewhere else (and a won one without its "@"), written through
+// the position store as the explorer would have saved it.
 #ifndef TESS_TESTS_RUNS_GRAPHFILE_HPP
 #define TESS_TESTS_RUNS_GRAPHFILE_HPP
 
@@ -15,10 +15,14 @@
 
 namespace tess::testing {
 
-// The link squares as the panel shows them: where "A" stood, where it went.
-inline std::string linksquares(const std::vector<Node>& nodes, int from, int to)
+// The link squares as the panel shows them: the anchor of the piece that
+// the move took up and the cursor where it was put down. For "A" alone in
+// its room, where "A" stood and where it went.
+inline std::string linksquares(const std::string& level, const std::vector<Node>& nodes, int from, int to)
 {
-    return "(" + square(nodes[from].x, nodes[from].y) + ")-(" + square(nodes[to].x, nodes[to].y) + ")";
+    std::optional<MoveRoute> m = nodemove(level, nodes, from, to);
+    if (!m) return "no move";
+    return "(" + square(m->fromx, m->fromy) + ")-(" + square(m->tox, m->toy) + ")";
 }
 
 // Writes NAME.TXT and NAME.AWR of the graph into the run directory.
@@ -27,7 +31,7 @@ inline bool writegraph(const TempDir& dir, const std::string& name, const std::s
 {
     dir.write(name + ".TXT", level);
     auto s = buildstore(level, nodes);
-    return saveanswers(*s, dir.at(name));
+    return s && saveanswers(*s, dir.at(name));
 }
 
 }  // namespace tess::testing

@@ -13,26 +13,32 @@
 namespace tess::testing {
 namespace {
 
-const std::string level = leveltext("##########|#A       #|#        #|##########");
+// "A" in its room, and the "@" in a niche of the wall beside its goal.
+const std::string rows = "##########|#A       #|#        #|####@.####|##########";
+const std::string level = leveltext(rows);
 
 // Position 0 leads to a won position (1), into a chain 2 > 4 > 5 that forks
 // to a won 6 and through 7 to a won 11, into a chain 3 > 9 that closes into
 // the loop 9 <> 10, and to 8 with no moves. Position 5 says 9 moves, more
-// than its parent 4 allows: only a letter key shortens it.
+// than its parent 4 allows, and those below it more again, as counts that
+// have not caught up with a shorter path: only a letter key shortens them.
+// A won position
+// is the one it was won from with the "@" gone onto the goal, "A" where
+// it stood.
 const std::vector<Node> graph{
     // moves, parent, won, links, and the square of "A"
     {0, 0, 0, {1, 2, 3, 8}, 1, 1},  // 0
-    {1, 0, 1, {}, 2, 1},            // 1 won
+    {1, 0, 1, {}, 1, 1},            // 1 won
     {1, 0, 0, {4}, 1, 2},           // 2
     {1, 0, 0, {9}, 3, 1},           // 3
     {2, 2, 0, {5}, 2, 2},           // 4
     {9, 4, 0, {6, 7}, 3, 2},        // 5
-    {4, 5, 1, {}, 4, 2},            // 6 won
-    {4, 5, 0, {11}, 5, 2},          // 7
+    {10, 5, 1, {}, 3, 2},           // 6 won
+    {10, 5, 0, {11}, 5, 2},         // 7
     {1, 0, 0, {}, 4, 1},            // 8
     {2, 3, 0, {10}, 5, 1},          // 9
     {3, 9, 0, {9}, 6, 1},           // 10
-    {5, 7, 1, {}, 6, 2},            // 11 won
+    {11, 7, 1, {}, 5, 2},           // 11 won
 };
 constexpr int usedslots = 12;
 
@@ -116,16 +122,17 @@ TEST(Jumps, FirstScreenShowsTheBestSolutionThroughEachMove)
     TempDir dir;
     ASSERT_TRUE(writegraph(dir, "jump", level, graph));
     auto r = runtessex(dir, "jump\n");
-    // Through A the won 1 (one move); through B the won 6 (four moves)
-    // before the won 11 (five); C ends in a loop and D at once.
+    // Through A the won 1 (one move); through B the won 6 (ten moves, as
+    // its count stands) before the won 11 (eleven); C ends in a loop and D
+    // at once.
     Expected e;
     e.text(greeting);
-    redraw(e, "##########|#A       #|#        #|##########", startlooks,
+    redraw(e, rows, startlooks,
            Panel(0, 0, "None",
-                 {{'A', linksquares(graph, 0, 1), "1"},
-                  {'B', linksquares(graph, 0, 2), "4"},
-                  {'C', linksquares(graph, 0, 3), ""},
-                  {'D', linksquares(graph, 0, 8), ""}}));
+                 {{'A', linksquares(level, graph, 0, 1), "1"},
+                  {'B', linksquares(level, graph, 0, 2), "10"},
+                  {'C', linksquares(level, graph, 0, 3), ""},
+                  {'D', linksquares(level, graph, 0, 8), ""}}));
     label(e, 0, 0);
     EXPECT_EQ(r.out, e.bytes);
 }

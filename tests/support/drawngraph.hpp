@@ -3,16 +3,19 @@
 // differ in the positions they give the nodes: buildgraph a 1 x 1 level
 // whose cell holds n (for the walks, which look at the records alone),
 // buildstore a real level with its one piece "A" moved to the node's square
-// (for answer files that whole runs load).
+// and links that are moves of the rules (for answer files that whole runs
+// load, which must pass every check a load makes).
 #ifndef TESS_TESTS_SUPPORT_DRAWNGRAPH_HPP
 #define TESS_TESTS_SUPPORT_DRAWNGRAPH_HPP
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "graph/answers.hpp"
 #include "graph/posstore.hpp"
+#include "rules/movesearch.hpp"
 #include "tests/support/testboard.hpp"
 
 namespace tess::testing {
@@ -53,24 +56,52 @@ inline std::unique_ptr<PosStore> buildgraph(const std::vector<Node>& nodes)
     return s;
 }
 
-// The store of the level text with "A" on each node's square; a link goes
-// from the square of its node to the square of its target.
+// The board of a node of buildstore: the level's start with its one piece
+// "A" on the node's square, and for a won node the "@" piece gone, as a
+// win on goal floor leaves it.
+inline std::unique_ptr<Board> nodeboard(const std::string& level, const Node& node)
+{
+    auto b = loadtext(level);
+    for (int y = 0; y < b->boardheight; ++y)
+        for (int x = 0; x < b->boardwidth; ++x) {
+            cellword& c = b->board[x][y];
+            if (tilecode(c) == 'A' || (node.won == 1 && tilecode(c) == playertile)) c = floorclass(c) | emptytile;
+        }
+    b->board[node.x][node.y] = 'A';
+    return b;
+}
+
+// The move of the rules from node `from` to node `to`, as the explorer
+// records it (the won flag the target's); none when there is no such move.
+inline std::optional<MoveRoute> nodemove(const std::string& level, const std::vector<Node>& nodes, int from, int to)
+{
+    auto b = nodeboard(level, nodes[static_cast<std::size_t>(from)]);
+    auto target = nodeboard(level, nodes[static_cast<std::size_t>(to)]);
+    auto search = std::make_unique<MoveSearch>();
+    return findmove(*search, *b, from == 0, *target, nodes[static_cast<std::size_t>(to)].won == 1);
+}
+
+// The store of the level text with "A" on each node's square (a won node's
+// board without the "@"); each link is the move of the rules between the
+// two boards, with its squares. The table must be one the explorer could
+// have written: position 0 on the level's own square, each other node
+// linked from its parent with more moves than it, a won node reached by a
+// winning move and with no links of its own. Null when a link is no move.
 inline std::unique_ptr<PosStore> buildstore(const std::string& level, const std::vector<Node>& nodes)
 {
     auto s = std::make_unique<PosStore>();
     auto b = loadtext(level);
     freshstore(*s, *b);
     for (int n = 0; n < static_cast<int>(nodes.size()); ++n) {
-        loadboard(*s, *b, 0);
-        for (int y = 0; y < b->boardheight; ++y)
-            for (int x = 0; x < b->boardwidth; ++x)
-                if (b->board[x][y] == 'A') b->board[x][y] = emptytile;
-        b->board[nodes[n].x][nodes[n].y] = 'A';
-        storeboard(*s, *b, n);
-        putnodefields(*s, n, nodes[n]);
-        for (int k = 0; k < static_cast<int>(nodes[n].links.size()); ++k) {
-            const Node& t = nodes[nodes[n].links[k]];
-            addlink(*s, n, k, nodes[n].links[k], {{nodes[n].x, nodes[n].y}, {t.x, t.y}});
+        storeboard(*s, *nodeboard(level, nodes[static_cast<std::size_t>(n)]), n);
+        putnodefields(*s, n, nodes[static_cast<std::size_t>(n)]);
+    }
+    for (int n = 0; n < static_cast<int>(nodes.size()); ++n) {
+        const std::vector<int>& links = nodes[static_cast<std::size_t>(n)].links;
+        for (int k = 0; k < static_cast<int>(links.size()); ++k) {
+            std::optional<MoveRoute> m = nodemove(level, nodes, n, links[static_cast<std::size_t>(k)]);
+            if (!m) return nullptr;
+            addlink(*s, n, k, links[static_cast<std::size_t>(k)], {{m->fromx, m->fromy}, {m->tox, m->toy}});
         }
     }
     return s;

@@ -22,13 +22,14 @@ namespace {
 
 TEST(Dot, TextOfASmallGraph)
 {
-    // #0 -> #1 (won), #0 -> #2, #2 -> #1 (no parent link).
+    // #0 -> #1, #0 -> #2, #1 -> #2 (no parent link), #1 -> #3 (won): "A"
+    // from B2 to C2 and D2, and on from C2 to D2; the "@" won from K21.
     GraphDir dir;
-    dir.graph("tiny", {{0, 0, 0, {1, 2}}, {1, 0, 1, {}}, {1, 0, 0, {1}}});
+    ASSERT_TRUE(dir.graph("tiny", {{0, 0, 0, {1, 2}}, {1, 0, 0, {2, 3}}, {1, 0, 0, {}}, {2, 1, 1, {}}}));
     RunResult r = dir.run({"--dot", "tiny.dot", "tiny"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, "Wrote tiny.dot: 3 positions, 3 links.\n");
+    EXPECT_EQ(r.out, "Wrote tiny.dot: 4 positions, 4 links.\n");
     EXPECT_EQ(dir.read("tiny.dot"),
               "digraph \"tiny\" {\n"
               "graph [layout=dot, outputorder=edgesfirst];\n"
@@ -36,15 +37,19 @@ TEST(Dot, TextOfASmallGraph)
               "edge [fontsize=9];\n"
               "0 [label=\"#0\\n0 moves\\nstart\", class=\"start solution\", style=\"bold\", peripheries=2, "
               "color=\"#c0392b\", fontcolor=\"#c0392b\"];\n"
-              "1 [label=\"#1\\n1 move\", class=\"won solution\", style=\"filled,bold\", fillcolor=\"#f6d55c\", "
-              "color=\"#c0392b\", fontcolor=\"#c0392b\"];\n"
+              "1 [label=\"#1\\n1 move\", class=\"solution\", style=\"bold\", color=\"#c0392b\", fontcolor=\"#c0392b\"];\n"
               "2 [label=\"#2\\n1 move\"];\n"
+              "3 [label=\"#3\\n2 moves\", class=\"won solution\", style=\"filled,bold\", fillcolor=\"#f6d55c\", "
+              "color=\"#c0392b\", fontcolor=\"#c0392b\"];\n"
               "{rank=same; 0;}\n"
               "{rank=same; 1; 2;}\n"
-              "0 -> 1 [label=\"(A1)-(B2)\", class=\"parent solution\", style=\"bold\", color=\"#c0392b\", "
+              "{rank=same; 3;}\n"
+              "0 -> 1 [label=\"(B2)-(C2)\", class=\"parent solution\", style=\"bold\", color=\"#c0392b\", "
               "fontcolor=\"#c0392b\"];\n"
-              "0 -> 2 [label=\"(A1)-(C2)\", class=\"parent\"];\n"
-              "2 -> 1 [label=\"(C1)-(B2)\", style=\"dashed\"];\n"
+              "0 -> 2 [label=\"(B2)-(D2)\", class=\"parent\"];\n"
+              "1 -> 2 [label=\"(C2)-(D2)\", style=\"dashed\"];\n"
+              "1 -> 3 [label=\"(K21)-(L21)\", class=\"parent solution\", style=\"bold\", color=\"#c0392b\", "
+              "fontcolor=\"#c0392b\"];\n"
               "}\n");
 }
 
@@ -98,7 +103,7 @@ class SampleDot : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir.graph("lvl", sample);
+        ASSERT_TRUE(dir.graph("lvl", sample));
         RunResult r = dir.run({"--dot", "-", "lvl"});
         ASSERT_EQ(r.status, 0);
         ASSERT_EQ(r.err, "");
@@ -148,17 +153,20 @@ TEST_F(SampleDot, MarksTheStartTheWinsAndTheSolution)
 TEST_F(SampleDot, OneEdgePerPairOfPositionsLabelledWithItsMoves)
 {
     // #3 -> #6 and #6 -> #3 make one edge, the parent link's way, with
-    // arrows at both ends and that link's move first.
+    // arrows at both ends and that link's move first; so do #6 -> #7 and
+    // #7 -> #6.
     std::set<std::tuple<int, int, std::string>> expected;
     for (int n = 0; n < 8; ++n)
         for (int t : sample[static_cast<std::size_t>(n)].links)
-            if (n != 6 || t != 3) expected.insert({n, t, linklabel(n, t)});
-    expected.erase({3, 6, linklabel(3, 6)});
-    expected.insert({3, 6, linklabel(3, 6) + "\\n" + linklabel(6, 3)});
+            if ((n != 6 || t != 3) && (n != 7 || t != 6)) expected.insert({n, t, linklabel(sample, n, t)});
+    for (auto [a, b] : {std::pair{3, 6}, std::pair{6, 7}}) {
+        expected.erase({a, b, linklabel(sample, a, b)});
+        expected.insert({a, b, linklabel(sample, a, b) + "\\n" + linklabel(sample, b, a)});
+    }
     EXPECT_EQ(dot->edges("label"), expected);
-    EXPECT_EQ(agnedges(dot->g.get()), 9);
+    EXPECT_EQ(agnedges(dot->g.get()), 8);
     for (const auto& [tail, head, dir] : dot->edges("dir"))
-        EXPECT_EQ(dir, tail == 3 && head == 6 ? "both" : "") << tail << " -> " << head;
+        EXPECT_EQ(dir, (tail == 3 && head == 6) || (tail == 6 && head == 7) ? "both" : "") << tail << " -> " << head;
 }
 
 TEST_F(SampleDot, ParentLinksSolidOthersDashedSolutionBold)
@@ -171,8 +179,7 @@ TEST_F(SampleDot, ParentLinksSolidOthersDashedSolutionBold)
                                        {1, 2, "dashed"},
                                        {2, 5, ""},
                                        {3, 6, ""},
-                                       {5, 7, ""},
-                                       {7, 6, "dashed"},
+                                       {6, 7, ""},
                                    }));
     EXPECT_EQ(dot->edges("color"), (std::set<std::tuple<int, int, std::string>>{
                                        {0, 1, "#c0392b"},
@@ -182,8 +189,7 @@ TEST_F(SampleDot, ParentLinksSolidOthersDashedSolutionBold)
                                        {1, 2, ""},
                                        {2, 5, ""},
                                        {3, 6, ""},
-                                       {5, 7, ""},
-                                       {7, 6, ""},
+                                       {6, 7, ""},
                                    }));
     EXPECT_EQ(dot->edges("class"), (std::set<std::tuple<int, int, std::string>>{
                                        {0, 1, "parent solution"},
@@ -193,20 +199,20 @@ TEST_F(SampleDot, ParentLinksSolidOthersDashedSolutionBold)
                                        {1, 2, ""},
                                        {2, 5, "parent"},
                                        {3, 6, "parent both"},
-                                       {5, 7, "parent"},
-                                       {7, 6, ""},
+                                       {6, 7, "parent both"},
                                    }));
 }
 
 TEST(Dot, LinksBothWaysWithoutAParentLinkAreOneDashedEdge)
 {
-    // #0 -> #1, #0 -> #2 (the parents), #1 -> #2 twice and #2 -> #1: one
-    // edge from #1 to #2 with its two moves, then the one back.
+    // #0 -> #1, #0 -> #2 (the parents), #1 -> #2 and #2 -> #1: one edge
+    // from #1 to #2 with its move, then the one back.
     GraphDir dir;
-    dir.graph("pair", {{0, 0, 0, {1, 2}}, {1, 0, 0, {2, 2}}, {1, 0, 1, {1}}});
+    const std::vector<Node> pair = {{0, 0, 0, {1, 2}}, {1, 0, 0, {2}}, {1, 0, 0, {1}}};
+    ASSERT_TRUE(dir.graph("pair", pair));
     RunResult r = dir.run({"--dot", "-", "pair"});
     ASSERT_EQ(r.status, 0) << r.err;
-    std::string both = "1 -> 2 [label=\"" + linklabel(1, 2) + "\\n" + linklabel(1, 2) + "\\n" + linklabel(2, 1) +
+    std::string both = "1 -> 2 [label=\"" + linklabel(pair, 1, 2) + "\\n" + linklabel(pair, 2, 1) +
                        "\", class=\"both\", style=\"dashed\", dir=both];\n";
     EXPECT_NE(r.out.find(both), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("2 -> 1"), std::string::npos) << r.out;
@@ -231,7 +237,7 @@ class Keeps : public ::testing::TestWithParam<KeepCase> {};
 TEST_P(Keeps, ExactlyTheChosenPositionsAndTheirLinks)
 {
     GraphDir dir;
-    dir.graph("lvl", sample);
+    ASSERT_TRUE(dir.graph("lvl", sample));
     std::vector<std::string> args = GetParam().args;
     args.insert(args.end(), {"--dot", "-", "lvl"});
     RunResult r = dir.run(args);
@@ -244,7 +250,7 @@ TEST_P(Keeps, ExactlyTheChosenPositionsAndTheirLinks)
     std::set<std::tuple<int, int, std::string>> links;
     for (int n : kept)
         for (int t : sample[static_cast<std::size_t>(n)].links)
-            if (kept.count(t)) links.insert({std::min(n, t), std::max(n, t), linklabel(n, t)});
+            if (kept.count(t)) links.insert({std::min(n, t), std::max(n, t), linklabel(sample, n, t)});
     std::set<std::tuple<int, int, std::string>> moves;
     std::set<std::pair<int, int>> pairs;
     for (const auto& [tail, head, label] : dot.edges("label")) {
@@ -261,9 +267,9 @@ const KeepCase keepcases[] = {
     {"depth0", {"--depth", "0"}, {0}},
     {"depth1", {"--depth", "1"}, {0, 1, 2, 3}},
     {"depthbeyondall", {"--depth", "65535"}, {0, 1, 2, 3, 4, 5, 6, 7}},
-    // #6 is linked from #3 and #7 and links to #3.
+    // #6 is linked from #3 and #7 and links to both.
     {"around6radius1", {"--around", "6", "--radius", "1"}, {3, 6, 7}},
-    {"around6radius2", {"--around", "6", "--radius", "2"}, {0, 3, 5, 6, 7}},
+    {"around6radius2", {"--around", "6", "--radius", "2"}, {0, 3, 6, 7}},
     {"around0radius0", {"--around", "0", "--radius", "0"}, {0}},
     {"aroundradius1bydefault", {"--around", "4"}, {1, 4}},
     // The path #0, #1, #4 and what links to or from it.
@@ -279,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(Choices, Keeps, ::testing::ValuesIn(keepcases),
 TEST(Dot, WrittenLineCountsWhatIsKept)
 {
     GraphDir dir;
-    dir.graph("lvl", sample);
+    ASSERT_TRUE(dir.graph("lvl", sample));
     RunResult r = dir.run({"--solution", "--dot", "out.dot", "lvl"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "Wrote out.dot: 5 positions, 5 links.\n");
@@ -291,7 +297,7 @@ TEST(Dot, GraphNameIsTheLevelsQuotedSafely)
 {
     GraphDir dir;
     std::filesystem::create_directory(dir.at("sub"));
-    dir.graph("sub/a\"b\\c", sample);
+    ASSERT_TRUE(dir.graph("sub/a\"b\\c", sample));
     RunResult r = dir.run({"--dot", "-", "sub/a\"b\\c"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "digraph \"a\\\"b\\\\c\" {");

@@ -48,7 +48,7 @@ TEST_P(Failures, SayWhyAndLeaveTheFilesAsTheyWere)
     EXPECT_EQ(contents(), held);
 }
 
-void samplegraph(const GraphDir& dir) { dir.graph("lvl", sample); }
+void samplegraph(const GraphDir& dir) { ASSERT_TRUE(dir.graph("lvl", sample)); }
 
 const FailCase failcases[] = {
     {"nolevel", [](const GraphDir&) {}, {"lvl"}, {}, "tessgraph: cannot open lvl.TXT: No such file or directory\n"},
@@ -75,7 +75,7 @@ const FailCase failcases[] = {
      {"lvl"}, {}, "tessgraph: lvl.TXT: Level may not be larger than 50x50.\n"},
     {"positionnotstored", samplegraph, {"--around", "8", "--dot", "out.dot", "lvl"}, {},
      "tessgraph: position #8 is not stored in lvl.AWR\n"},
-    {"nosolution", [](const GraphDir& d) { d.graph("lvl", {{0, 0, 0, {1}}, {1, 0, 0, {}}}); },
+    {"nosolution", [](const GraphDir& d) { ASSERT_TRUE(d.graph("lvl", {{0, 0, 0, {1}}, {1, 0, 0, {}}})); },
      {"--solution", "--svg", "out.svg", "lvl"}, {},
      "tessgraph: lvl.AWR holds no won position, so there is no solution to draw\n"},
     {"nosuchdirectory", samplegraph, {"--svg", "none/out.svg", "lvl"}, {},
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(BadInput, Failures, ::testing::ValuesIn(failcases),
 TEST(Failures, OneUnwritableOutputDoesNotStopTheOthers)
 {
     GraphDir dir;
-    dir.graph("lvl", sample);
+    ASSERT_TRUE(dir.graph("lvl", sample));
     RunResult r = dir.run({"--dot", "none/out.dot", "--svg", "out.svg", "lvl"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "tessgraph: cannot write none/out.dot: No such file or directory\n");
@@ -126,7 +126,7 @@ TEST(Failures, OneUnwritableOutputDoesNotStopTheOthers)
 TEST(Failures, StandardOutputThatTakesNothing)
 {
     GraphDir dir;
-    dir.graph("lvl", sample);
+    ASSERT_TRUE(dir.graph("lvl", sample));
     for (std::vector<std::string> args : {std::vector<std::string>{"lvl"}, {"--json", "lvl"}, {"--dot", "-", "lvl"}}) {
         std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full", TESSGRAPH_PATH};
         argv.insert(argv.end(), args.begin(), args.end());
@@ -151,14 +151,14 @@ class BadOptions : public ::testing::TestWithParam<OptionCase> {};
 TEST_P(BadOptions, GiveTheUsageAndStatus2)
 {
     GraphDir dir;
-    dir.graph("lvl", sample);
+    ASSERT_TRUE(dir.graph("lvl", sample));
     RunResult r = dir.run(GetParam().args);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, std::string("tessgraph: ") + GetParam().message + "\nTry 'tessgraph --help'.\n");
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"lvl.AWR", "lvl.TXT"}));
-    EXPECT_EQ(dir.read("lvl.TXT"), onecell);
-    EXPECT_EQ(dir.read("lvl.AWR").size(), 8192u + 8 * 128);
+    EXPECT_EQ(dir.read("lvl.TXT"), graphlevel);
+    EXPECT_EQ(dir.read("lvl.AWR").size(), 8192u + 8 * static_cast<std::size_t>(recordsize(graphside, graphside)));
 }
 
 const OptionCase optioncases[] = {
@@ -208,9 +208,9 @@ TEST_P(Names, MayHoldADirectoryAndAnEnding)
 {
     GraphDir dir;
     std::filesystem::create_directory(dir.at("levels"));
-    dir.graph("levels/lvl", sample);
+    ASSERT_TRUE(dir.graph("levels/lvl", sample));
     GraphDir plain;
-    plain.graph("lvl", sample);
+    ASSERT_TRUE(plain.graph("lvl", sample));
     RunResult r = dir.run({"--json", GetParam()});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, plain.run({"--json", "lvl"}).out);
@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, Names, ::testing::Values("levels/lvl", "levels/l
 TEST(Names, FilesThatMayOnlyBeReadAreRead)
 {
     GraphDir dir;
-    dir.graph("lvl", sample);
+    ASSERT_TRUE(dir.graph("lvl", sample));
     std::filesystem::permissions(dir.at("lvl.TXT"), std::filesystem::perms(0444));
     std::filesystem::permissions(dir.at("lvl.AWR"), std::filesystem::perms(0444));
     RunResult r = dir.run({"--json", "lvl"});

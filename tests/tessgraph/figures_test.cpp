@@ -15,7 +15,7 @@ namespace {
 TEST(Figures, TextOfTheSampleGraph)
 {
     GraphDir dir;
-    dir.graph("lvl", sample);
+    ASSERT_TRUE(dir.graph("lvl", sample));
     RunResult r = dir.run({"lvl"}, {.columns = "40"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
@@ -26,7 +26,7 @@ TEST(Figures, TextOfTheSampleGraph)
               "Won positions:            2\n"
               "Shortest known solution:  2 moves\n"
               "Win reachable from:       5 positions\n"
-              "Without a stored move:    1 position\n"
+              "Without a stored move:    2 positions\n"
               "\n"
               "Moves  Positions\n"
               "    0          1 ########\n"
@@ -38,7 +38,7 @@ TEST(Figures, TextOfTheSampleGraph)
 TEST(Figures, TextWithoutASolution)
 {
     GraphDir dir;
-    dir.graph("lvl", {{0, 0, 0, {1}}, {1, 0, 0, {}}});
+    ASSERT_TRUE(dir.graph("lvl", {{0, 0, 0, {1}}, {1, 0, 0, {}}}));
     RunResult r = dir.run({"lvl"}, {.columns = "40"});
     EXPECT_EQ(r.status, 0);
     // The values stand right-aligned with "none".
@@ -68,7 +68,7 @@ class Json : public ::testing::TestWithParam<JsonCase> {};
 TEST_P(Json, IsOneObjectOfTheFigures)
 {
     GraphDir dir;
-    dir.graph("lvl", GetParam().nodes);
+    ASSERT_TRUE(dir.graph("lvl", GetParam().nodes));
     RunResult r = dir.run({"--json", "lvl"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
@@ -77,7 +77,7 @@ TEST_P(Json, IsOneObjectOfTheFigures)
 
 const JsonCase jsoncases[] = {
     {"sample", sample,
-     R"({"positions":8,"links":10,"won":2,"solution":2,"solutionpath":[0,1,4],"winreachable":5,"nomove":1,)"
+     R"({"positions":8,"links":10,"won":2,"solution":2,"solutionpath":[0,1,4],"winreachable":5,"nomove":2,)"
      R"("histogram":[{"moves":0,"positions":1},{"moves":1,"positions":3},{"moves":2,"positions":3},)"
      R"({"moves":3,"positions":1}]})"},
     {"startonly", {{0, 0, 0, {}}},
@@ -87,14 +87,14 @@ const JsonCase jsoncases[] = {
     {"fewestmoves", {{0, 0, 0, {1, 3}}, {1, 0, 0, {2}}, {2, 1, 1, {}}, {1, 0, 1, {}}},
      R"({"positions":4,"links":3,"won":2,"solution":1,"solutionpath":[0,3],"winreachable":4,"nomove":2,)"
      R"("histogram":[{"moves":0,"positions":1},{"moves":1,"positions":2},{"moves":2,"positions":1}]})"},
-    // A win reachable only through another won position still counts, and
-    // the links of a won position are followed.
-    {"throughawin", {{0, 0, 0, {1}}, {1, 0, 1, {2}}, {2, 1, 1, {3}}, {3, 2, 0, {1}}},
-     R"({"positions":4,"links":4,"won":2,"solution":1,"solutionpath":[0,1],"winreachable":4,"nomove":0,)"
+    // A win reachable only round a loop (#1 <> #2) counts for every
+    // position of it.
+    {"throughaloop", {{0, 0, 0, {1}}, {1, 0, 0, {2}}, {2, 1, 0, {1, 3}}, {3, 2, 1, {}}},
+     R"({"positions":4,"links":4,"won":1,"solution":3,"solutionpath":[0,1,2,3],"winreachable":4,"nomove":1,)"
      R"("histogram":[{"moves":0,"positions":1},{"moves":1,"positions":1},{"moves":2,"positions":1},)"
      R"({"moves":3,"positions":1}]})"},
-    // Depths that skip a value get no line for it; slots need not be
-    // contiguous.
+    // Depths that skip a value get no line for it: a count that has not
+    // caught up with a shorter path.
     {"gapindepths", {{0, 0, 0, {1}}, {5, 0, 0, {}}},
      R"({"positions":2,"links":1,"won":0,"solution":null,"solutionpath":[],"winreachable":0,"nomove":1,)"
      R"("histogram":[{"moves":0,"positions":1},{"moves":5,"positions":1}]})"},
@@ -130,7 +130,7 @@ TEST_P(HistogramWidth, FollowsTheTerminalThenColumnsThen80)
 {
     const WidthCase& c = GetParam();
     GraphDir dir;
-    dir.graph("lvl", sample);
+    ASSERT_TRUE(dir.graph("lvl", sample));
     RunSetting setting{.columns = c.columns};
     std::string out = c.terminal > 0 ? dir.runonterminal({"lvl"}, static_cast<unsigned short>(c.terminal), setting) : dir.run({"lvl"}, setting).out;
     EXPECT_EQ(longestbar(out), c.bar) << out;

@@ -39,13 +39,15 @@ std::vector<int> boardsof(const std::string& page)
 }
 
 // A tree of n positions, each with up to 20 links: position i > 0 is one
-// move from (i - 1) / 20. #21 (two moves) and the last are won, so the
-// shortest known solution is #0, #1, #21.
+// move from (i - 1) / 20, or from the one after that from #21 on. #21 (two
+// moves) and the last are won, so the shortest known solution is #0, #1,
+// #21; a won position has no moves.
 std::vector<Node> tree(int n)
 {
     std::vector<Node> nodes(static_cast<std::size_t>(n));
     for (int i = 1; i < n; ++i) {
         int parent = (i - 1) / 20;
+        if (parent >= 21) ++parent;
         nodes[static_cast<std::size_t>(i)].parent = parent;
         nodes[static_cast<std::size_t>(i)].moves = nodes[static_cast<std::size_t>(parent)].moves + 1;
         nodes[static_cast<std::size_t>(parent)].links.push_back(i);
@@ -77,7 +79,7 @@ TEST_P(Boards, EveryDrawnPositionUpTo300ElseTheStartTheWinsAndTheSolution)
 {
     const BoardCase& c = GetParam();
     GraphDir dir;
-    dir.graph("lvl", tree(c.positions));
+    ASSERT_TRUE(dir.graph("lvl", tree(c.positions)));
     std::vector<std::string> args = c.selection;
     args.insert(args.end(), {"--html", "p.html", "lvl"});
     RunResult r = dir.run(args);
@@ -137,7 +139,7 @@ TEST(Page, BoardsAreTheViewersPictures)
 TEST(Page, HoldsTheFiguresThePictureAndTheLinks)
 {
     GraphDir dir;
-    dir.graph("lvl", sample);
+    ASSERT_TRUE(dir.graph("lvl", sample));
     RunResult figures = dir.run({"lvl"}, {.columns = "60"});
     ASSERT_EQ(figures.status, 0);
     RunResult r = dir.run({"--svg", "g.svg", "--html", "p.html", "lvl"});
@@ -151,8 +153,8 @@ TEST(Page, HoldsTheFiguresThePictureAndTheLinks)
     ASSERT_NE(start, std::string::npos);
     EXPECT_NE(page.find("<div id=\"view\">\n" + svg.substr(start + 1) + "</div>"), std::string::npos);
     // #2 is reached from #0 and #1 and leads to #5; #6 from #3 and #7, and
-    // leads to #3. An entry names the other end and the move.
-    auto entry = [](int other, int a, int b) { return "[" + std::to_string(other) + ",\"" + linklabel(a, b) + "\"]"; };
+    // leads to both. An entry names the other end and the move.
+    auto entry = [](int other, int a, int b) { return "[" + std::to_string(other) + ",\"" + linklabel(sample, a, b) + "\"]"; };
     auto moves = [&](int from, std::vector<int> to) {
         std::string s;
         for (int t : to) s += (s.empty() ? "" : ",") + entry(t, from, t);
@@ -164,7 +166,7 @@ TEST(Page, HoldsTheFiguresThePictureAndTheLinks)
         return s;
     };
     EXPECT_NE(page.find("\"out\":[" + moves(2, {5}) + "],\"in\":[" + from({0, 1}, 2) + "]"), std::string::npos);
-    EXPECT_NE(page.find("\"6\":{\"moves\":2,\"won\":false,\"parent\":3,\"step\":-1,\"out\":[" + moves(6, {3}) +
+    EXPECT_NE(page.find("\"6\":{\"moves\":2,\"won\":false,\"parent\":3,\"step\":-1,\"out\":[" + moves(6, {3, 7}) +
                         "],\"in\":[" + from({3, 7}, 6) + "]"),
               std::string::npos);
     EXPECT_NE(page.find("\"4\":{\"moves\":2,\"won\":true,\"parent\":1,\"step\":2,"), std::string::npos);
@@ -177,7 +179,7 @@ TEST(Page, NamesAreTextNotMarkup)
 {
     const std::string name = "x--><script>alert('&')<b>\"";
     GraphDir dir;
-    dir.graph(name, sample);
+    ASSERT_TRUE(dir.graph(name, sample));
     RunResult r = dir.run({"--html", "p.html", "./" + name});
     ASSERT_EQ(r.status, 0) << r.err;
     std::string page = dir.read("p.html");
@@ -195,7 +197,7 @@ TEST(Page, NamesAreTextNotMarkup)
 TEST(Page, GoesToStandardOutput)
 {
     GraphDir dir;
-    dir.graph("lvl", sample);
+    ASSERT_TRUE(dir.graph("lvl", sample));
     RunResult r = dir.run({"--dot", "g.dot", "--html", "-", "lvl"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.substr(0, 16), "<!DOCTYPE html>\n");

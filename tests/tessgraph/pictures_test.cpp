@@ -94,7 +94,7 @@ std::set<std::string> titlesof(const std::vector<SvgGroup>& groups)
 TEST(Svg, WellFormedWithOneNodeGroupPerPosition)
 {
     GraphDir dir;
-    dir.graph("lvl", sample);
+    ASSERT_TRUE(dir.graph("lvl", sample));
     RunResult r = dir.run({"--svg", "out.svg", "lvl"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
@@ -108,24 +108,25 @@ TEST(Svg, WellFormedWithOneNodeGroupPerPosition)
     EXPECT_EQ(classes, (std::set<std::string>{"0: node start solution", "1: node solution", "2: node", "3: node",
                                               "4: node won solution", "5: node won", "6: node", "7: node"}));
     // Each node shows its number and moves, each edge its moves: #3 -> #6
-    // and #6 -> #3 are one edge.
+    // and #6 -> #3 are one edge, and so are #6 -> #7 and #7 -> #6.
     for (const SvgGroup& g : svg.nodes) EXPECT_EQ(g.texts.at(0), "#" + g.title) << g.title;
     std::set<std::string> labels;
     for (const SvgGroup& g : svg.edges) {
-        EXPECT_EQ(g.texts.size(), g.title == "3&#45;&gt;6" || g.title == "3->6" ? 2u : 1u) << g.title;
+        const bool both = g.title == "3&#45;&gt;6" || g.title == "3->6" || g.title == "6&#45;&gt;7" || g.title == "6->7";
+        EXPECT_EQ(g.texts.size(), both ? 2u : 1u) << g.title;
         labels.insert(g.texts.begin(), g.texts.end());
     }
     std::set<std::string> expected;
     for (int n = 0; n < 8; ++n)
-        for (int t : sample[static_cast<std::size_t>(n)].links) expected.insert(linklabel(n, t));
-    EXPECT_EQ(svg.edges.size(), 9u);
+        for (int t : sample[static_cast<std::size_t>(n)].links) expected.insert(linklabel(sample, n, t));
+    EXPECT_EQ(svg.edges.size(), 8u);
     EXPECT_EQ(labels, expected);
 }
 
 TEST(Svg, KeepsOnlyTheChosenPositions)
 {
     GraphDir dir;
-    dir.graph("lvl", sample);
+    ASSERT_TRUE(dir.graph("lvl", sample));
     RunResult r = dir.run({"--solution", "--svg", "out.svg", "lvl"});
     ASSERT_EQ(r.status, 0) << r.err;
     Svg svg(dir.read("out.svg"));
@@ -146,7 +147,7 @@ std::vector<Node> chain(int count)
 TEST(Svg, LargeGraphIsCompactInTheForceLayout)
 {
     GraphDir dir;
-    dir.graph("lvl", chain(2010));
+    ASSERT_TRUE(dir.graph("lvl", chain(2010)));
     RunResult r = dir.run({"--svg", "out.svg", "lvl"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
@@ -173,7 +174,7 @@ class Layouts : public ::testing::TestWithParam<LayoutCase> {};
 TEST_P(Layouts, ChosenBySizeUnlessAsked)
 {
     GraphDir dir;
-    dir.graph("lvl", chain(301));
+    ASSERT_TRUE(dir.graph("lvl", chain(301)));
     std::vector<std::string> args = GetParam().args;
     args.insert(args.end(), {"--svg", "out.svg", "lvl"});
     RunResult r = dir.run(args);
@@ -198,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, Layouts, ::testing::ValuesIn(layoutcases),
 TEST(Png, IsAPngPicture)
 {
     GraphDir dir;
-    dir.graph("lvl", sample);
+    ASSERT_TRUE(dir.graph("lvl", sample));
     RunResult r = dir.run({"--png", "out.png", "lvl"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
@@ -216,7 +217,7 @@ TEST(Png, IsAPngPicture)
 TEST(Outputs, AllAtOnceAndNothingElseLeft)
 {
     GraphDir dir;
-    dir.graph("lvl", sample);
+    ASSERT_TRUE(dir.graph("lvl", sample));
     RunResult r = dir.run({"--png", "out.png", "--dot", "out.dot", "--svg", "out.svg", "lvl"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
@@ -231,7 +232,7 @@ TEST(Outputs, AllAtOnceAndNothingElseLeft)
 TEST(Outputs, JsonBesideAPicture)
 {
     GraphDir dir;
-    dir.graph("lvl", sample);
+    ASSERT_TRUE(dir.graph("lvl", sample));
     RunResult r = dir.run({"--json", "--svg", "out.svg", "lvl"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, dir.run({"--json", "lvl"}).out);
@@ -241,7 +242,7 @@ TEST(Outputs, JsonBesideAPicture)
 TEST(Outputs, ReplacedFileKeepsItsMode)
 {
     GraphDir dir;
-    dir.graph("lvl", sample);
+    ASSERT_TRUE(dir.graph("lvl", sample));
     dir.write("out.dot", "old");
     std::filesystem::permissions(dir.at("out.dot"), std::filesystem::perms(0640));
     ASSERT_EQ(dir.run({"--dot", "out.dot", "lvl"}).status, 0);
@@ -252,7 +253,7 @@ TEST(Outputs, ReplacedFileKeepsItsMode)
 TEST(Outputs, ThroughASymbolicLinkTheFileItNames)
 {
     GraphDir dir;
-    dir.graph("lvl", sample);
+    ASSERT_TRUE(dir.graph("lvl", sample));
     std::filesystem::create_directory(dir.at("pictures"));
     std::filesystem::create_symlink("pictures/old.dot", dir.at("kept.dot"));
     std::filesystem::create_symlink("pictures/new.dot", dir.at("dangling.dot"));
@@ -270,7 +271,7 @@ TEST(Outputs, ThroughASymbolicLinkTheFileItNames)
 TEST(Outputs, ADeviceIsWrittenStraight)
 {
     GraphDir dir;
-    dir.graph("lvl", sample);
+    ASSERT_TRUE(dir.graph("lvl", sample));
     RunResult r = dir.run({"--svg", "/dev/null", "lvl"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");

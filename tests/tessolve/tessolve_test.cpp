@@ -8,6 +8,7 @@
 
 #include "graph/answers.hpp"
 #include "graph/walks.hpp"
+#include "rules/movesearch.hpp"
 #include "tests/tessolve/tessolveharness.hpp"
 
 namespace tess::testing {
@@ -220,20 +221,26 @@ TEST(AnswerFile, DamagedIsPassedOverWhenNothingIsWritten)
 
 TEST(AnswerFile, SaysWhichMovesFoundNoRoom)
 {
-    // Position 0 already has 20 moves to other boards; the solution's first
-    // move would need a 21st link, and the second starts from a position
-    // that is not stored.
-    std::string level = leveltext("#######|#@ A.*#|#######");
+    // Position 0 already has 20 moves to other boards, each "B" moved about
+    // its room; the solution's first move (the "A" off over the exit floor)
+    // would need a 21st link, and the second starts from a position that
+    // is not stored.
+    std::string level = leveltext("#######|#@ A.*#|#######|#B    #|#     #|#     #|#     #|#     #|#######");
     TempDir dir;
     dir.write("lvl.TXT", level);
     {
         auto b = loadtext(level);
         auto store = std::make_unique<PosStore>();
         freshstore(*store, *b);
-        for (int k = 0; k < linkslots; ++k) {
-            b->board[1][0] = static_cast<cellword>(0x100 + k);
-            newposition(*store, *b, 0, {{0, 0}, {0, 0}}, 0);
-        }
+        auto search = std::make_unique<MoveSearch>();
+        CellSet b13;
+        b13.set(1 * maxside + 3);
+        eachmove(*search, *b, true, [&](const FoundMove& f, const Board& after) {
+            // The drop right after the pick-up gives the start again.
+            if (findboard(*store, after) < 0) newposition(*store, after, 0, {{f.fromx, f.fromy}, {f.tox, f.toy}}, 0);
+            return linkcount(*store, 0) < linkslots ? Flow::go : Flow::stop;
+        }, &b13);
+        ASSERT_EQ(linkcount(*store, 0), linkslots);
         ASSERT_TRUE(saveanswers(*store, (dir.path() / "lvl").string()));
     }
     std::string before = dir.read("lvl.AWR");
