@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "files/answerfile.hpp"
+#include "files/rescue.hpp"
 #include "files/attribute.hpp"
 #include "files/checksum.hpp"
 #include "graph/record.hpp"
@@ -557,7 +558,7 @@ TEST(SaveAnswers, EveryFileWrittenCarriesTheChecksumOfItsBytes)
     ASSERT_TRUE(saveanswers(*s, dir.at("maze1")));
     EXPECT_EQ(checksumof(dir.at("maze1.AWR")), checksumtext(imageof(*s)));
     const std::string kept = rescueanswers(*s, dir.at("maze1"));
-    ASSERT_EQ(kept, dir.at("maze1-1.AWR"));
+    ASSERT_EQ(kept, dir.at("maze1.AWR-1"));
     EXPECT_EQ(checksumof(kept), checksumtext(imageof(*s)));
 }
 

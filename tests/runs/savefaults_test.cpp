@@ -241,6 +241,9 @@ TEST(InPlaceSave, KilledAtAnyMomentLeavesACompleteGraph)
     const std::string solved = dir.read(answer);
 
     auto start = [&] {
+        // A new file: the one written in place carries the checksum of what
+        // was written there, which the old image would not match.
+        std::filesystem::remove(dir.path() / answer);
         dir.write(answer, solved);
         std::filesystem::remove(rescuepath);
         return std::make_unique<Child>(std::vector<std::string>{TESSOLVE_PATH, "--all", longname},
