@@ -175,6 +175,12 @@ class Bench:
         with open(path, "r+b" if os.path.exists(path) else "wb") as f:
             f.truncate(0)
             f.write(data)
+        # Written in place, the file keeps the checksum of what a save wrote
+        # there, which these bytes would not match.
+        try:
+            os.removexattr(path, "user.tessik.checksum")
+        except OSError:
+            pass
 
     @staticmethod
     def setimmutable(path, on):
