@@ -1,5 +1,5 @@
 #!/bin/sh
-# The picture of an explored graph in the README: explored.sh TESSEX
+# The picture of an explored graph in docs/tessgraph.md: explored.sh TESSEX
 # TESSGRAPH LEVELDIR OUT plays a short exploration of 03makeway in tessex
 # (three ways to the goal floor, some dead ends, two positions reached a
 # second way), in a fresh directory, and draws the graph it stored into the

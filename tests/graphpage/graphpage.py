@@ -10,7 +10,7 @@ when the position is clicked: the same pixels as tessview --position N
 --board --png draws. A page of more than 300 positions (12pluses's
 store up to four moves) shows the boards of the start, the win and the
 solution, and says for the others that it holds none. With --screenshot FILE it also saves a picture of the
-page, a position shown (the README's picture of the page).
+page, a position shown (the picture of the page in docs/tessgraph.md).
 
 Usage: graphpage.py TESSOLVE TESSGRAPH TESSVIEW LEVELSDIR [--screenshot FILE]
 Exit status 0 passed, 1 failed, 77 no browser to run it in (skipped).

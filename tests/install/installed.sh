@@ -8,7 +8,8 @@
 # solves a copy of another, and tessgraph, where it is installed, counts
 # what that answer file holds; tessview draws a third into a PNG file; and
 # the installed levels, read-only, are played as copies in the user's
-# levels and drawn as they are.
+# levels and drawn as they are; the README and its pages in docs/ are in
+# share/doc/tessik, their links whole there too.
 set -eu
 build=$1
 source=$2
@@ -36,6 +37,13 @@ for program in "$@"; do
     grep -q "^NAME" "$work/page.txt" || fail "$program.6 has no NAME section"
     grep -q "^ *$program [^ ]* " "$work/page.txt" || fail "$program.6 does not name $program"
 done
+
+doc="$prefix/share/doc/tessik"
+[ -f "$doc/README.md" ] || fail "no README.md in share/doc/tessik"
+for page in "$source"/docs/*; do
+    cmp -s "$page" "$doc/docs/${page##*/}" || fail "docs/${page##*/} is not installed as it is in the tree"
+done
+/usr/bin/python3 "$source/tools/checklinks.py" "$doc/README.md" "$doc"/docs/*.md || fail "the installed documentation has broken links"
 
 levels="$prefix/share/tessik/levels"
 count=0

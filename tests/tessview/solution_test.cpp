@@ -203,9 +203,9 @@ void expectexactpalette(const Decoded& d)
     }
 }
 
-// The bundled level of the README's animation, one push a step: the frames
-// of move k say "Move k of 31", there is one for each push, and the last of
-// them is the stored position the move reaches.
+// The bundled level of the animation in docs/tessview.md, one push a step:
+// the frames of move k say "Move k of 31", there is one for each push, and
+// the last of them is the stored position the move reaches.
 TEST(SolutionGif, BundledLevelPushByPushFromTheStartToTheWin)
 {
     TempDir dir;
