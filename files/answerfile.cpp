@@ -24,6 +24,7 @@
 #include <string>
 
 #include "files/checksum.hpp"
+#include "files/posixio.hpp"
 #include "files/rescue.hpp"
 #include "files/stopsignals.hpp"
 #include "files/tempfile.hpp"
@@ -43,18 +44,15 @@ bool readimage(int fd, PosStore& s, std::size_t& got)
     ++s.edits;
     got = 0;
     while (got < areasize) {
-        ssize_t r = ::read(fd, s.area.data() + got, std::min(answerpiece, areasize - got));
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) return false;
-        if (r == 0) return true;
-        got += static_cast<std::size_t>(r);
+        const std::size_t want = std::min(answerpiece, areasize - got);
+        std::size_t piece = 0;
+        if (readfull(fd, {s.area.data() + got, want}, piece) != 0) return false;
+        got += piece;
+        if (piece < want) return true;  // the file ended
     }
-    std::uint8_t extra;
-    for (;;) {
-        ssize_t r = ::read(fd, &extra, 1);
-        if (r < 0 && errno == EINTR) continue;
-        return r == 0;
-    }
+    std::array<std::uint8_t, 1> extra;
+    std::size_t more = 0;
+    return readfull(fd, extra, more) == 0 && more == 0;
 }
 
 // Checks the image of `length` bytes in the area, as a whole and against
@@ -78,30 +76,25 @@ bool readchecked(int fd, PosStore& s, Board& b)
     return readok && checkedimage(s, b, got);
 }
 
-// A failed write of any piece fails the whole image; a short one is taken
-// up again, so that the write after it says what stopped it (errno).
+// A failed write of any piece fails the whole image, with errno saying
+// what stopped it.
 bool writeimage(int fd, const std::uint8_t* data, std::size_t length)
 {
-    std::size_t done = 0;
-    while (done < length) {
-        ssize_t r = ::write(fd, data + done, std::min(answerpiece, length - done));
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) return false;
-        if (r == 0) {
-            errno = EIO;
+    for (std::size_t done = 0; done < length; done += answerpiece) {
+        if (int e = writefull(fd, {data + done, std::min(answerpiece, length - done)}); e != 0) {
+            errno = e;
             return false;
         }
-        done += static_cast<std::size_t>(r);
     }
     return true;
 }
 
 // A file that a save creates gets this mode less the umask, as any file a
 // program makes.
-constexpr mode_t newfilemode = 0666;
+constexpr mode_t createmode = 0666;
 
 // Step one of a save: open for writing without truncating, creating the file
-// with newfilemode. `created` names the file that this call made, so that a
+// with createmode. `created` names the file that this call made, so that a
 // failed save can take it away again instead of leaving an empty file that
 // the next start would refuse as damaged.
 struct SaveTarget {
@@ -159,7 +152,7 @@ SaveTarget openforsave(const std::string& path, std::string& why)
             return t;
         }
         // O_EXCL creates nothing through a link made in the meantime.
-        t.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, newfilemode);
+        t.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createmode);
         if (t.fd >= 0) {
             t.created = path;
             return t;
