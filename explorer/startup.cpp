@@ -29,24 +29,29 @@ Outcome cannotread(Console& con, const std::string& verb, const std::string& pat
     return endwith(1);
 }
 
-// The level a name stands for; one that this run could not write beside
-// is replaced by its copy in the user's levels. Where no copy can be had,
-// the session could never be saved: it is refused before it starts (false,
-// with the reason noted), as a level that cannot be opened is.
-bool playedlevel(Console& con, std::string_view name, LevelPath& played)
+// The level a name finds, opened, locked and read as a run that writes the
+// answer file takes it, or why not. Named on the command line, a level that
+// cannot be had ends the run at once; typed at the prompt, it stops the run
+// with its message.
+Outcome openplayed(Session& s, std::string_view name, bool named)
 {
-    played = findlevel(name);
-    if (!played.found || writablelevel(played)) return true;
-    LevelCopy copy = copylevel(played);
-    // An unreadable level is reported by the open that follows.
-    if (copy.unreadable) return true;
-    if (!copy.error.empty()) {
-        con.term.noteatexit("tessex: " + copy.error);
-        return false;
+    Console& con = s.con;
+    LevelRun& run = s.level;
+    const LevelOpen opened = openlevel(run, name, RunWrites::answers, *s.board);
+    if (!run.original.empty()) con.term.noteatexit("tessex: playing a copy of " + run.original + " in " + run.path.level);
+    switch (opened) {
+    case LevelOpen::opened: break;
+    case LevelOpen::nocopy:
+        // The session could never be saved: it is refused before it starts.
+        con.term.noteatexit("tessex: " + run.copyerror);
+        return named ? endwith(1) : stopwith(cantsavemessage);
+    case LevelOpen::cantopen:
+        return named ? cannotread(con, "open", run.path.level, run.error) : stopwith(nolevelmessage);
+    case LevelOpen::busy: return stopwith(levelbusymessage);
+    case LevelOpen::cantread:
+        return named ? cannotread(con, "read", run.path.level, run.error) : stopwith(nolevelmessage);
     }
-    con.term.noteatexit("tessex: playing a copy of " + played.level + " in " + copy.path.level);
-    played = copy.path;
-    return true;
+    return nextkey;
 }
 
 }  // namespace
@@ -62,27 +67,17 @@ Outcome startexplorer(Session& s, const std::optional<std::string>& name)
     setattr(con, plainattr);
     writetext(con, titletext);
     writetext(con, "\n\n");
-    LevelPath names;
+    Outcome opened = nextkey;
     if (name) {
-        if (!playedlevel(con, *name, names)) return endwith(1);
+        opened = openplayed(s, *name, true);
     } else {
         writetext(con, namepromptext);
         std::array<char, 10> typed{};
         inputline(con, typed);
-        // A name typed at the prompt is refused through the fatal stop.
-        if (!playedlevel(con, typed.data(), names)) return stopwith(cantsavemessage);
+        opened = openplayed(s, typed.data(), false);
     }
-
-    if (!s.file.open(names.level)) {
-        if (name) return cannotread(con, "open", names.level, s.file.error());
-        return stopwith(nolevelmessage);
-    }
-    if (s.lock.take(names.level, answername(names.answerstem)) == LevelLock::busy)
-        return stopwith(levelbusymessage);
-    if (!s.file.read(*s.board)) {
-        if (name) return cannotread(con, "read", names.level, errno);
-        return stopwith(nolevelmessage);
-    }
+    if (opened.next != Next::key) return opened;
+    const LevelPath& names = s.level.path;
     measurelevel(*s.board);
     if (!levelfits(*s.board)) return stopwith(toolargemessage);
     // A graph that a failed or killed save kept comes back before the load.

@@ -12,6 +12,7 @@
 #include "explorer/commandloop.hpp"
 #include "explorer/primitives.hpp"
 #include "explorer/terminal.hpp"
+#include "files/levelrun.hpp"
 #include "files/levelfile.hpp"
 
 namespace tess {
@@ -32,8 +33,7 @@ struct Session {
     std::unique_ptr<PosStore> store = std::make_unique<PosStore>();
     std::unique_ptr<Walks> walks = std::make_unique<Walks>();
     std::unique_ptr<WinDepths> windepths = std::make_unique<WinDepths>();
-    LevelFile file;
-    AnswerLock lock;
+    LevelRun level;  // the level file, open and locked to the end
     Explorer explorer;
 };
 

@@ -26,6 +26,7 @@
 #include "commandline/commandline.hpp"
 #include "files/levelfile.hpp"
 #include "files/levelname.hpp"
+#include "files/levelrun.hpp"
 #include "files/runfile.hpp"
 #include "files/stopsignals.hpp"
 #include "graph/answers.hpp"
@@ -280,30 +281,23 @@ int main(int argc, char** argv)
     // With --keys standard output carries the keys alone.
     std::FILE* text = o.keys ? stderr : stdout;
     const bool writes = !o.keys && !o.dryrun;
-    LevelPath path = findlevel(o.name);
-    // A level that may not be written beside is solved as the user's copy;
-    // without one the solution could not be kept, so nothing is searched.
-    // An unreadable level is reported by the open that follows.
-    if (writes && path.found && !writablelevel(path)) {
-        LevelCopy copy = copylevel(path);
-        if (copy.error.empty()) {
-            std::fprintf(stderr, "tessolve: solving a copy of %s in %s\n", path.level.c_str(), copy.path.level.c_str());
-            path = copy.path;
-        } else if (!copy.unreadable) {
-            fail("tessolve: " + copy.error);
-        }
-    }
-    const std::string& levelpath = path.level;
-    const std::string& stem = path.answerstem;
-
     auto board = std::make_unique<Board>();
     // Kept open, and locked when the answer file is to be written, to the
     // end; a run that writes nothing opens it for reading only.
-    LevelFile file;
-    AnswerLock lock;
-    if (!file.open(levelpath, !writes)) fail("tessolve: cannot open " + levelpath + ": " + std::strerror(file.error()));
-    if (writes && lock.take(levelpath, answername(stem)) == LevelLock::busy) fail(levelpath + " is open in another program; nothing was written.");
-    if (!file.read(*board)) fail("tessolve: cannot read " + levelpath + ": " + std::strerror(errno));
+    LevelRun run;
+    const LevelOpen opened = openlevel(run, o.name, writes ? RunWrites::answers : RunWrites::nothing, *board);
+    if (!run.original.empty())
+        std::fprintf(stderr, "tessolve: solving a copy of %s in %s\n", run.original.c_str(), run.path.level.c_str());
+    const std::string& levelpath = run.path.level;
+    const std::string& stem = run.path.answerstem;
+    switch (opened) {
+    case LevelOpen::opened: break;
+    // Without a copy the solution could not be kept, so nothing is searched.
+    case LevelOpen::nocopy: fail("tessolve: " + run.copyerror);
+    case LevelOpen::cantopen: fail("tessolve: cannot open " + levelpath + ": " + std::strerror(run.error));
+    case LevelOpen::busy: fail(levelpath + " is open in another program; nothing was written.");
+    case LevelOpen::cantread: fail("tessolve: cannot read " + levelpath + ": " + std::strerror(run.error));
+    }
     measurelevel(*board);
     if (std::string refusal = levelrefusal(*board, levelpath); !refusal.empty()) fail(refusal);
     auto store = std::make_unique<PosStore>();
