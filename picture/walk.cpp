@@ -40,7 +40,7 @@ bool addpushframes(Walk& w, PushSearch& p, const tess::PosStore& s, tess::Board&
 {
     tess::loadboard(s, b, from);
     tess::loadboard(s, p.target, to);
-    const bool won = tess::recbyte(s, to, tess::wonoffset) == 1;
+    const bool won = tess::iswon(s, to);
     const std::optional<tess::MoveRoute> route = tess::findmove(p.search, b, from == 0, p.target, won);
     if (!route) return false;
     b.cursorx = route->pickx;

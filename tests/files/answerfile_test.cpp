@@ -190,7 +190,7 @@ TEST(SaveAnswers, SavedAndLoadedAgainGivesTheSameBytes)
     eachmove(*search, *start, true, [&](const FoundMove& f, const Board& after) {
         const int to = findboard(*s, after);
         if (to <= 0) return Flow::go;
-        shortened += recword(*s, to, movesoffset) > 1;
+        shortened += movesof(*s, to) > 1;
         recordmove(*s, *walks, after, 0, {{f.fromx, f.fromy}, {f.tox, f.toy}}, f.won ? 1 : 0);
         return Flow::go;
     });
@@ -241,7 +241,7 @@ TEST(LoadAnswers, WithoutAFileTheStoreStartsFresh)
         ASSERT_EQ(loadanswers(*s, *b, dir.at(name)), AnswerLoad::fresh);
         EXPECT_EQ(s->recbytes, 138);
         EXPECT_EQ(answerlength(*s), 8192u + 138);
-        EXPECT_EQ(recword(*s, 0, cellsoffset + 2), 0x41);  // relabelled
+        EXPECT_EQ(storedcell(*s, 0, 1, 0), 0x41);  // relabelled
         EXPECT_EQ(listdir(dir.path()), std::vector<std::string>{"dirname.AWR"});
     }
 }

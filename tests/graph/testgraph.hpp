@@ -16,17 +16,17 @@
 
 namespace tess::testing {
 
-inline std::vector<int> movesof(const PosStore& s, int count)
+inline std::vector<int> movecounts(const PosStore& s, int count)
 {
     std::vector<int> v;
-    for (int n = 0; n < count; ++n) v.push_back(recword(s, n, movesoffset));
+    for (int n = 0; n < count; ++n) v.push_back(movesof(s, n));
     return v;
 }
 
 inline std::vector<int> parentsof(const PosStore& s, int count)
 {
     std::vector<int> v;
-    for (int n = 0; n < count; ++n) v.push_back(recword(s, n, parentoffset));
+    for (int n = 0; n < count; ++n) v.push_back(parentof(s, n));
     return v;
 }
 

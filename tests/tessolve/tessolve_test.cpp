@@ -40,8 +40,8 @@ TEST_P(Bundled, KeysPlayTheSolutionInTheExplorer)
     // from the start as the solution has.
     int last = usedslots(*a.store) - 1;
     EXPECT_EQ(last, length);
-    EXPECT_EQ(recbyte(*a.store, last, wonoffset), 1);
-    EXPECT_EQ(recword(*a.store, last, movesoffset), length);
+    EXPECT_EQ(wonflag(*a.store, last), 1);
+    EXPECT_EQ(movesof(*a.store, last), length);
 }
 
 const char* bundlednames[] = {

@@ -83,7 +83,7 @@ Solution solutionof(const TempDir& dir, const std::string& name)
     for (std::size_t k = 1; k < solution.path.size(); ++k) {
         tess::loadboard(*s, *b, solution.path[k - 1]);
         tess::loadboard(*s, *to, solution.path[k]);
-        const bool won = tess::recbyte(*s, solution.path[k], tess::wonoffset) == 1;
+        const bool won = tess::iswon(*s, solution.path[k]);
         const auto route = tess::findmove(*search, *b, solution.path[k - 1] == 0, *to, won);
         EXPECT_TRUE(route.has_value()) << "move " << k;
         solution.pushes.push_back(route ? route->pushes.size() : 0);
