@@ -5,8 +5,8 @@
 // showing and closing the screen go through a Screen back end: a window or
 // a PNG file. Every pixel outside the screen is dropped, so no call can
 // write outside the frame buffer.
-#ifndef PICTURE_GRAPHICS_HPP
-#define PICTURE_GRAPHICS_HPP
+#ifndef TESS_PICTURE_GRAPHICS_HPP
+#define TESS_PICTURE_GRAPHICS_HPP
 
 #include <array>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // the decoded board in the viewer's own cell encoding ("*" 2080, "," 2592,
 // "&" stored as a wall with its place kept, slider cells +4096 for each
 // slider line that names them).
-#ifndef PICTURE_LOADING_HPP
-#define PICTURE_LOADING_HPP
+#ifndef TESS_PICTURE_LOADING_HPP
+#define TESS_PICTURE_LOADING_HPP
 
 #include <array>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // column of bevelled buttons, the five small level buttons, the level name,
 // the "PLAYER 1" bar and the two status bars. It is only drawn; nothing
 // reacts to its buttons.
-#ifndef PICTURE_PANEL_HPP
-#define PICTURE_PANEL_HPP
+#ifndef TESS_PICTURE_PANEL_HPP
+#define TESS_PICTURE_PANEL_HPP
 
 #include <cstdint>
 #include <string_view>

@@ -1,8 +1,8 @@
 // A picture of the viewer as PNG bytes: colour type 3 (palette), 8 bits a
 // pixel, the 16 colours of the screen. The image is encoded in memory, so
 // that whoever writes it can write it whole or not at all.
-#ifndef PICTURE_PNGIMAGE_HPP
-#define PICTURE_PNGIMAGE_HPP
+#ifndef TESS_PICTURE_PNGIMAGE_HPP
+#define TESS_PICTURE_PNGIMAGE_HPP
 
 #include <string>
 

@@ -2,8 +2,8 @@
 // of the rules (cellwords with floor classes and the slider flag) turned into
 // the viewer's cell words, the won position of the shortest known solution,
 // and the way to a position from the start along the parents.
-#ifndef PICTURE_POSITIONS_HPP
-#define PICTURE_POSITIONS_HPP
+#ifndef TESS_PICTURE_POSITIONS_HPP
+#define TESS_PICTURE_POSITIONS_HPP
 
 #include <cstdint>
 #include <vector>

@@ -2,8 +2,8 @@
 // floors as small squares and every other cell as a raised tile joined to
 // its same neighbours, with the ankh icon, the blob marks and the slider
 // track on top.
-#ifndef PICTURE_RENDERER_HPP
-#define PICTURE_RENDERER_HPP
+#ifndef TESS_PICTURE_RENDERER_HPP
+#define TESS_PICTURE_RENDERER_HPP
 
 #include <cstdint>
 

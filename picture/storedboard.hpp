@@ -2,8 +2,8 @@
 // board alone: the whole screen drawn, panel and board, and the board that
 // the level takes cut out of it. tessview --position N --board draws the
 // same pixels.
-#ifndef PICTURE_STOREDBOARD_HPP
-#define PICTURE_STOREDBOARD_HPP
+#ifndef TESS_PICTURE_STOREDBOARD_HPP
+#define TESS_PICTURE_STOREDBOARD_HPP
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 // for each step: a step is one push of a piece, or one whole move. Each
 // picture keeps the board cells the renderer reads and the move it belongs
 // to, which the right status bar shows as "Move k of M".
-#ifndef PICTURE_WALK_HPP
-#define PICTURE_WALK_HPP
+#ifndef TESS_PICTURE_WALK_HPP
+#define TESS_PICTURE_WALK_HPP
 
 #include <array>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // screen blown up, in the 16 colours of its palette, each frame after the
 // first only the rectangle that changed, drawn over the frame before it,
 // each held for its own time, the whole looping for ever. The file is made in memory and written whole.
-#ifndef TESSVIEW_GIF_HPP
-#define TESSVIEW_GIF_HPP
+#ifndef TESS_TESSVIEW_GIF_HPP
+#define TESS_TESSVIEW_GIF_HPP
 
 #include <cstdint>
 #include <string>

@@ -2,8 +2,8 @@
 // level, a stored position, the won position or the solution walked step by
 // step) and where it goes (a window, a PNG picture or an animated GIF), then
 // the three parameters.
-#ifndef TESSVIEW_OPTIONS_HPP
-#define TESSVIEW_OPTIONS_HPP
+#ifndef TESS_TESSVIEW_OPTIONS_HPP
+#define TESS_TESSVIEW_OPTIONS_HPP
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 // The two back ends behind the graphics operations: a window that shows
 // the picture and waits for a key, and a PNG file that takes the picture
 // and returns at once.
-#ifndef TESSVIEW_SCREENS_HPP
-#define TESSVIEW_SCREENS_HPP
+#ifndef TESS_TESSVIEW_SCREENS_HPP
+#define TESS_TESSVIEW_SCREENS_HPP
 
 #include <memory>
 #include <string>

@@ -3,8 +3,8 @@
 // screen opened, panel and board drawn, one key, the screen closed. A stored
 // position is shown the same way, its board taken from the answer file; a
 // solution is stepped through in the window or written as an animated GIF.
-#ifndef TESSVIEW_TESSVIEW_HPP
-#define TESSVIEW_TESSVIEW_HPP
+#ifndef TESS_TESSVIEW_TESSVIEW_HPP
+#define TESS_TESSVIEW_TESSVIEW_HPP
 
 #include <iosfwd>
 #include <span>
