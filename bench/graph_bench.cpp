@@ -201,7 +201,7 @@ struct FullFile {
             loadboard(*store, *work, n);
             eachmove(*search, *work, n == 0, [&](const FoundMove& f, const Board& after) {
                 checkfull(*store);
-                recordmove(*store, *walks, after, n, {{f.fromx, f.fromy}, {f.tox, f.toy}}, f.won ? 1 : 0);
+                recordmove(*store, *walks, after, n, {{f.fromx, f.fromy}, {f.tox, f.toy}}, f.won);
                 checkfull(*store);
                 return store->storefull == 1 ? Flow::stop : Flow::go;
             });

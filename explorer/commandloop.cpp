@@ -320,7 +320,7 @@ Outcome drop(Explorer& e, bool won)
 {
     dropboard(e.board);
     DropResult r = recordmove(e.store, e.walks, e.board, e.curpos,
-                              {{e.pickx, e.picky}, {e.board.cursorx, e.board.cursory}}, won ? 1 : 0);
+                              {{e.pickx, e.picky}, {e.board.cursorx, e.board.cursory}}, won);
     switch (r.outcome) {
     case DropOutcome::samepos: e.picked = 0; return nextkey;
     case DropOutcome::known:

@@ -190,12 +190,12 @@ int findlink(const PosStore& s, int n, int t);
 // Writes link k (0 to 19) of n; any other k writes nothing.
 void addlink(PosStore& s, int n, int k, int target, const Move& m);
 
-// Stores b as a new position reached from c over the move m, won when w is
-// 1, and links it from c. The caller has checked
+// Stores b as a new position reached from c over the move m, won when won
+// is true, and links it from c. The caller has checked
 // storefull and that c has fewer than 20 links. Returns the new posnum, or
 // -1 when no slot is free or its record would not fit: the caller then
 // bails out with gameupmessage.
-int newposition(PosStore& s, const Board& b, int c, const Move& m, int w);
+int newposition(PosStore& s, const Board& b, int c, const Move& m, bool won);
 
 }  // namespace tess
 

@@ -65,7 +65,7 @@ void recordexplored(PosStore& store, Walks& walks, Board& work, std::int32_t n, 
                     StoreQueue& queue)
 {
     checkfull(store);
-    DropResult r = recordmove(store, walks, work, n, {{f.fromx, f.fromy}, {f.tox, f.toy}}, f.won ? 1 : 0);
+    DropResult r = recordmove(store, walks, work, n, {{f.fromx, f.fromy}, {f.tox, f.toy}}, f.won);
     switch (r.outcome) {
     case DropOutcome::stored: ++report.stored; [[fallthrough]];
     case DropOutcome::known:

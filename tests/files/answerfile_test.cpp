@@ -191,7 +191,7 @@ TEST(SaveAnswers, SavedAndLoadedAgainGivesTheSameBytes)
         const int to = findboard(*s, after);
         if (to <= 0) return Flow::go;
         shortened += movesof(*s, to) > 1;
-        recordmove(*s, *walks, after, 0, {{f.fromx, f.fromy}, {f.tox, f.toy}}, f.won ? 1 : 0);
+        recordmove(*s, *walks, after, 0, {{f.fromx, f.fromy}, {f.tox, f.toy}}, f.won);
         return Flow::go;
     });
     ASSERT_GT(shortened, 0);

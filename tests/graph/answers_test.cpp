@@ -199,7 +199,7 @@ TEST(FollowsRules, ACountLeftBehindByAShorterPathIsTaken)
         std::optional<MoveRoute> m = findmove(*search, *here, from == 0, *there, false);
         if (!m) return -1;
         checkfull(*s);
-        return recordmove(*s, *walks, *there, from, {{m->fromx, m->fromy}, {m->tox, m->toy}}, 0).pos;
+        return recordmove(*s, *walks, *there, from, {{m->fromx, m->fromy}, {m->tox, m->toy}}, false).pos;
     };
     int t = 0;
     for (int i = 0; i < 10; ++i) t = moveto(t, 2 + i % 7, 1 + i / 7);

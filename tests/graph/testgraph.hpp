@@ -50,7 +50,7 @@ inline void fillchain(PosStore& s, Board& b, int count)
         bool stored = false;
         eachmove(*search, b, n == 1, [&](const FoundMove& f, const Board& after) {
             if (f.won || findboard(s, after) >= 0) return Flow::go;
-            stored = newposition(s, after, n - 1, {{f.fromx, f.fromy}, {f.tox, f.toy}}, 0) == n;
+            stored = newposition(s, after, n - 1, {{f.fromx, f.fromy}, {f.tox, f.toy}}, false) == n;
             return Flow::stop;
         });
         if (!stored) return;

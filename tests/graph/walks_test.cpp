@@ -307,7 +307,7 @@ TEST(Windepthof, FollowsTheStoreWhenItChanges)
     EXPECT_EQ(windepthof(*s, *d, 3), nowin);
     auto b = std::make_unique<Board>();
     b->board[0][0] = 77;
-    int n = newposition(*s, *b, 3, {{0, 0}, {0, 0}}, 1);  // won, 5 moves
+    int n = newposition(*s, *b, 3, {{0, 0}, {0, 0}}, true);  // won, 5 moves
     ASSERT_EQ(n, 4);
     EXPECT_EQ(windepthof(*s, *d, 1), 5);
     EXPECT_EQ(windepthof(*s, *d, 3), 5);

@@ -239,7 +239,7 @@ TEST(Record, StopsAtAPositionWithTwentyLinks)
     auto other = startboard("#######|#@ A.*#|#######");
     for (int k = 0; k < linkslots; ++k) {
         other->board[1][0] = static_cast<cellword>(0x100 + k);
-        ASSERT_GT(newposition(*store, *other, 0, {{0, 0}, {0, 0}}, 0), 0);
+        ASSERT_GT(newposition(*store, *other, 0, {{0, 0}, {0, 0}}, false), 0);
     }
     auto walks = std::make_unique<Walks>();
     RecordReport rep = recordsolution(*store, *walks, *b, r.moves);
