@@ -48,8 +48,8 @@ constexpr std::array<Rgb, 16> palette{{
     {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
 }};
 
-constexpr int grok = 0;            // graphresult after a successful initgraph
-constexpr int grnotdetected = -2;  // no screen could be opened
+constexpr int graphicsok = 0;  // graphresult after a successful initgraph
+constexpr int nographics = -2;  // no screen could be opened
 
 constexpr int solidfill = 1;
 constexpr int defaultfont = 0;
@@ -60,7 +60,7 @@ struct Graphics {
     std::uint8_t fillcolour = white;
     std::uint8_t drawcolour = white;
     int textsize = 1;
-    int result = grnotdetected;  // what graphresult reports
+    int result = nographics;  // what graphresult reports
     int maxx = 0;                // what getmaxx and getmaxy report
     int maxy = 0;
 };
@@ -84,7 +84,7 @@ struct Area {
 class Screen {
 public:
     virtual ~Screen() = default;
-    // Opens the surface. Returns grok and sets maxx, maxy, or returns a
+    // Opens the surface. Returns graphicsok and sets maxx, maxy, or returns a
     // failure code.
     virtual int open(int& maxx, int& maxy) = 0;
     // Shows the frame buffer and waits for one key. False when the picture

@@ -18,7 +18,7 @@ void corner(Graphics& g, std::int32_t x, std::int32_t y);
 void button(Graphics& g, std::int32_t x, std::int32_t y, std::int32_t face, std::int32_t captioncolour,
             std::string_view caption);
 // A 130 x 31 bevelled button, caption at text size 2.
-void button2(Graphics& g, std::int32_t x, std::int32_t y, std::int32_t face, std::int32_t captioncolour,
+void bigbutton(Graphics& g, std::int32_t x, std::int32_t y, std::int32_t face, std::int32_t captioncolour,
              std::string_view caption);
 // A small bevelled button filling (x1, y1) to (x2, y2), its caption moved
 // right by nudge pixels.

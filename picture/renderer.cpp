@@ -27,8 +27,8 @@ struct Cell {
     std::int32_t l = brown;
     std::int32_t m = yellow;
 
-    std::int32_t x() const { return tax(i); }
-    std::int32_t y() const { return tay(j); }
+    std::int32_t x() const { return cellleft(i); }
+    std::int32_t y() const { return celltop(j); }
     // The neighbour dx, dy holds the same word, slider bit included. The
     // renderer only visits columns and lines 1 to 22, so every neighbour
     // lies within the board.
@@ -234,7 +234,7 @@ void drawcell(Graphics& g, const Level& lv, std::int32_t i, std::int32_t j)
 void square(Graphics& g, std::int32_t i, std::int32_t j, std::int32_t colour)
 {
     setfillstyle(g, solidfill, colour);
-    bar(g, tax(i) + 3, tay(j) + 3, tax(i) + 15, tay(j) + 15);
+    bar(g, cellleft(i) + 3, celltop(j) + 3, cellleft(i) + 15, celltop(j) + 15);
 }
 
 void drawcells(Graphics& g, const Level& lv)
@@ -248,10 +248,10 @@ Area boardarea(std::int32_t columns, std::int32_t lines)
     // A cell takes 19 pixels, its faces included; an empty level keeps one.
     const std::int32_t c = std::clamp(columns, 1, largestlevel);
     const std::int32_t l = std::clamp(lines, 1, largestlevel);
-    const int left = std::max(tax(1) - boardmargin, 0);
-    const int top = std::max(tay(1) - boardmargin, 0);
-    const int right = std::min(tax(c) + 19 + boardmargin, screenwidth);
-    const int bottom = std::min(tay(l) + 19 + boardmargin, screenheight);
+    const int left = std::max(cellleft(1) - boardmargin, 0);
+    const int top = std::max(celltop(1) - boardmargin, 0);
+    const int right = std::min(cellleft(c) + 19 + boardmargin, screenwidth);
+    const int bottom = std::min(celltop(l) + 19 + boardmargin, screenheight);
     return {left, top, right - left, bottom - top};
 }
 

@@ -13,8 +13,8 @@
 namespace viewer {
 
 // Pixel column and row of the top-left corner of a cell.
-constexpr std::int32_t tax(std::int32_t i) { return 19 * i + 32; }
-constexpr std::int32_t tay(std::int32_t j) { return 19 * j + 2; }
+constexpr std::int32_t cellleft(std::int32_t i) { return 19 * i + 32; }
+constexpr std::int32_t celltop(std::int32_t j) { return 19 * j + 2; }
 
 // The 13 x 13 floor square at +3..+15 of a cell.
 void square(Graphics& g, std::int32_t i, std::int32_t j, std::int32_t colour);

@@ -27,7 +27,7 @@ int PngScreen::open(int& maxx, int& maxy)
 {
     maxx = screenwidth - 1;
     maxy = screenheight - 1;
-    return grok;
+    return graphicsok;
 }
 
 bool PngScreen::waitkey(const Graphics& g) { return writepng(path_, g, area_, scale_); }

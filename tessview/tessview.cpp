@@ -211,7 +211,7 @@ int runviewer(Viewer& v, std::span<const std::string> params, Screen& screen, st
     if (!options.gif.empty()) return writeanimation(v, options, out, err);
 
     initgraph(v.g, screen);
-    if (graphresult(v.g) != grok) return error(out, graphicserror);
+    if (graphresult(v.g) != graphicsok) return error(out, graphicserror);
     if (getmaxx(v.g) != screenwidth - 1 || getmaxy(v.g) != screenheight - 1) {
         closegraph(screen);
         return error(out, screensizeerror);

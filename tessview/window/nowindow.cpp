@@ -10,7 +10,7 @@ namespace {
 
 class NoWindow final : public Screen {
 public:
-    int open(int& /*maxx*/, int& /*maxy*/) override { return grnotdetected; }
+    int open(int& /*maxx*/, int& /*maxy*/) override { return nographics; }
     bool waitkey(const Graphics& /*g*/) override { return false; }
     void close() override {}
 };

@@ -449,7 +449,7 @@ public:
     {
         maxx = screenwidth - 1;
         maxy = screenheight - 1;
-        return grok;
+        return graphicsok;
     }
     bool waitkey(const Graphics&) override { return false; }
     StepKey waitstep(const Graphics& g, int timeoutms) override

@@ -44,7 +44,7 @@ public:
     {
         maxx = viewer::screenwidth - 1;
         maxy = viewer::screenheight - 1;
-        return viewer::grok;
+        return viewer::graphicsok;
     }
     bool waitkey(const viewer::Graphics&) override { return true; }
     void close() override {}
