@@ -72,7 +72,7 @@ struct Graphics {
 enum class StepKey { next, previous, first, last, play, quit, timeout };
 
 // A rectangle of the frame buffer in pixels.
-struct Area {
+struct PixelRect {
     int left = 0;
     int top = 0;
     int width = screenwidth;
@@ -98,7 +98,7 @@ public:
     // Keeps only the area of the frame buffer in what is shown next, each
     // pixel blown up to a scale x scale block. A surface that cannot shows
     // the whole frame.
-    virtual void keep(const Area& /*area*/, int /*scale*/) {}
+    virtual void keep(const PixelRect& /*area*/, int /*scale*/) {}
 };
 
 // A picture cut out of the frame buffer, row by row.
@@ -109,11 +109,11 @@ struct Image {
 };
 
 // The part of area within the screen.
-Area clip(const Area& area);
+PixelRect clip(const PixelRect& area);
 
 // The pixels of area (clipped to the screen), each made a scale x scale
 // block of the same colour: no smoothing.
-Image cutout(const Graphics& g, const Area& area, int scale);
+Image cutout(const Graphics& g, const PixelRect& area, int scale);
 
 // Opens the screen through the back end: black screen, white drawing and
 // fill colour, text size 1; the outcome is left for graphresult.

@@ -24,7 +24,7 @@ void drawcells(Graphics& g, const Level& lv);
 // The pixels a board of that many columns and lines takes, with a margin
 // of boardmargin pixels around it, within the screen.
 constexpr int boardmargin = 8;
-Area boardarea(std::int32_t columns, std::int32_t lines);
+PixelRect boardarea(std::int32_t columns, std::int32_t lines);
 
 }  // namespace viewer
 

@@ -35,7 +35,7 @@ struct PushSearch {
 // played push by push. False when no move leads from the one board to the
 // other (only a file that does not fit the level holds such a pair); the
 // move is then one step.
-bool addpushframes(Walk& w, PushSearch& p, const tess::PosStore& s, tess::Board& b, std::int32_t from,
+bool addpushframes(PictureWalk& w, PushSearch& p, const tess::PosStore& s, tess::Board& b, std::int32_t from,
                    std::int32_t to, std::int32_t move)
 {
     tess::loadboard(s, b, from);
@@ -96,7 +96,8 @@ void drawframe(Graphics& g, Level& lv, std::string_view t, std::string_view u, c
     drawcells(g, lv);
 }
 
-void buildwalk(Walk& w, const tess::PosStore& s, tess::Board& b, const std::vector<std::int32_t>& path, Steps steps)
+void buildwalk(PictureWalk& w, const tess::PosStore& s, tess::Board& b, const std::vector<std::int32_t>& path,
+               Steps steps)
 {
     w.frames.clear();
     w.moves = path.empty() ? 0 : static_cast<std::int32_t>(path.size() - 1);

@@ -33,7 +33,8 @@ struct Frame {
     std::int32_t move = 0;  // 0 for the start
 };
 
-struct Walk {
+// The pictures of one walk, in the order they are shown.
+struct PictureWalk {
     std::vector<Frame> frames;
     std::int32_t moves = 0;  // the moves from the start to the last position
 };
@@ -57,7 +58,8 @@ void drawframe(Graphics& g, Level& lv, std::string_view t, std::string_view u, c
 // (moves). The last push of a move shows the stored position it reaches, so
 // the drop's effects (gates opening) show with it. b holds the level as
 // loadanswers leaves it, with its gate groups; its cells are used as scratch.
-void buildwalk(Walk& w, const tess::PosStore& s, tess::Board& b, const std::vector<std::int32_t>& path, Steps steps);
+void buildwalk(PictureWalk& w, const tess::PosStore& s, tess::Board& b, const std::vector<std::int32_t>& path,
+               Steps steps);
 
 }  // namespace viewer
 

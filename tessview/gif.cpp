@@ -64,7 +64,7 @@ Animation::~Animation()
     if (gif != nullptr) EGifCloseFile(gif, nullptr);
 }
 
-bool startanimation(Animation& a, const Area& area, int scale)
+bool startanimation(Animation& a, const PixelRect& area, int scale)
 {
     int failure = 0;
     a.area = area;

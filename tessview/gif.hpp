@@ -26,7 +26,7 @@ struct Animation {
 
     GifFileType* gif = nullptr;
     std::string bytes;                   // the file so far
-    Area area;                           // the part of the frame buffer each frame keeps
+    PixelRect area;                      // the part of the frame buffer each frame keeps
     int scale = 1;                       // each of its pixels a scale x scale block
     int width = screenwidth;             // the size of the frames
     int height = screenheight;
@@ -37,7 +37,7 @@ struct Animation {
 // The screen description with the palette and the loop, the frames the
 // area of the frame buffer, each pixel a scale x scale block. False when
 // the encoder cannot start.
-bool startanimation(Animation& a, const Area& area = {}, int scale = 1);
+bool startanimation(Animation& a, const PixelRect& area = {}, int scale = 1);
 
 // The frame buffer as the next frame, shown for ms milliseconds (in the
 // GIF's hundredths of a second, at least one).

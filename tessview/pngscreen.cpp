@@ -11,7 +11,7 @@
 
 namespace viewer {
 
-bool writepng(const std::string& path, const Graphics& g, const Area& area, int scale)
+bool writepng(const std::string& path, const Graphics& g, const PixelRect& area, int scale)
 {
     std::string bytes;
     if (!encodepng(cutout(g, area, scale), bytes)) {
@@ -32,7 +32,7 @@ int PngScreen::open(int& maxx, int& maxy)
 
 bool PngScreen::waitkey(const Graphics& g) { return writepng(path_, g, area_, scale_); }
 
-void PngScreen::keep(const Area& area, int scale)
+void PngScreen::keep(const PixelRect& area, int scale)
 {
     area_ = area;
     scale_ = scale;

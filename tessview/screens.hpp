@@ -15,7 +15,7 @@ namespace viewer {
 // a PNG file: colour type 3 (palette), 8 bits a pixel, the 16 colours of
 // the palette. False when the file could not be
 // written completely, errno saying why; nothing is then left half-written.
-bool writepng(const std::string& path, const Graphics& g, const Area& area = {}, int scale = 1);
+bool writepng(const std::string& path, const Graphics& g, const PixelRect& area = {}, int scale = 1);
 
 class PngScreen final : public Screen {
 public:
@@ -23,11 +23,11 @@ public:
     int open(int& maxx, int& maxy) override;
     bool waitkey(const Graphics& g) override;  // writes the file
     void close() override {}
-    void keep(const Area& area, int scale) override;
+    void keep(const PixelRect& area, int scale) override;
 
 private:
     std::string path_;
-    Area area_;
+    PixelRect area_;
     int scale_ = 1;
 };
 

@@ -107,7 +107,7 @@ void drawframe(Viewer& v, const Frame& f) { viewer::drawframe(v.g, v.lv, v.t, v.
 
 // What a picture written to a file keeps: with --board the board that the
 // level takes, else the whole screen.
-Area keptarea(const Viewer& v, const ShowOptions& o)
+PixelRect keptarea(const Viewer& v, const ShowOptions& o)
 {
     if (!o.board) return {};
     if (o.show == Show::level) return boardarea(v.lv.x, v.lv.y);

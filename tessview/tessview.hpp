@@ -42,7 +42,7 @@ struct Viewer {
     Graphics g;
     tess::Board board;      // the level as the explorer reads it, for the answer file
     tess::PosStore store;   // the answer file's positions
-    Walk walk;              // the pictures of a solution or of the way to a position
+    PictureWalk walk;       // the pictures of a solution or of the way to a position
 };
 
 // Writes the message and a line end to out and gives the exit code 1; the

@@ -78,7 +78,7 @@ struct Page {
     Shown shown;
     viewer::Graphics g;
     viewer::Level lv;
-    viewer::Walk walk;
+    viewer::PictureWalk walk;
     tess::Board walkboard;
 };
 
@@ -239,7 +239,7 @@ EMSCRIPTEN_KEEPALIVE int tessik_walk()
 EMSCRIPTEN_KEEPALIVE int tessik_walkmoves() { return page().walk.moves; }
 EMSCRIPTEN_KEEPALIVE int tessik_walkmove(int k)
 {
-    const viewer::Walk& w = page().walk;
+    const viewer::PictureWalk& w = page().walk;
     return k >= 0 && static_cast<std::size_t>(k) < w.frames.size() ? w.frames[static_cast<std::size_t>(k)].move : -1;
 }
 
