@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace viewer {
+namespace tess::viewer {
 
 void initgraph(Graphics& g, Screen& screen)
 {
@@ -138,4 +138,4 @@ Image cutout(const Graphics& g, const PixelRect& area, int scale)
     return im;
 }
 
-}  // namespace viewer
+}  // namespace tess::viewer

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace viewer {
+namespace tess::viewer {
 
 constexpr int screenwidth = 640;
 constexpr int screenheight = 480;
@@ -150,6 +150,6 @@ std::uint8_t getpixel(const Graphics& g, int x, int y);
 // Bytes outside 32-126 give an empty box.
 const std::array<std::uint8_t, 8>& glyph(unsigned char c);
 
-}  // namespace viewer
+}  // namespace tess::viewer
 
 #endif

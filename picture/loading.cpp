@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace viewer {
+namespace tess::viewer {
 namespace {
 
 constexpr std::uint8_t cr = 13;
@@ -116,4 +116,4 @@ std::string_view copyleveltoboard(Level& lv)
 
 bool levelfitsviewer(const Level& lv) { return lv.x <= largestlevel && lv.y <= largestlevel; }
 
-}  // namespace viewer
+}  // namespace tess::viewer

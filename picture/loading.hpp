@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace viewer {
+namespace tess::viewer {
 
 constexpr int levelbytes = 4000;
 constexpr int boardcells = 50;  // board[0..49][0..49]
@@ -54,6 +54,6 @@ std::string_view copyleveltoboard(Level& lv);
 // True when x and y are both at most 22.
 bool levelfitsviewer(const Level& lv);
 
-}  // namespace viewer
+}  // namespace tess::viewer
 
 #endif

@@ -7,7 +7,7 @@
 #include <array>
 #include <string>
 
-namespace viewer {
+namespace tess::viewer {
 namespace {
 
 constexpr std::size_t longesttext = 255;
@@ -145,4 +145,4 @@ void setupscreen(Graphics& g, std::string_view t, std::string_view u, std::strin
     for (const SmallButton& b : smallbuttons) smallbutton(g, b.x1, 5, b.x2, 22, b.face, white, b.caption, b.nudge);
 }
 
-}  // namespace viewer
+}  // namespace tess::viewer

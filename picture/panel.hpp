@@ -10,7 +10,7 @@
 
 #include "picture/graphics.hpp"
 
-namespace viewer {
+namespace tess::viewer {
 
 // The dark half of a 5 x 5 bevel corner with its top left pixel at (x, y).
 void corner(Graphics& g, std::int32_t x, std::int32_t y);
@@ -32,6 +32,6 @@ constexpr std::string_view beststatus = "Best: 99 moves";
 // the text of the right status bar. Leaves the text size at 1.
 void setupscreen(Graphics& g, std::string_view t, std::string_view u, std::string_view status = beststatus);
 
-}  // namespace viewer
+}  // namespace tess::viewer
 
 #endif

@@ -8,12 +8,12 @@
 
 #include "picture/graphics.hpp"
 
-namespace viewer {
+namespace tess::viewer {
 
 // The PNG of image in out; false (out then unspecified) when libpng could
 // not encode it, which only a lack of memory causes.
 bool encodepng(const Image& image, std::string& out);
 
-}  // namespace viewer
+}  // namespace tess::viewer
 
 #endif

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace viewer {
+namespace tess::viewer {
 
 std::uint16_t viewerword(tess::cellword c)
 {
@@ -62,4 +62,4 @@ std::vector<std::int32_t> pathto(const tess::PosStore& s, std::int32_t n)
     return path;
 }
 
-}  // namespace viewer
+}  // namespace tess::viewer

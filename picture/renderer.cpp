@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace viewer {
+namespace tess::viewer {
 namespace {
 
 constexpr std::uint16_t doublequote = 34;
@@ -255,4 +255,4 @@ PixelRect boardarea(std::int32_t columns, std::int32_t lines)
     return {left, top, right - left, bottom - top};
 }
 
-}  // namespace viewer
+}  // namespace tess::viewer

@@ -10,7 +10,7 @@
 #include "picture/graphics.hpp"
 #include "picture/loading.hpp"
 
-namespace viewer {
+namespace tess::viewer {
 
 // Pixel column and row of the top-left corner of a cell.
 constexpr std::int32_t cellleft(std::int32_t i) { return 19 * i + 32; }
@@ -26,6 +26,6 @@ void drawcells(Graphics& g, const Level& lv);
 constexpr int boardmargin = 8;
 PixelRect boardarea(std::int32_t columns, std::int32_t lines);
 
-}  // namespace viewer
+}  // namespace tess::viewer
 
 #endif

@@ -9,7 +9,7 @@
 #include "rules/move.hpp"
 #include "rules/movesearch.hpp"
 
-namespace viewer {
+namespace tess::viewer {
 namespace {
 
 std::size_t cellindex(int i, int j) { return static_cast<std::size_t>((j - 1) * largestlevel + (i - 1)); }
@@ -113,4 +113,4 @@ void buildwalk(PictureWalk& w, const tess::PosStore& s, tess::Board& b, const st
     }
 }
 
-}  // namespace viewer
+}  // namespace tess::viewer

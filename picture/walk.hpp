@@ -16,7 +16,7 @@
 #include "picture/loading.hpp"
 #include "rules/board.hpp"
 
-namespace viewer {
+namespace tess::viewer {
 
 enum class Steps { pushes, moves };
 
@@ -61,6 +61,6 @@ void drawframe(Graphics& g, Level& lv, std::string_view t, std::string_view u, c
 void buildwalk(PictureWalk& w, const tess::PosStore& s, tess::Board& b, const std::vector<std::int32_t>& path,
                Steps steps);
 
-}  // namespace viewer
+}  // namespace tess::viewer
 
 #endif

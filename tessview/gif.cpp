@@ -11,7 +11,7 @@
 #include <new>
 #include <utility>
 
-namespace viewer {
+namespace tess::viewer {
 namespace {
 
 int appendbytes(GifFileType* gif, const GifByteType* data, int length)
@@ -130,4 +130,4 @@ bool finishanimation(Animation& a)
     return closed;
 }
 
-}  // namespace viewer
+}  // namespace tess::viewer

@@ -13,7 +13,7 @@
 
 struct GifFileType;
 
-namespace viewer {
+namespace tess::viewer {
 
 // How long the last frame of an animation stays before it starts again.
 constexpr std::int32_t lastframems = 2000;
@@ -46,6 +46,6 @@ bool addframe(Animation& a, const Graphics& g, std::int32_t ms);
 // Ends the file; a.bytes then holds all of it.
 bool finishanimation(Animation& a);
 
-}  // namespace viewer
+}  // namespace tess::viewer
 
 #endif

@@ -12,7 +12,7 @@
 
 #include "picture/walk.hpp"
 
-namespace viewer {
+namespace tess::viewer {
 
 enum class Show {
     level,     // the level text's start, as the viewer reads it
@@ -55,6 +55,6 @@ struct Command {
 // starts with "-" is taken as it is.
 Command parsecommand(int argc, char** argv);
 
-}  // namespace viewer
+}  // namespace tess::viewer
 
 #endif

@@ -9,7 +9,7 @@
 #include "picture/pngimage.hpp"
 #include "tessview/screens.hpp"
 
-namespace viewer {
+namespace tess::viewer {
 
 bool writepng(const std::string& path, const Graphics& g, const PixelRect& area, int scale)
 {
@@ -38,4 +38,4 @@ void PngScreen::keep(const PixelRect& area, int scale)
     scale_ = scale;
 }
 
-}  // namespace viewer
+}  // namespace tess::viewer

@@ -9,7 +9,7 @@
 
 #include "picture/graphics.hpp"
 
-namespace viewer {
+namespace tess::viewer {
 
 // Writes the area of the frame buffer, each pixel a scale x scale block, to
 // a PNG file: colour type 3 (palette), 8 bits a pixel, the 16 colours of
@@ -38,6 +38,6 @@ extern const bool windowsupported;
 // display, or a build without window support.
 std::unique_ptr<Screen> makewindowscreen();
 
-}  // namespace viewer
+}  // namespace tess::viewer
 
 #endif

@@ -21,7 +21,7 @@
 #include "rules/level.hpp"
 #include "tessview/gif.hpp"
 
-namespace viewer {
+namespace tess::viewer {
 namespace {
 
 std::string firstchars(std::string_view text) { return std::string(text.substr(0, longestanswer)); }
@@ -103,7 +103,7 @@ std::string ownfile(const tess::LevelPath& path, const ShowOptions& o)
 
 std::int32_t stepdelay(const ShowOptions& o) { return o.delayms > 0 ? o.delayms : defaultdelay(o.steps); }
 
-void drawframe(Viewer& v, const Frame& f) { viewer::drawframe(v.g, v.lv, v.t, v.u, f, v.walk.moves); }
+void drawframe(Viewer& v, const Frame& f) { tess::viewer::drawframe(v.g, v.lv, v.t, v.u, f, v.walk.moves); }
 
 // What a picture written to a file keeps: with --board the board that the
 // level takes, else the whole screen.
@@ -231,4 +231,4 @@ int runviewer(Viewer& v, std::span<const std::string> params, Screen& screen, st
     return 0;
 }
 
-}  // namespace viewer
+}  // namespace tess::viewer

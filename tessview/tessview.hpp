@@ -19,7 +19,7 @@
 #include "rules/board.hpp"
 #include "tessview/options.hpp"
 
-namespace viewer {
+namespace tess::viewer {
 
 constexpr std::size_t longestanswer = 255;  // longest s, t, u kept
 
@@ -67,6 +67,6 @@ std::string_view readlevelfile(const std::string& path, Level& lv);
 int runviewer(Viewer& v, std::span<const std::string> params, Screen& screen, std::istream& in, std::ostream& out,
               const ShowOptions& options = {}, std::ostream* err = nullptr);
 
-}  // namespace viewer
+}  // namespace tess::viewer
 
 #endif

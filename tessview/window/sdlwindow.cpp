@@ -12,7 +12,7 @@
 
 #include "tessview/screens.hpp"
 
-namespace viewer {
+namespace tess::viewer {
 
 const bool windowsupported = true;
 
@@ -240,4 +240,4 @@ private:
 
 std::unique_ptr<Screen> makewindowscreen() { return std::make_unique<SdlWindow>(); }
 
-}  // namespace viewer
+}  // namespace tess::viewer

@@ -10,7 +10,7 @@
 #include "picture/graphics.hpp"
 #include "tests/picture/picturetest.hpp"
 
-namespace viewer {
+namespace tess::viewer {
 namespace {
 
 using testing::blankscreen;
@@ -197,4 +197,4 @@ TEST(Graphics, InitgraphClearsTheScreenAndReportsTheBackEnd)
 }
 
 }  // namespace
-}  // namespace viewer
+}  // namespace tess::viewer

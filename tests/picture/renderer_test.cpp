@@ -11,7 +11,7 @@
 #include "picture/renderer.hpp"
 #include "tests/picture/picturetest.hpp"
 
-namespace viewer {
+namespace tess::viewer {
 namespace {
 
 using testing::expectpicture;
@@ -403,4 +403,4 @@ TEST(Renderer, FloorsAreSmallSquaresAndBlanksNothing)
 }
 
 }  // namespace
-}  // namespace viewer
+}  // namespace tess::viewer

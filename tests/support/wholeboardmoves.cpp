@@ -12,7 +12,7 @@
 #include "rules/effects.hpp"
 #include "rules/relabel.hpp"
 
-namespace tess::wholeboard {
+namespace tess::testing::wholeboard {
 
 // ---- the relabelling and the opening of the gates ----
 
@@ -771,4 +771,4 @@ MoveRoute routeof(const MoveSearch& m, const FoundMove& f)
     return r;
 }
 
-}  // namespace tess::wholeboard
+}  // namespace tess::testing::wholeboard

@@ -18,7 +18,7 @@
 #include "tessview/tessview.hpp"
 #include "tests/tessview/viewertest.hpp"
 
-namespace viewer {
+namespace tess::viewer {
 namespace {
 
 using testing::leveltext;
@@ -510,4 +510,4 @@ TEST(Program, BoardAndScaleRefusals)
 }
 
 }  // namespace
-}  // namespace viewer
+}  // namespace tess::viewer

@@ -25,7 +25,7 @@
 #include "tessview/tessview.hpp"
 #include "tests/tessview/viewertest.hpp"
 
-namespace viewer {
+namespace tess::viewer {
 namespace {
 
 using testing::readpicture;
@@ -511,4 +511,4 @@ TEST(SolutionWindow, KeysStepPlayAndEnd)
 }
 
 }  // namespace
-}  // namespace viewer
+}  // namespace tess::viewer

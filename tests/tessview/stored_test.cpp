@@ -18,7 +18,7 @@
 #include "picture/positions.hpp"
 #include "tests/tessview/viewertest.hpp"
 
-namespace viewer {
+namespace tess::viewer {
 namespace {
 
 using testing::leveltext;
@@ -384,4 +384,4 @@ TEST(StoredProgram, OptionsThatDoNotGoTogetherAreRefused)
 }
 
 }  // namespace
-}  // namespace viewer
+}  // namespace tess::viewer

@@ -14,7 +14,7 @@
 #include "explorer/screengrid.hpp"
 #include "explorer/terminal.hpp"
 
-namespace tessweb {
+namespace tess {
 
 class WebTerminal final : public tess::Terminal {
 public:
@@ -51,6 +51,6 @@ private:
     int rung = 0;
 };
 
-}  // namespace tessweb
+}  // namespace tess
 
 #endif
