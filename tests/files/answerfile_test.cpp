@@ -31,6 +31,7 @@
 #include "tests/support/sizelimit.hpp"
 #include "tests/support/tempdir.hpp"
 
+// Beside AnswerLoad, where the test framework looks for it.
 namespace tess {
 
 void PrintTo(AnswerLoad r, std::ostream* os)
@@ -38,17 +39,10 @@ void PrintTo(AnswerLoad r, std::ostream* os)
     *os << (r == AnswerLoad::loaded ? "loaded" : r == AnswerLoad::fresh ? "fresh" : "damaged");
 }
 
-namespace {
+}  // namespace tess
 
-using testing::fillchain;
-using testing::Immutable;
-using testing::imageof;
-using testing::listdir;
-using testing::loadrows;
-using testing::readfile;
-using testing::TempDir;
-using testing::tenbyten;
-using testing::writefile;
+namespace tess::testing {
+namespace {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -535,7 +529,6 @@ TEST(SaveAnswers, WithoutRoomForATemporaryFileTheFileIsWrittenInPlace)
     }
 }
 
-
 TEST(Checksum, IsTheFnv1aHashOfTheBytes)
 {
     auto text = [](std::string_view s) {
@@ -607,4 +600,4 @@ TEST(LoadAnswers, AChecksumThatIsNotTheFilesIsDamage)
 }
 
 }  // namespace
-}  // namespace tess
+}  // namespace tess::testing

@@ -15,10 +15,8 @@
 #include "rules/movesearch.hpp"
 #include "tests/graph/testgraph.hpp"
 
-namespace tess {
+namespace tess::testing {
 namespace {
-
-using testing::loadrows;
 
 TEST(FreshStore, PositionZeroFromTheLevelWithPiecesLetteredAnew)
 {
@@ -247,4 +245,4 @@ TEST(StartMatches, PositionZeroMustBeTheLevelsStart)
 }
 
 }  // namespace
-}  // namespace tess
+}  // namespace tess::testing

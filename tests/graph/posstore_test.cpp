@@ -9,10 +9,8 @@
 #include "graph/posstore.hpp"
 #include "tests/graph/testgraph.hpp"
 
-namespace tess {
+namespace tess::testing {
 namespace {
-
-using testing::loadrows;
 
 struct Fixture {
     std::unique_ptr<PosStore> store = std::make_unique<PosStore>();
@@ -295,4 +293,4 @@ TEST(StoreFind, IndexRebuiltFromAnAreaFilledFromOutside)
 }
 
 }  // namespace
-}  // namespace tess
+}  // namespace tess::testing

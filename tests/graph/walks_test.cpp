@@ -11,13 +11,8 @@
 #include "graph/walks.hpp"
 #include "tests/graph/testgraph.hpp"
 
-namespace tess {
+namespace tess::testing {
 namespace {
-
-using testing::buildgraph;
-using testing::movecounts;
-using testing::Node;
-using testing::parentsof;
 
 struct ImproveCase {
     std::string name;
@@ -342,4 +337,4 @@ TEST(Walks, ChainAsLongAsTheStore)
 }
 
 }  // namespace
-}  // namespace tess
+}  // namespace tess::testing

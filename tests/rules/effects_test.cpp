@@ -11,13 +11,8 @@
 #include "rules/move.hpp"
 #include "tests/rules/boardtext.hpp"
 
-namespace tess {
+namespace tess::testing {
 namespace {
-
-using testing::floorrows;
-using testing::loadlayers;
-using testing::loadrows;
-using testing::tilerows;
 
 // One performed move and what the tiles made of it.
 struct EffectCase {
@@ -191,4 +186,4 @@ TEST(OpenGates, MarkedByThePlayerOpenAtTheDrop)
 }
 
 }  // namespace
-}  // namespace tess
+}  // namespace tess::testing

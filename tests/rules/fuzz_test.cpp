@@ -16,7 +16,7 @@
 #include "rules/move.hpp"
 #include "rules/relabel.hpp"
 
-namespace tess {
+namespace tess::testing {
 namespace {
 
 constexpr cellword boardsentinel = 0xD00D;
@@ -206,4 +206,4 @@ TEST(RandomPlay, KeepsTheBoardConsistent)
 }
 
 }  // namespace
-}  // namespace tess
+}  // namespace tess::testing

@@ -9,14 +9,8 @@
 #include "rules/move.hpp"
 #include "tests/rules/boardtext.hpp"
 
-namespace tess {
+namespace tess::testing {
 namespace {
-
-using testing::floorrows;
-using testing::loadlayers;
-using testing::loadrows;
-using testing::putcursor;
-using testing::tilerows;
 
 constexpr MoveMode test = MoveMode::test;
 constexpr MoveMode perform = MoveMode::perform;
@@ -304,4 +298,4 @@ TEST(Shift, BlobOfOneKindIsBlockedByTheOtherOnTheWay)
 }
 
 }  // namespace
-}  // namespace tess
+}  // namespace tess::testing

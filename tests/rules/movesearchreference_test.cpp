@@ -22,7 +22,7 @@
 #include "tests/support/testboard.hpp"
 #include "tests/support/wholeboardmoves.hpp"
 
-namespace tess {
+namespace tess::testing {
 namespace {
 
 using Cells = std::vector<cellword>;
@@ -185,4 +185,4 @@ TEST(SameMovesAsWholeBoards, OnRandomLevels)
 }
 
 }  // namespace
-}  // namespace tess
+}  // namespace tess::testing
