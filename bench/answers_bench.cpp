@@ -59,26 +59,26 @@ std::vector<std::uint8_t> fullstore(const std::string& text, std::int64_t positi
     return {image.begin(), image.end()};
 }
 
-struct Level {
+struct SampleLevel {
     std::string text;
     std::vector<std::uint8_t> image;
 };
 
 // Each store is built once, for all the benchmarks that look at it.
-const Level& level(const std::string& name)
+const SampleLevel& level(const std::string& name)
 {
-    static std::map<std::string, Level> levels;
+    static std::map<std::string, SampleLevel> levels;
     auto it = levels.find(name);
     if (it != levels.end()) return it->second;
     const bool bundled = name != "room30";
     const std::string dir = bundled ? TESS_LEVELS_DIR : TESS_BENCH_LEVELS_DIR;
-    Level l;
+    SampleLevel l;
     l.text = bench::readlevel(dir + "/" + name + ".TXT");
     l.image = fullstore(l.text, bundled ? defaultmaxpositions : 3'000'000);
     return levels.emplace(name, std::move(l)).first->second;
 }
 
-void counters(benchmark::State& state, const Level& l, const PosStore& s)
+void counters(benchmark::State& state, const SampleLevel& l, const PosStore& s)
 {
     state.counters["bytes"] = static_cast<double>(l.image.size());
     state.counters["positions"] = slotmap(s).highest() + 1;
@@ -89,7 +89,7 @@ void counters(benchmark::State& state, const Level& l, const PosStore& s)
 // check, then the index.
 void BM_load(benchmark::State& state, const std::string& name)
 {
-    const Level& l = level(name);
+    const SampleLevel& l = level(name);
     auto b = measured(l.text);
     auto s = std::make_unique<PosStore>();
     for (auto _ : state)
@@ -103,7 +103,7 @@ void BM_load(benchmark::State& state, const std::string& name)
 // index.
 void BM_loadfile(benchmark::State& state, const std::string& name)
 {
-    const Level& l = level(name);
+    const SampleLevel& l = level(name);
     auto b = measured(l.text);
     auto s = std::make_unique<PosStore>();
     takeanswers(*s, *b, std::span<const std::uint8_t>(l.image));
@@ -125,7 +125,7 @@ struct Loaded {
     std::unique_ptr<Board> start;
 };
 
-Loaded loaded(const Level& l)
+Loaded loaded(const SampleLevel& l)
 {
     Loaded d;
     d.start = measured(l.text);
@@ -135,7 +135,7 @@ Loaded loaded(const Level& l)
 
 void BM_headers(benchmark::State& state, const std::string& name)
 {
-    const Level& l = level(name);
+    const SampleLevel& l = level(name);
     Loaded d = loaded(l);
     for (auto _ : state) benchmark::DoNotOptimize(validanswers(*d.store, l.image.size()));
     counters(state, l, *d.store);
@@ -143,7 +143,7 @@ void BM_headers(benchmark::State& state, const std::string& name)
 
 void BM_rules(benchmark::State& state, const std::string& name)
 {
-    const Level& l = level(name);
+    const SampleLevel& l = level(name);
     Loaded d = loaded(l);
     for (auto _ : state)
         if (!followsrules(*d.store, *d.start)) state.SkipWithError("the rules refused the full store");
@@ -152,7 +152,7 @@ void BM_rules(benchmark::State& state, const std::string& name)
 
 void BM_checksum(benchmark::State& state, const std::string& name)
 {
-    const Level& l = level(name);
+    const SampleLevel& l = level(name);
     Loaded d = loaded(l);
     for (auto _ : state) benchmark::DoNotOptimize(checksumtext(l.image));
     counters(state, l, *d.store);

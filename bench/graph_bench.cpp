@@ -114,7 +114,7 @@ int findboardscan(const PosStore& s, const Board& b)
         bool same = true;
         for (int y = 0; y < s.boardheight && same; ++y)
             for (int x = 0; x < s.boardwidth && same; ++x)
-                same = recword(s, n, cellsoffset + 2 * (y * s.boardwidth + x)) == b.board[x][y];
+                same = storedcell(s, n, x, y) == b.board[x][y];
         if (same) return n;
     }
     return -1;
@@ -162,12 +162,12 @@ void BM_windepth_38998(benchmark::State& state)
     PosStore& s = *f.store;
     int count = f.count;
     for (int n = 0; n < count; ++n) {
-        setrecword(s, n, movesoffset, n);
+        setmoves(s, n, n);
         int k = 0;
         for (long t : {n + 1L, (n * 31L + 7) % count, (n * 17L + 3) % count})
             if (t > 0 && t < count) addlink(s, n, k++, static_cast<int>(t), {{0, 0}, {0, 0}});
     }
-    setrecbyte(s, count - 1, wonoffset, 1);
+    setwon(s, count - 1, true);
     auto walks = std::make_unique<Walks>();
     for (auto _ : state) {
         walks->visited.clear();
@@ -175,7 +175,7 @@ void BM_windepth_38998(benchmark::State& state)
     }
     for (int n = 0; n < count; ++n) {
         for (int k = 0; k < linkslots; ++k) addlink(s, n, k, 0, {{0, 0}, {0, 0}});
-        setrecbyte(s, n, wonoffset, 0);
+        setwon(s, n, false);
     }
 }
 BENCHMARK(BM_windepth_38998)->Unit(benchmark::kMillisecond);
@@ -201,7 +201,7 @@ struct FullFile {
             loadboard(*store, *work, n);
             eachmove(*search, *work, n == 0, [&](const FoundMove& f, const Board& after) {
                 checkfull(*store);
-                recordmove(*store, *walks, after, n, {{f.fromx, f.fromy}, {f.tox, f.toy}}, f.won ? 1 : 0);
+                recordmove(*store, *walks, after, n, {{f.fromx, f.fromy}, {f.tox, f.toy}}, f.won);
                 checkfull(*store);
                 return store->storefull == 1 ? Flow::stop : Flow::go;
             });

@@ -1,7 +1,7 @@
 // The benchmarks' levels: a level file's text, and position 0 of a level as
 // the explorer stores it.
-#ifndef BENCH_LEVELSTART_HPP
-#define BENCH_LEVELSTART_HPP
+#ifndef TESS_BENCH_LEVELSTART_HPP
+#define TESS_BENCH_LEVELSTART_HPP
 
 #include <fstream>
 #include <iterator>

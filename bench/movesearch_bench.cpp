@@ -166,7 +166,7 @@ void searchall(benchmark::State& state, const std::string& name, bool wholeboard
 
 void searchwholeboard(benchmark::State& state, const std::string& name)
 {
-    searchall<tess::wholeboard::MoveSearch>(state, name, true);
+    searchall<tess::testing::wholeboard::MoveSearch>(state, name, true);
 }
 
 void searchnow(benchmark::State& state, const std::string& name) { searchall<tess::MoveSearch>(state, name, false); }

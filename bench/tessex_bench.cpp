@@ -57,7 +57,7 @@ void fillstore(tess::PosStore& s, tess::Board& b, std::string_view level)
         } else {
             b.board[0][0] = static_cast<tess::cellword>(0x100 + n);
         }
-        tess::newposition(s, b, n - 1, {{0, 0}, {0, 0}}, n == count - 1 ? 1 : 0);
+        tess::newposition(s, b, n - 1, {{0, 0}, {0, 0}}, n == count - 1);
     }
     for (int k = 1; k < tess::linkslots; ++k) tess::addlink(s, 0, k, k + 1, {{0, 0}, {0, 0}});
 }

@@ -33,9 +33,9 @@ std::unique_ptr<PosStore> searchlike(int count, int links)
         b->board[0][0] = static_cast<cellword>(n);
         storeboard(*s, *b, n);
         int parent = n == 0 ? 0 : static_cast<int>(random() % static_cast<unsigned>(n));
-        if (n > 0) setrecword(*s, n, parentoffset, parent);
-        setrecword(*s, n, movesoffset, n == 0 ? 0 : recword(*s, parent, movesoffset) + 1);
-        setrecbyte(*s, n, wonoffset, n % 997 == 996);
+        if (n > 0) setparent(*s, n, parent);
+        setmoves(*s, n, n == 0 ? 0 : movesof(*s, parent) + 1);
+        setwon(*s, n, n % 997 == 996);
     }
     std::vector<int> filled(static_cast<std::size_t>(count), 0);
     auto link = [&](int from, int to) {
@@ -43,7 +43,7 @@ std::unique_ptr<PosStore> searchlike(int count, int links)
         if (to == 0 || k == linkslots) return;
         addlink(*s, from, k++, to, {{0, 0}, {0, 0}});
     };
-    for (int n = 1; n < count; ++n) link(recword(*s, n, parentoffset), n);
+    for (int n = 1; n < count; ++n) link(parentof(*s, n), n);
     for (int n = 0; n < count; ++n)
         while (filled[static_cast<std::size_t>(n)] < links) {
             int near = n + static_cast<int>(random() % 200) - 100;

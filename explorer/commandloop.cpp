@@ -17,7 +17,7 @@ namespace {
 
 std::int32_t linktargetof(const Explorer& e, std::int32_t n, int k)
 {
-    return recword(e.store, n, targetoffset(k));
+    return linktarget(e.store, n, k);
 }
 
 std::int32_t randomslot(Explorer& e) { return static_cast<std::int32_t>(e.random() >> 16); }
@@ -29,7 +29,7 @@ void jumpto(Explorer& e, std::int32_t n)
     redrawall(e);
 }
 
-bool wonslot(const Explorer& e, std::int32_t n) { return slotused(e.store, n) && recbyte(e.store, n, wonoffset) == 1; }
+bool wonslot(const Explorer& e, std::int32_t n) { return slotused(e.store, n) && iswon(e.store, n); }
 
 bool anywon(const Explorer& e)
 {
@@ -52,7 +52,7 @@ void followlink(Explorer& e, int key)
 
 void pickuppiece(Explorer& e)
 {
-    if (!pickup(e.board) || recbyte(e.store, e.curpos, wonoffset) == 1) {
+    if (!pickup(e.board) || iswon(e.store, e.curpos)) {
         bell(e.con);
         return;
     }
@@ -256,7 +256,7 @@ Outcome actonkey(Explorer& e, int key)
         if (e.picked)
             redrawall(e);
         else if (e.curpos != 0)
-            jumpto(e, recword(e.store, e.curpos, parentoffset));
+            jumpto(e, parentof(e.store, e.curpos));
         return nextkey;
     case keyenter:
         if (e.picked) return drop(e, false);
@@ -320,7 +320,7 @@ Outcome drop(Explorer& e, bool won)
 {
     dropboard(e.board);
     DropResult r = recordmove(e.store, e.walks, e.board, e.curpos,
-                              {{e.pickx, e.picky}, {e.board.cursorx, e.board.cursory}}, won ? 1 : 0);
+                              {{e.pickx, e.picky}, {e.board.cursorx, e.board.cursory}}, won);
     switch (r.outcome) {
     case DropOutcome::samepos: e.picked = 0; return nextkey;
     case DropOutcome::known:

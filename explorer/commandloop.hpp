@@ -3,8 +3,8 @@
 // keys, the position reached recorded at the drop, and the keys that walk
 // the graph. The front end owns the loop: it reads a key (getkey) and hands
 // it to handlekey, which answers what the front end does next.
-#ifndef EXPLORER_COMMANDLOOP_HPP
-#define EXPLORER_COMMANDLOOP_HPP
+#ifndef TESS_EXPLORER_COMMANDLOOP_HPP
+#define TESS_EXPLORER_COMMANDLOOP_HPP
 
 #include <array>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // row number in front of each row, and one coloured character per cell.
 // drawboard writes the whole grid; updateboard, handed the cells before a
 // push and the board after it, only the cells that differ.
-#ifndef EXPLORER_DISPLAY_HPP
-#define EXPLORER_DISPLAY_HPP
+#ifndef TESS_EXPLORER_DISPLAY_HPP
+#define TESS_EXPLORER_DISPLAY_HPP
 
 #include <array>
 #include <cstdint>

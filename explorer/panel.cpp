@@ -22,8 +22,8 @@ void writeformatted(Console& con, const char* format, auto... values)
 // Link k of n as its pick-up square and its final cursor square: (B3)-(D3).
 void writemove(Console& con, const PosStore& store, std::int32_t n, int k)
 {
-    writetext(con, movenotation(recbyte(store, n, fromxoffset(k)), recbyte(store, n, fromyoffset(k)),
-                                recbyte(store, n, toxoffset(k)), recbyte(store, n, toyoffset(k))));
+    const Move m = linkmove(store, n, k);
+    writetext(con, movenotation(m.from.x, m.from.y, m.to.x, m.to.y));
 }
 
 // One line of the panel that says something about the position or the store.
@@ -43,7 +43,7 @@ void showmoveinfo(Console& con, const PosStore& store, std::int32_t p)
     cursorto(con, panelcolumn, 1);
     writetext(con, "Moves: ");
     setattr(con, highlightattr);
-    writeformatted(con, "%d", static_cast<int>(recword(store, p, movesoffset)));
+    writeformatted(con, "%d", movesof(store, p));
     setattr(con, plainattr);
     cursorto(con, panelcolumn, 2);
     writetext(con, "Previous move: ");
@@ -53,10 +53,10 @@ void showmoveinfo(Console& con, const PosStore& store, std::int32_t p)
         return;
     }
     setattr(con, valueattr);
-    std::int32_t q = recword(store, p, parentoffset);
+    std::int32_t q = parentof(store, p);
     int found = -1;
     for (int k = 0; k < linkslots; ++k)
-        if (recword(store, q, targetoffset(k)) == p) found = k;  // the last match counts
+        if (linktarget(store, q, k) == p) found = k;  // the last match counts
     if (found < 0)
         writetext(con, "Broken link...");
     else
@@ -69,7 +69,7 @@ void showpanel(Console& con, const PosStore& store, std::int32_t p, const LinkWi
     int line = 3;
     bool seen = false;
     for (int i = 0; i < linkslots; ++i) {
-        if (recword(store, p, targetoffset(i)) == 0) continue;
+        if (linktarget(store, p, i) == 0) continue;
         seen = true;
         setattr(con, highlightattr);
         cursorto(con, panelcolumn, line);
@@ -82,7 +82,7 @@ void showpanel(Console& con, const PosStore& store, std::int32_t p, const LinkWi
         ++line;
     }
     if (!seen) notice(con, line, valueattr, "No explored positions.");
-    if (recbyte(store, p, wonoffset) == 1) notice(con, line, highlightattr, "YOU HAVE WON!");
+    if (iswon(store, p)) notice(con, line, highlightattr, "YOU HAVE WON!");
     if (store.storefull == 1) notice(con, line, highlightattr, "Position space used up.");
     cursorto(con, panelcolumn, line);
     setattr(con, plainattr);

@@ -1,8 +1,8 @@
 // The status panel beside the board: the move count, the move that led
 // here, every explored move with the best known solution through it, and
 // the state of the position and of the store.
-#ifndef EXPLORER_PANEL_HPP
-#define EXPLORER_PANEL_HPP
+#ifndef TESS_EXPLORER_PANEL_HPP
+#define TESS_EXPLORER_PANEL_HPP
 
 #include <array>
 #include <cstdint>

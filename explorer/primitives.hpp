@@ -2,8 +2,8 @@
 // talks to its terminal. Colours and the cursor are set with ANSI escape
 // sequences on an 80 x 25 screen; keys come back as DOS key codes, with
 // the terminal's escape sequences translated by a small table.
-#ifndef EXPLORER_PRIMITIVES_HPP
-#define EXPLORER_PRIMITIVES_HPP
+#ifndef TESS_EXPLORER_PRIMITIVES_HPP
+#define TESS_EXPLORER_PRIMITIVES_HPP
 
 #include <cstdint>
 #include <span>

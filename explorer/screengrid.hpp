@@ -3,8 +3,8 @@
 // attributes cell by cell. A front end without a terminal (the web page)
 // draws this grid; the tests read native runs through it too, so both
 // speak of the same screen.
-#ifndef EXPLORER_SCREENGRID_HPP
-#define EXPLORER_SCREENGRID_HPP
+#ifndef TESS_EXPLORER_SCREENGRID_HPP
+#define TESS_EXPLORER_SCREENGRID_HPP
 
 #include <array>
 #include <cstdint>

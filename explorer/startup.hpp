@@ -2,8 +2,8 @@
 // the level text and its lock, the answer file; and at the end the save,
 // with the graph kept in a rescue file when the save fails. Each answers
 // what the front end does next; none ends the run itself.
-#ifndef EXPLORER_STARTUP_HPP
-#define EXPLORER_STARTUP_HPP
+#ifndef TESS_EXPLORER_STARTUP_HPP
+#define TESS_EXPLORER_STARTUP_HPP
 
 #include <memory>
 #include <optional>

@@ -5,8 +5,8 @@
 // 1) and gives it back at the end of the run itself; MemoryTerminal plays
 // back given input and records the output, so that whole runs can be
 // checked in-process.
-#ifndef EXPLORER_TERMINAL_HPP
-#define EXPLORER_TERMINAL_HPP
+#ifndef TESS_EXPLORER_TERMINAL_HPP
+#define TESS_EXPLORER_TERMINAL_HPP
 
 #include <cstddef>
 #include <string>

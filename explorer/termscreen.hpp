@@ -2,8 +2,8 @@
 // reverse video until it is put down, and while the window is smaller than
 // the 80 x 25 screen a notice alone in place of the screen. Nothing here writes a byte
 // unless standard output is a terminal, so a scripted run keeps its bytes.
-#ifndef EXPLORER_TERMSCREEN_HPP
-#define EXPLORER_TERMSCREEN_HPP
+#ifndef TESS_EXPLORER_TERMSCREEN_HPP
+#define TESS_EXPLORER_TERMSCREEN_HPP
 
 #include <cstdint>
 #include <string>

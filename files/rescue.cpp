@@ -183,7 +183,7 @@ bool holdsgraph(const PosStore& big, const PosStore& small)
         const auto end = static_cast<std::ptrdiff_t>(recstart(small, n) + static_cast<std::size_t>(small.recbytes));
         if (!std::equal(small.area.begin() + cells, small.area.begin() + end, big.area.begin() + cells)) return false;
         for (int k = 0; k < linkslots; ++k)
-            if (int t = recword(small, n, targetoffset(k)); t != 0 && findlink(big, n, t) < 0) return false;
+            if (int t = linktarget(small, n, k); t != 0 && findlink(big, n, t) < 0) return false;
     }
     return true;
 }

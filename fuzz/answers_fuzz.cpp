@@ -105,7 +105,7 @@ void ownstart(std::vector<std::uint8_t>& image, const Board& b, PosStore& scratc
 bool wonwithmoves(const PosStore& s, int moves)
 {
     for (int n = 0; n < slotcount; ++n)
-        if (slotused(s, n) && recbyte(s, n, wonoffset) == 1 && recword(s, n, movesoffset) == moves) return true;
+        if (slotused(s, n) && iswon(s, n) && movesof(s, n) == moves) return true;
     return false;
 }
 
@@ -157,9 +157,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::uint16_t depth = windepth(s, *walks, n);
         expect(depth == nowin || wonwithmoves(s, depth), "windepth gives the moves of a won position");
 
-        improvepath(s, *walks, recword(s, n, parentoffset), n);
+        improvepath(s, *walks, parentof(s, n), n);
         for (int k = 0; k < linkslots; ++k) {
-            int t = recword(s, n, targetoffset(k));
+            int t = linktarget(s, n, k);
             if (t != 0) improvepath(s, *walks, n, t);
         }
     }

@@ -15,17 +15,17 @@ using tess::fuzz::expect;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static auto lv = std::make_unique<viewer::Level>();
-    *lv = viewer::Level{};
+    static auto lv = std::make_unique<tess::viewer::Level>();
+    *lv = tess::viewer::Level{};
     tess::fuzz::LevelText text;
     std::size_t n = tess::fuzz::leveltextoffile({data, size}, text);
-    viewer::setleveltext(*lv, std::string_view(reinterpret_cast<const char*>(text.data()), n));
-    viewer::determinexy(*lv);
+    tess::viewer::setleveltext(*lv, std::string_view(reinterpret_cast<const char*>(text.data()), n));
+    tess::viewer::determinexy(*lv);
     expect(lv->x >= 0 && lv->y >= 0, "the measured size is not negative");
-    std::string_view failure = viewer::copyleveltoboard(*lv);
-    expect(failure.empty() || failure == viewer::sliderdefinitionerror || failure == viewer::sliderrangeerror,
+    std::string_view failure = tess::viewer::copyleveltoboard(*lv);
+    expect(failure.empty() || failure == tess::viewer::sliderdefinitionerror || failure == tess::viewer::sliderrangeerror,
            "a refused level gets one of the loader's messages");
-    expect(viewer::levelfitsviewer(*lv) == (lv->x <= viewer::largestlevel && lv->y <= viewer::largestlevel),
+    expect(tess::viewer::levelfitsviewer(*lv) == (lv->x <= tess::viewer::largestlevel && lv->y <= tess::viewer::largestlevel),
            "levelfitsviewer says whether the level fits the viewer");
     return 0;
 }

@@ -83,13 +83,14 @@ bool linksaremoves(const PosStore& s, MoveSearch& search, Board& b, int n, std::
     std::array<Wanted, linkslots> wanted;
     int count = 0;
     for (int k = 0; k < linkslots; ++k) {
-        const int t = recword(s, n, targetoffset(k));
+        const int t = linktarget(s, n, k);
         if (t == 0) break;
+        const Move m = linkmove(s, n, k);
         wanted[static_cast<std::size_t>(count++)] = {t,
-                                                     recbyte(s, n, fromxoffset(k)),
-                                                     recbyte(s, n, fromyoffset(k)),
-                                                     recbyte(s, n, toxoffset(k)),
-                                                     recbyte(s, n, toyoffset(k)),
+                                                     static_cast<std::uint8_t>(m.from.x),
+                                                     static_cast<std::uint8_t>(m.from.y),
+                                                     static_cast<std::uint8_t>(m.to.x),
+                                                     static_cast<std::uint8_t>(m.to.y),
                                                      false};
     }
     if (count == 0) return true;
@@ -145,7 +146,7 @@ bool followsrules(const PosStore& s, const Board& start)
     for (int n = 0; n <= last; ++n)
         if (!linksaremoves(s, *search, *work, n, gives)) return false;
     for (int n = 1; n <= last; ++n) {
-        const std::uint8_t need = recbyte(s, n, wonoffset) == 1 ? giveswon : givesplain;
+        const std::uint8_t need = iswon(s, n) ? giveswon : givesplain;
         if ((gives[static_cast<std::size_t>(n)] & need) == 0) return false;
     }
     return true;

@@ -21,8 +21,6 @@ std::size_t answerlength(const PosStore& s)
 
 namespace {
 
-int moves(const PosStore& s, int n) { return recword(s, n, movesoffset); }
-
 // The header of used record n as the explorer and the solver write one: a
 // won flag of 0 or 1 and a spare byte of 0; links filled from entry 0 up
 // without gaps, each to a used slot other than n and none twice, from and to
@@ -34,24 +32,24 @@ int moves(const PosStore& s, int n) { return recword(s, n, movesoffset); }
 // only lowered afterwards, and a parent's count only lowered.
 bool headerholds(const PosStore& s, int n)
 {
-    const int won = recbyte(s, n, wonoffset);
-    if (won > 1 || recbyte(s, n, wonoffset + 1) != 0) return false;
+    const int won = wonflag(s, n);
+    if (won > 1 || sparebyte(s, n) != 0) return false;
     int links = 0;
     for (int k = 0; k < linkslots; ++k) {
-        const int t = recword(s, n, targetoffset(k));
+        const int t = linktarget(s, n, k);
         if (t == 0) break;
         if (t == n || !slotused(s, t) || findlink(s, n, t) != k) return false;
-        if (recbyte(s, n, fromxoffset(k)) >= s.boardwidth || recbyte(s, n, toxoffset(k)) >= s.boardwidth ||
-            recbyte(s, n, fromyoffset(k)) >= s.boardheight || recbyte(s, n, toyoffset(k)) >= s.boardheight)
+        const Move m = linkmove(s, n, k);
+        if (m.from.x >= s.boardwidth || m.to.x >= s.boardwidth || m.from.y >= s.boardheight || m.to.y >= s.boardheight)
             return false;
         ++links;
     }
-    for (int o = targetoffset(links); o < targetoffset(linkslots); ++o)
-        if (recbyte(s, n, o) != 0) return false;
+    for (int k = links; k < linkslots; ++k)
+        if (!linkclear(s, n, k)) return false;
     if (won == 1 && links > 0) return false;
-    const int p = recword(s, n, parentoffset);
-    if (n == 0) return moves(s, 0) == 0 && p == 0 && won == 0;
-    return slotused(s, p) && moves(s, n) >= moves(s, p) + 1 && findlink(s, p, n) >= 0;
+    const int p = parentof(s, n);
+    if (n == 0) return movesof(s, 0) == 0 && p == 0 && won == 0;
+    return slotused(s, p) && movesof(s, n) >= movesof(s, p) + 1 && findlink(s, p, n) >= 0;
 }
 
 }  // namespace
@@ -72,7 +70,7 @@ bool validanswers(const PosStore& s, std::size_t length)
 
 bool parentsreachzero(const PosStore& s)
 {
-    if (!slotused(s, 0) || recword(s, 0, parentoffset) != 0) return false;
+    if (!slotused(s, 0) || parentof(s, 0) != 0) return false;
     // reached: slots known to lead to 0. onpath: the slots of the chain
     // being followed, so that meeting one of them again is a loop. Every
     // slot enters each set once, so the whole pass is linear.
@@ -85,10 +83,10 @@ bool parentsreachzero(const PosStore& s)
         while (!reached.contains(p)) {
             if (!slotused(s, p) || onpath.contains(p)) return false;
             onpath.insert(p);
-            p = recword(s, p, parentoffset);
+            p = parentof(s, p);
         }
         // The chain from n joins a known one: all of it leads to 0.
-        for (p = n; !reached.contains(p); p = recword(s, p, parentoffset)) reached.insert(p);
+        for (p = n; !reached.contains(p); p = parentof(s, p)) reached.insert(p);
     }
     return true;
 }
@@ -102,7 +100,7 @@ bool startmatches(const PosStore& s, Board& b)
         for (int x = 0; x < s.boardwidth; ++x) {
             // storeboard keeps the low 16 bits of a cell.
             std::uint16_t start = static_cast<std::uint16_t>(b.board[x][y] & 0xFFFF);
-            if (recword(s, 0, cellsoffset + 2 * (y * s.boardwidth + x)) != start) return false;
+            if (storedcell(s, 0, x, y) != start) return false;
         }
     return true;
 }

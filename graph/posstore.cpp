@@ -191,7 +191,7 @@ void addlink(PosStore& s, int n, int k, int target, const Move& m)
     setrecbyte(s, n, toyoffset(k), m.to.y);
 }
 
-int newposition(PosStore& s, const Board& b, int c, const Move& m, int w)
+int newposition(PosStore& s, const Board& b, int c, const Move& m, bool won)
 {
     int n = freeslot(s);
     if (n == -1 || !recordfits(s, n)) return -1;
@@ -199,7 +199,7 @@ int newposition(PosStore& s, const Board& b, int c, const Move& m, int w)
     addlink(s, c, linkcount(s, c), n, m);
     setrecword(s, n, movesoffset, recword(s, c, movesoffset) + 1);
     setrecword(s, n, parentoffset, c);
-    setrecbyte(s, n, wonoffset, w);
+    setrecbyte(s, n, wonoffset, won ? 1 : 0);
     return n;
 }
 

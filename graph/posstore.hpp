@@ -125,6 +125,39 @@ inline std::uint8_t recbyte(const PosStore& s, int n, int o)
 void setrecword(PosStore& s, int n, int o, int v);
 void setrecbyte(PosStore& s, int n, int o, int v);
 
+// The fields of record n by name; everything outside the store reads and
+// writes a record through these, so that only this file knows the offsets.
+inline int movesof(const PosStore& s, int n) { return recword(s, n, movesoffset); }
+inline int parentof(const PosStore& s, int n) { return recword(s, n, parentoffset); }
+// The won flag as stored: 1 for won, 0 for not; a damaged file may hold more.
+inline int wonflag(const PosStore& s, int n) { return recbyte(s, n, wonoffset); }
+inline bool iswon(const PosStore& s, int n) { return wonflag(s, n) == 1; }
+// The byte after the won flag, always 0 as the programs write it.
+inline int sparebyte(const PosStore& s, int n) { return recbyte(s, n, wonoffset + 1); }
+// Target of link k (0 to 19) of n; 0 ends the links.
+inline int linktarget(const PosStore& s, int n, int k) { return recword(s, n, targetoffset(k)); }
+inline Move linkmove(const PosStore& s, int n, int k)
+{
+    return {{recbyte(s, n, fromxoffset(k)), recbyte(s, n, fromyoffset(k))},
+            {recbyte(s, n, toxoffset(k)), recbyte(s, n, toyoffset(k))}};
+}
+// True when every byte of link k of n is 0, as storeboard leaves it.
+inline bool linkclear(const PosStore& s, int n, int k)
+{
+    for (int o = targetoffset(k); o < targetoffset(k + 1); ++o)
+        if (recbyte(s, n, o) != 0) return false;
+    return true;
+}
+// Cell (x, y) of the board stored in record n.
+inline std::uint16_t storedcell(const PosStore& s, int n, int x, int y)
+{
+    return recword(s, n, cellsoffset + 2 * (y * s.boardwidth + x));
+}
+
+inline void setmoves(PosStore& s, int n, int v) { setrecword(s, n, movesoffset, v); }
+inline void setparent(PosStore& s, int n, int v) { setrecword(s, n, parentoffset, v); }
+inline void setwon(PosStore& s, int n, bool won) { setrecbyte(s, n, wonoffset, won ? 1 : 0); }
+
 inline bool slotused(const PosStore& s, int n) { return slotmap(s).contains(n); }
 
 // Writes the cells of b into record n, clears its header (moves, parent,
@@ -157,12 +190,12 @@ int findlink(const PosStore& s, int n, int t);
 // Writes link k (0 to 19) of n; any other k writes nothing.
 void addlink(PosStore& s, int n, int k, int target, const Move& m);
 
-// Stores b as a new position reached from c over the move m, won when w is
-// 1, and links it from c. The caller has checked
+// Stores b as a new position reached from c over the move m, won when won
+// is true, and links it from c. The caller has checked
 // storefull and that c has fewer than 20 links. Returns the new posnum, or
 // -1 when no slot is free or its record would not fit: the caller then
 // bails out with gameupmessage.
-int newposition(PosStore& s, const Board& b, int c, const Move& m, int w);
+int newposition(PosStore& s, const Board& b, int c, const Move& m, bool won);
 
 }  // namespace tess
 

@@ -6,7 +6,7 @@
 
 namespace tess {
 
-DropResult recordmove(PosStore& s, Walks& w, const Board& b, std::int32_t curpos, const Move& m, int won)
+DropResult recordmove(PosStore& s, Walks& w, const Board& b, std::int32_t curpos, const Move& m, bool won)
 {
     std::int32_t f = findboard(s, b);
     if (f == curpos) return {DropOutcome::samepos, curpos};

@@ -27,9 +27,9 @@ struct DropResult {
     std::int32_t pos;  // the position reached (known, stored), else curpos
 };
 
-// b holds the canonical board of the move m from curpos; won is 1 when the
+// b holds the canonical board of the move m from curpos; won is true when the
 // move won. A shorter path to a known position is walked on with w.
-DropResult recordmove(PosStore& s, Walks& w, const Board& b, std::int32_t curpos, const Move& m, int won);
+DropResult recordmove(PosStore& s, Walks& w, const Board& b, std::int32_t curpos, const Move& m, bool won);
 
 }  // namespace tess
 

@@ -14,13 +14,11 @@ namespace {
 
 bool validpos(int n) { return n >= 0 && n < slotcount; }
 
-int moves(const PosStore& s, int n) { return recword(s, n, movesoffset); }
-
 // fixdepths' step on entering n: re-derive its count from its own parent.
 void lowerfromparent(PosStore& s, int n)
 {
-    int p = recword(s, n, parentoffset);
-    if (moves(s, n) >= moves(s, p) + 2) setrecword(s, n, movesoffset, moves(s, p) + 1);
+    int p = parentof(s, n);
+    if (movesof(s, n) >= movesof(s, p) + 2) setmoves(s, n, movesof(s, p) + 1);
 }
 
 }  // namespace
@@ -37,7 +35,7 @@ bool isancestor(const PosStore& s, int a, int n)
     for (int steps = 0; steps < slotcount; ++steps) {
         if (n == a) return true;
         if (n == 0) return false;
-        n = recword(s, n, parentoffset);
+        n = parentof(s, n);
     }
     return false;
 }
@@ -47,10 +45,10 @@ bool isancestor(const PosStore& s, int a, int n)
 void improvepath(PosStore& s, Walks& w, int from, int to)
 {
     if (!validpos(from) || !validpos(to)) return;
-    if (moves(s, to) < moves(s, from) + 2) return;
+    if (movesof(s, to) < movesof(s, from) + 2) return;
     if (isancestor(s, to, from)) return;
-    setrecword(s, to, movesoffset, moves(s, from) + 1);
-    setrecword(s, to, parentoffset, from);
+    setmoves(s, to, movesof(s, from) + 1);
+    setparent(s, to, from);
     w.visited.clear();
     fixdepths(s, w, to);
 }
@@ -68,7 +66,7 @@ void fixdepths(PosStore& s, Walks& w, int n)
             --top;
             continue;
         }
-        int t = recword(s, f.pos, targetoffset(f.nextlink++));
+        int t = linktarget(s, f.pos, f.nextlink++);
         if (t == 0 || w.visited.contains(t)) continue;
         w.visited.insert(t);
         lowerfromparent(s, t);
@@ -80,7 +78,7 @@ std::uint16_t windepth(const PosStore& s, Walks& w, int n)
 {
     if (!validpos(n)) return nowin;
     w.visited.insert(n);
-    if (recbyte(s, n, wonoffset) == 1) return static_cast<std::uint16_t>(moves(s, n));
+    if (iswon(s, n)) return static_cast<std::uint16_t>(movesof(s, n));
     std::size_t top = 0;
     w.stack[top++] = {static_cast<std::uint16_t>(n), 0, nowin};
     for (;;) {
@@ -92,12 +90,12 @@ std::uint16_t windepth(const PosStore& s, Walks& w, int n)
             up.best = std::min(up.best, r);
             continue;
         }
-        int t = recword(s, f.pos, targetoffset(f.nextlink++));
+        int t = linktarget(s, f.pos, f.nextlink++);
         if (t == 0 || w.visited.contains(t)) continue;
         w.visited.insert(t);
         // A won position answers with its own count; its links are not followed.
-        if (recbyte(s, t, wonoffset) == 1) {
-            f.best = std::min(f.best, static_cast<std::uint16_t>(moves(s, t)));
+        if (iswon(s, t)) {
+            f.best = std::min(f.best, static_cast<std::uint16_t>(movesof(s, t)));
             continue;
         }
         w.stack[top++] = {static_cast<std::uint16_t>(t), 0, nowin};
@@ -107,7 +105,7 @@ std::uint16_t windepth(const PosStore& s, Walks& w, int n)
 void walklinkwins(const PosStore& s, Walks& w, int n, LinkWins& wins)
 {
     for (int k = 0; k < linkslots; ++k) {
-        int t = recword(s, n, targetoffset(k));
+        int t = linktarget(s, n, k);
         wins[static_cast<std::size_t>(k)] = nowin;
         if (t == 0) continue;
         w.visited.clear();
@@ -116,8 +114,6 @@ void walklinkwins(const PosStore& s, Walks& w, int n, LinkWins& wins)
 }
 
 namespace {
-
-bool won(const PosStore& s, int n) { return recbyte(s, n, wonoffset) == 1; }
 
 // Forgets every answer when the store has been written since they were found.
 void keepcurrent(const PosStore& s, WinDepths& d)
@@ -132,7 +128,7 @@ void keepcurrent(const PosStore& s, WinDepths& d)
 void settlewon(const PosStore& s, WinDepths& d, int n)
 {
     d.known.insert(n);
-    d.value[static_cast<std::size_t>(n)] = static_cast<std::uint16_t>(moves(s, n));
+    d.value[static_cast<std::size_t>(n)] = static_cast<std::uint16_t>(movesof(s, n));
 }
 
 // The pass from root, which is neither known nor won. Every position it
@@ -158,7 +154,7 @@ void settle(const PosStore& s, WinDepths& d, int root)
         WalkFrame& f = d.stack[top - 1];
         auto v = static_cast<std::size_t>(f.pos);
         if (f.nextlink < linkslots) {
-            int t = recword(s, f.pos, targetoffset(f.nextlink++));
+            int t = linktarget(s, f.pos, f.nextlink++);
             if (t == 0) continue;
             auto ti = static_cast<std::size_t>(t);
             if (d.open.contains(t)) {
@@ -166,7 +162,7 @@ void settle(const PosStore& s, WinDepths& d, int root)
                 continue;
             }
             if (!d.known.contains(t)) {
-                if (!won(s, t)) {
+                if (!iswon(s, t)) {
                     enter(t);
                     continue;
                 }
@@ -202,7 +198,7 @@ std::uint16_t windepthof(const PosStore& s, WinDepths& d, int n)
     if (!validpos(n)) return nowin;
     keepcurrent(s, d);
     if (!d.known.contains(n)) {
-        if (won(s, n))
+        if (iswon(s, n))
             settlewon(s, d, n);
         else
             settle(s, d, n);
@@ -213,7 +209,7 @@ std::uint16_t windepthof(const PosStore& s, WinDepths& d, int n)
 void findlinkwins(const PosStore& s, WinDepths& d, int n, LinkWins& wins)
 {
     for (int k = 0; k < linkslots; ++k) {
-        int t = recword(s, n, targetoffset(k));
+        int t = linktarget(s, n, k);
         wins[static_cast<std::size_t>(k)] = t == 0 ? nowin : windepthof(s, d, t);
     }
 }

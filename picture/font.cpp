@@ -10,7 +10,7 @@
 
 #include "picture/graphics.hpp"
 
-namespace viewer {
+namespace tess::viewer {
 namespace {
 
 constexpr int firstglyph = 32;
@@ -175,4 +175,4 @@ const std::array<std::uint8_t, 8>& glyph(unsigned char c)
     return font[static_cast<std::size_t>(c - firstglyph)];
 }
 
-}  // namespace viewer
+}  // namespace tess::viewer

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace viewer {
+namespace tess::viewer {
 
 void initgraph(Graphics& g, Screen& screen)
 {
@@ -107,7 +107,7 @@ std::uint8_t getpixel(const Graphics& g, int x, int y)
     return onscreen(x, y) ? g.pixels[static_cast<std::size_t>(y * screenwidth + x)] : black;
 }
 
-Area clip(const Area& area)
+PixelRect clip(const PixelRect& area)
 {
     const int left = std::clamp(area.left, 0, screenwidth);
     const int top = std::clamp(area.top, 0, screenheight);
@@ -116,9 +116,9 @@ Area clip(const Area& area)
     return {left, top, right - left, bottom - top};
 }
 
-Image cutout(const Graphics& g, const Area& area, int scale)
+Image cutout(const Graphics& g, const PixelRect& area, int scale)
 {
-    const Area a = clip(area);
+    const PixelRect a = clip(area);
     const int left = a.left;
     const int top = a.top;
     const int right = a.left + a.width;
@@ -138,4 +138,4 @@ Image cutout(const Graphics& g, const Area& area, int scale)
     return im;
 }
 
-}  // namespace viewer
+}  // namespace tess::viewer

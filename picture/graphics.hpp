@@ -5,15 +5,15 @@
 // showing and closing the screen go through a Screen back end: a window or
 // a PNG file. Every pixel outside the screen is dropped, so no call can
 // write outside the frame buffer.
-#ifndef PICTURE_GRAPHICS_HPP
-#define PICTURE_GRAPHICS_HPP
+#ifndef TESS_PICTURE_GRAPHICS_HPP
+#define TESS_PICTURE_GRAPHICS_HPP
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
-namespace viewer {
+namespace tess::viewer {
 
 constexpr int screenwidth = 640;
 constexpr int screenheight = 480;
@@ -48,8 +48,8 @@ constexpr std::array<Rgb, 16> palette{{
     {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
 }};
 
-constexpr int grok = 0;            // graphresult after a successful initgraph
-constexpr int grnotdetected = -2;  // no screen could be opened
+constexpr int graphicsok = 0;  // graphresult after a successful initgraph
+constexpr int nographics = -2;  // no screen could be opened
 
 constexpr int solidfill = 1;
 constexpr int defaultfont = 0;
@@ -60,7 +60,7 @@ struct Graphics {
     std::uint8_t fillcolour = white;
     std::uint8_t drawcolour = white;
     int textsize = 1;
-    int result = grnotdetected;  // what graphresult reports
+    int result = nographics;  // what graphresult reports
     int maxx = 0;                // what getmaxx and getmaxy report
     int maxy = 0;
 };
@@ -72,7 +72,7 @@ struct Graphics {
 enum class StepKey { next, previous, first, last, play, quit, timeout };
 
 // A rectangle of the frame buffer in pixels.
-struct Area {
+struct PixelRect {
     int left = 0;
     int top = 0;
     int width = screenwidth;
@@ -84,7 +84,7 @@ struct Area {
 class Screen {
 public:
     virtual ~Screen() = default;
-    // Opens the surface. Returns grok and sets maxx, maxy, or returns a
+    // Opens the surface. Returns graphicsok and sets maxx, maxy, or returns a
     // failure code.
     virtual int open(int& maxx, int& maxy) = 0;
     // Shows the frame buffer and waits for one key. False when the picture
@@ -98,7 +98,7 @@ public:
     // Keeps only the area of the frame buffer in what is shown next, each
     // pixel blown up to a scale x scale block. A surface that cannot shows
     // the whole frame.
-    virtual void keep(const Area& /*area*/, int /*scale*/) {}
+    virtual void keep(const PixelRect& /*area*/, int /*scale*/) {}
 };
 
 // A picture cut out of the frame buffer, row by row.
@@ -109,11 +109,11 @@ struct Image {
 };
 
 // The part of area within the screen.
-Area clip(const Area& area);
+PixelRect clip(const PixelRect& area);
 
 // The pixels of area (clipped to the screen), each made a scale x scale
 // block of the same colour: no smoothing.
-Image cutout(const Graphics& g, const Area& area, int scale);
+Image cutout(const Graphics& g, const PixelRect& area, int scale);
 
 // Opens the screen through the back end: black screen, white drawing and
 // fill colour, text size 1; the outcome is left for graphresult.
@@ -150,6 +150,6 @@ std::uint8_t getpixel(const Graphics& g, int x, int y);
 // Bytes outside 32-126 give an empty box.
 const std::array<std::uint8_t, 8>& glyph(unsigned char c);
 
-}  // namespace viewer
+}  // namespace tess::viewer
 
 #endif

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace viewer {
+namespace tess::viewer {
 namespace {
 
 constexpr std::uint8_t cr = 13;
@@ -16,7 +16,8 @@ constexpr std::uint8_t bang = '!';
 // never to overflow while the digits are read.
 constexpr std::int32_t numbercap = 1000000;
 
-std::uint16_t cellword(std::uint8_t c)
+// The viewer's word for one byte of level text.
+std::uint16_t wordforbyte(std::uint8_t c)
 {
     switch (c) {
     case '.': return goalfloor;
@@ -85,7 +86,7 @@ std::string_view copyleveltoboard(Level& lv)
             column = 1;
         } else if (c != lf) {
             if (column < boardcells && line < boardcells)
-                lv.board[static_cast<std::size_t>(column)][static_cast<std::size_t>(line)] = cellword(c);
+                lv.board[static_cast<std::size_t>(column)][static_cast<std::size_t>(line)] = wordforbyte(c);
             if (c == '&') {
                 lv.ankhx = column;
                 lv.ankhy = line;
@@ -116,4 +117,4 @@ std::string_view copyleveltoboard(Level& lv)
 
 bool levelfitsviewer(const Level& lv) { return lv.x <= largestlevel && lv.y <= largestlevel; }
 
-}  // namespace viewer
+}  // namespace tess::viewer

@@ -2,14 +2,14 @@
 // the decoded board in the viewer's own cell encoding ("*" 2080, "," 2592,
 // "&" stored as a wall with its place kept, slider cells +4096 for each
 // slider line that names them).
-#ifndef PICTURE_LOADING_HPP
-#define PICTURE_LOADING_HPP
+#ifndef TESS_PICTURE_LOADING_HPP
+#define TESS_PICTURE_LOADING_HPP
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 
-namespace viewer {
+namespace tess::viewer {
 
 constexpr int levelbytes = 4000;
 constexpr int boardcells = 50;  // board[0..49][0..49]
@@ -54,6 +54,6 @@ std::string_view copyleveltoboard(Level& lv);
 // True when x and y are both at most 22.
 bool levelfitsviewer(const Level& lv);
 
-}  // namespace viewer
+}  // namespace tess::viewer
 
 #endif

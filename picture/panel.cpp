@@ -7,7 +7,7 @@
 #include <array>
 #include <string>
 
-namespace viewer {
+namespace tess::viewer {
 namespace {
 
 constexpr std::size_t longesttext = 255;
@@ -94,7 +94,7 @@ void button(Graphics& g, std::int32_t x, std::int32_t y, std::int32_t face, std:
     text(g, x + 65 - halfwidth(g, caption), y + 9, caption);
 }
 
-void button2(Graphics& g, std::int32_t x, std::int32_t y, std::int32_t face, std::int32_t captioncolour,
+void bigbutton(Graphics& g, std::int32_t x, std::int32_t y, std::int32_t face, std::int32_t captioncolour,
              std::string_view caption)
 {
     bevel(g, x, y, 31, face);
@@ -135,7 +135,7 @@ void setupscreen(Graphics& g, std::string_view t, std::string_view u, std::strin
     settextstyle(g, defaultfont, horizdir, 1);
 
     for (const LargeButton& b : buttons) button(g, 505, b.y, b.face, b.captioncolour, b.caption);
-    button2(g, 505, 409, red, white, "EXIT");
+    bigbutton(g, 505, 409, red, white, "EXIT");
 
     fillbar(g, red, 505, 60, 634, 80);
     setcolor(g, white);
@@ -145,4 +145,4 @@ void setupscreen(Graphics& g, std::string_view t, std::string_view u, std::strin
     for (const SmallButton& b : smallbuttons) smallbutton(g, b.x1, 5, b.x2, 22, b.face, white, b.caption, b.nudge);
 }
 
-}  // namespace viewer
+}  // namespace tess::viewer

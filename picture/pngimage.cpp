@@ -6,7 +6,7 @@
 #include <array>
 #include <new>
 
-namespace viewer {
+namespace tess::viewer {
 namespace {
 
 void appendbytes(png_structp png, png_bytep data, png_size_t length)
@@ -58,4 +58,4 @@ bool encodepng(const Image& image, std::string& out)
     return encodepngimage(&out, &image);
 }
 
-}  // namespace viewer
+}  // namespace tess::viewer

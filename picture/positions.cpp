@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace viewer {
+namespace tess::viewer {
 
 std::uint16_t viewerword(tess::cellword c)
 {
@@ -44,8 +44,8 @@ std::int32_t bestwon(const tess::PosStore& s)
 {
     std::int32_t best = -1;
     for (std::int32_t n = 0; n < tess::slotcount; ++n) {
-        if (!tess::slotused(s, n) || tess::recbyte(s, n, tess::wonoffset) != 1) continue;
-        if (best < 0 || tess::recword(s, n, tess::movesoffset) < tess::recword(s, best, tess::movesoffset)) best = n;
+        if (!tess::slotused(s, n) || !tess::iswon(s, n)) continue;
+        if (best < 0 || tess::movesof(s, n) < tess::movesof(s, best)) best = n;
     }
     return best;
 }
@@ -56,10 +56,10 @@ std::vector<std::int32_t> pathto(const tess::PosStore& s, std::int32_t n)
     // A way back longer than the number of slots has passed one twice.
     while (path.back() != 0) {
         if (path.size() > static_cast<std::size_t>(tess::slotcount)) return {};
-        path.push_back(tess::recword(s, path.back(), tess::parentoffset));
+        path.push_back(tess::parentof(s, path.back()));
     }
     std::reverse(path.begin(), path.end());
     return path;
 }
 
-}  // namespace viewer
+}  // namespace tess::viewer

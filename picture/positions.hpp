@@ -2,8 +2,8 @@
 // of the rules (cellwords with floor classes and the slider flag) turned into
 // the viewer's cell words, the won position of the shortest known solution,
 // and the way to a position from the start along the parents.
-#ifndef PICTURE_POSITIONS_HPP
-#define PICTURE_POSITIONS_HPP
+#ifndef TESS_PICTURE_POSITIONS_HPP
+#define TESS_PICTURE_POSITIONS_HPP
 
 #include <cstdint>
 #include <vector>
@@ -12,7 +12,7 @@
 #include "picture/loading.hpp"
 #include "rules/board.hpp"
 
-namespace viewer {
+namespace tess::viewer {
 
 // The viewer's word for one cell of a stored board. An empty cell shows its
 // floor as the level text would have given it; a piece or tile standing on
@@ -37,6 +37,6 @@ std::int32_t bestwon(const tess::PosStore& s);
 // file can hold.
 std::vector<std::int32_t> pathto(const tess::PosStore& s, std::int32_t n);
 
-}  // namespace viewer
+}  // namespace tess::viewer
 
 #endif

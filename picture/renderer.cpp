@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace viewer {
+namespace tess::viewer {
 namespace {
 
 constexpr std::uint16_t doublequote = 34;
@@ -18,7 +18,7 @@ constexpr std::uint16_t gatecell = 61;
 
 // One cell being drawn: its place, its word and its colours, with the
 // drawing calls taken relative to its origin.
-struct Cell {
+struct DrawnCell {
     Graphics& g;
     const Level& lv;
     std::int32_t i;
@@ -27,8 +27,8 @@ struct Cell {
     std::int32_t l = brown;
     std::int32_t m = yellow;
 
-    std::int32_t x() const { return tax(i); }
-    std::int32_t y() const { return tay(j); }
+    std::int32_t x() const { return cellleft(i); }
+    std::int32_t y() const { return celltop(j); }
     // The neighbour dx, dy holds the same word, slider bit included. The
     // renderer only visits columns and lines 1 to 22, so every neighbour
     // lies within the board.
@@ -41,7 +41,7 @@ struct Cell {
     void dot(int a, int b, int colour) { putpixel(g, x() + a, y() + b, colour); }
 };
 
-void tilecolours(Cell& c)
+void tilecolours(DrawnCell& c)
 {
     c.l = brown;
     c.m = yellow;
@@ -58,7 +58,7 @@ void tilecolours(Cell& c)
 }
 
 // A lone cell of a code that occurs more than once turns magenta.
-void lonecell(Cell& c)
+void lonecell(DrawnCell& c)
 {
     if (c.l != brown) return;
     std::int32_t i2 = 0;
@@ -69,7 +69,7 @@ void lonecell(Cell& c)
 }
 
 // The double quote stands alone: never joined, no overlays.
-void sleepertile(Cell& c)
+void sleepertile(DrawnCell& c)
 {
     setfillstyle(c.g, solidfill, c.l);
     c.fillbar(0, 0, 15, 15);
@@ -88,7 +88,7 @@ void sleepertile(Cell& c)
     c.line(18, 3, 18, 18);
 }
 
-void joinedtile(Cell& c)
+void joinedtile(DrawnCell& c)
 {
     const bool n = c.same(0, -1);
     const bool s = c.same(0, 1);
@@ -163,7 +163,7 @@ void joinedtile(Cell& c)
     }
 }
 
-void ankhicon(Cell& c)
+void ankhicon(DrawnCell& c)
 {
     setcolor(c.g, darkgray);
     c.line(3, 7, 11, 7);
@@ -180,7 +180,7 @@ void ankhicon(Cell& c)
     c.line(8, 2, 8, 4);
 }
 
-void blobmarks(Cell& c)
+void blobmarks(DrawnCell& c)
 {
     if (c.k == blobfirst) c.l = lightblue;
     if (c.k == blobsecond) c.l = magenta;
@@ -190,7 +190,7 @@ void blobmarks(Cell& c)
     c.fillbar(1, 8, 6, 14);
 }
 
-void slidertrack(Cell& c)
+void slidertrack(DrawnCell& c)
 {
     if ((c.k & sliderbit) == 0) return;
     const bool n = c.same(0, -1);
@@ -208,7 +208,7 @@ void slidertrack(Cell& c)
 
 void drawcell(Graphics& g, const Level& lv, std::int32_t i, std::int32_t j)
 {
-    Cell c{g, lv, i, j, lv.board[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]};
+    DrawnCell c{g, lv, i, j, lv.board[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]};
     switch (c.k) {
     case emptycell: return;
     case exitfloor: square(g, i, j, black); return;
@@ -234,7 +234,7 @@ void drawcell(Graphics& g, const Level& lv, std::int32_t i, std::int32_t j)
 void square(Graphics& g, std::int32_t i, std::int32_t j, std::int32_t colour)
 {
     setfillstyle(g, solidfill, colour);
-    bar(g, tax(i) + 3, tay(j) + 3, tax(i) + 15, tay(j) + 15);
+    bar(g, cellleft(i) + 3, celltop(j) + 3, cellleft(i) + 15, celltop(j) + 15);
 }
 
 void drawcells(Graphics& g, const Level& lv)
@@ -243,16 +243,16 @@ void drawcells(Graphics& g, const Level& lv)
         for (std::int32_t i = 1; i <= largestlevel; ++i) drawcell(g, lv, i, j);
 }
 
-Area boardarea(std::int32_t columns, std::int32_t lines)
+PixelRect boardarea(std::int32_t columns, std::int32_t lines)
 {
     // A cell takes 19 pixels, its faces included; an empty level keeps one.
     const std::int32_t c = std::clamp(columns, 1, largestlevel);
     const std::int32_t l = std::clamp(lines, 1, largestlevel);
-    const int left = std::max(tax(1) - boardmargin, 0);
-    const int top = std::max(tay(1) - boardmargin, 0);
-    const int right = std::min(tax(c) + 19 + boardmargin, screenwidth);
-    const int bottom = std::min(tay(l) + 19 + boardmargin, screenheight);
+    const int left = std::max(cellleft(1) - boardmargin, 0);
+    const int top = std::max(celltop(1) - boardmargin, 0);
+    const int right = std::min(cellleft(c) + 19 + boardmargin, screenwidth);
+    const int bottom = std::min(celltop(l) + 19 + boardmargin, screenheight);
     return {left, top, right - left, bottom - top};
 }
 
-}  // namespace viewer
+}  // namespace tess::viewer

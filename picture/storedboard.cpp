@@ -8,7 +8,7 @@
 #include "picture/positions.hpp"
 #include "picture/renderer.hpp"
 
-namespace viewer {
+namespace tess::viewer {
 
 Image storedboard(const tess::PosStore& s, const tess::Board& level, std::int32_t n, int scale)
 {
@@ -30,4 +30,4 @@ Image storedboard(const tess::PosStore& s, const tess::Board& level, std::int32_
     return cutout(*g, boardarea(b->boardwidth, b->boardheight), scale);
 }
 
-}  // namespace viewer
+}  // namespace tess::viewer

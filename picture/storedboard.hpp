@@ -2,8 +2,8 @@
 // board alone: the whole screen drawn, panel and board, and the board that
 // the level takes cut out of it. tessview --position N --board draws the
 // same pixels.
-#ifndef PICTURE_STOREDBOARD_HPP
-#define PICTURE_STOREDBOARD_HPP
+#ifndef TESS_PICTURE_STOREDBOARD_HPP
+#define TESS_PICTURE_STOREDBOARD_HPP
 
 #include <cstdint>
 
@@ -11,12 +11,12 @@
 #include "picture/graphics.hpp"
 #include "rules/board.hpp"
 
-namespace viewer {
+namespace tess::viewer {
 
 // The board of position n of s (a used slot), level being the level as the
 // explorer reads it, each pixel a scale x scale block.
 Image storedboard(const tess::PosStore& s, const tess::Board& level, std::int32_t n, int scale = 1);
 
-}  // namespace viewer
+}  // namespace tess::viewer
 
 #endif

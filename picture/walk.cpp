@@ -9,7 +9,7 @@
 #include "rules/move.hpp"
 #include "rules/movesearch.hpp"
 
-namespace viewer {
+namespace tess::viewer {
 namespace {
 
 std::size_t cellindex(int i, int j) { return static_cast<std::size_t>((j - 1) * largestlevel + (i - 1)); }
@@ -35,12 +35,12 @@ struct PushSearch {
 // played push by push. False when no move leads from the one board to the
 // other (only a file that does not fit the level holds such a pair); the
 // move is then one step.
-bool addpushframes(Walk& w, PushSearch& p, const tess::PosStore& s, tess::Board& b, std::int32_t from,
+bool addpushframes(PictureWalk& w, PushSearch& p, const tess::PosStore& s, tess::Board& b, std::int32_t from,
                    std::int32_t to, std::int32_t move)
 {
     tess::loadboard(s, b, from);
     tess::loadboard(s, p.target, to);
-    const bool won = tess::recbyte(s, to, tess::wonoffset) == 1;
+    const bool won = tess::iswon(s, to);
     const std::optional<tess::MoveRoute> route = tess::findmove(p.search, b, from == 0, p.target, won);
     if (!route) return false;
     b.cursorx = route->pickx;
@@ -96,7 +96,8 @@ void drawframe(Graphics& g, Level& lv, std::string_view t, std::string_view u, c
     drawcells(g, lv);
 }
 
-void buildwalk(Walk& w, const tess::PosStore& s, tess::Board& b, const std::vector<std::int32_t>& path, Steps steps)
+void buildwalk(PictureWalk& w, const tess::PosStore& s, tess::Board& b, const std::vector<std::int32_t>& path,
+               Steps steps)
 {
     w.frames.clear();
     w.moves = path.empty() ? 0 : static_cast<std::int32_t>(path.size() - 1);
@@ -112,4 +113,4 @@ void buildwalk(Walk& w, const tess::PosStore& s, tess::Board& b, const std::vect
     }
 }
 
-}  // namespace viewer
+}  // namespace tess::viewer

@@ -2,8 +2,8 @@
 // for each step: a step is one push of a piece, or one whole move. Each
 // picture keeps the board cells the renderer reads and the move it belongs
 // to, which the right status bar shows as "Move k of M".
-#ifndef PICTURE_WALK_HPP
-#define PICTURE_WALK_HPP
+#ifndef TESS_PICTURE_WALK_HPP
+#define TESS_PICTURE_WALK_HPP
 
 #include <array>
 #include <cstdint>
@@ -16,7 +16,7 @@
 #include "picture/loading.hpp"
 #include "rules/board.hpp"
 
-namespace viewer {
+namespace tess::viewer {
 
 enum class Steps { pushes, moves };
 
@@ -33,7 +33,8 @@ struct Frame {
     std::int32_t move = 0;  // 0 for the start
 };
 
-struct Walk {
+// The pictures of one walk, in the order they are shown.
+struct PictureWalk {
     std::vector<Frame> frames;
     std::int32_t moves = 0;  // the moves from the start to the last position
 };
@@ -57,8 +58,9 @@ void drawframe(Graphics& g, Level& lv, std::string_view t, std::string_view u, c
 // (moves). The last push of a move shows the stored position it reaches, so
 // the drop's effects (gates opening) show with it. b holds the level as
 // loadanswers leaves it, with its gate groups; its cells are used as scratch.
-void buildwalk(Walk& w, const tess::PosStore& s, tess::Board& b, const std::vector<std::int32_t>& path, Steps steps);
+void buildwalk(PictureWalk& w, const tess::PosStore& s, tess::Board& b, const std::vector<std::int32_t>& path,
+               Steps steps);
 
-}  // namespace viewer
+}  // namespace tess::viewer
 
 #endif

@@ -274,9 +274,9 @@ MoveResult moveat(Board& b, int x, int y, int dx, int dy, bool performing, bool 
 
 }  // namespace
 
-MoveResult movepiece(Board& b, int x, int y, int dx, int dy, int perform)
+MoveResult movepiece(Board& b, int x, int y, int dx, int dy, MoveMode mode)
 {
-    return moveat(b, x, y, dx, dy, perform != 0, false);
+    return moveat(b, x, y, dx, dy, mode == MoveMode::perform, false);
 }
 
 void stepcursor(Board& b, int dx, int dy)
@@ -289,7 +289,7 @@ void stepcursor(Board& b, int dx, int dy)
 
 MoveResult push(Board& b, int dx, int dy)
 {
-    MoveResult r = movepiece(b, b.cursorx, b.cursory, dx, dy, 1);
+    MoveResult r = movepiece(b, b.cursorx, b.cursory, dx, dy, MoveMode::perform);
     if (piecemoved(r)) stepcursor(b, dx, dy);
     return r;
 }
@@ -297,7 +297,7 @@ MoveResult push(Board& b, int dx, int dy)
 bool pickup(Board& b)
 {
     for (Direction d : pickorder)
-        if (movepiece(b, b.cursorx, b.cursory, d.dx, d.dy, 0) == MoveResult::moved) return true;
+        if (movepiece(b, b.cursorx, b.cursory, d.dx, d.dy, MoveMode::test) == MoveResult::moved) return true;
     return false;
 }
 

@@ -86,12 +86,15 @@ inline constexpr std::array<Direction, 4> pickorder{moveup, moveright, movedown,
 // and the fixed tiles.
 void gatherpiece(Board& b, int x, int y);
 
-// Tests (perform 0) or performs (perform 1) the one-cell move of the piece
-// under (x, y), of which only the low 8 bits count. Puts the cursor on the
+// Whether movepiece only tests a move or performs it.
+enum class MoveMode { test, perform };
+
+// Tests or performs the one-cell move of the piece under (x, y), of which
+// only the low 8 bits count. Puts the cursor on the
 // piece's anchor, also when the slider rule then refuses. A performed move
 // shifts the piece and runs the tile effects at its new place; a test only
 // answers moved or blocked and changes nothing but the cursor and piecemask.
-MoveResult movepiece(Board& b, int x, int y, int dx, int dy, int perform);
+MoveResult movepiece(Board& b, int x, int y, int dx, int dy, MoveMode mode);
 
 // The command loop's cursor step: one cell in the direction, staying inside
 // the measured area.

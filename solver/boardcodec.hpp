@@ -13,8 +13,8 @@
 // few cells hold anything but their usual value (a roomy level of small
 // pieces) every cell gets 0 bits and the list alone holds the board: it is
 // made longer when a board has more such cells than it holds.
-#ifndef SOLVER_BOARDCODEC_HPP
-#define SOLVER_BOARDCODEC_HPP
+#ifndef TESS_SOLVER_BOARDCODEC_HPP
+#define TESS_SOLVER_BOARDCODEC_HPP
 
 #include <cstddef>
 #include <cstdint>

@@ -12,8 +12,8 @@
 // sleep; and a member that comes to a job after the caller has finished
 // its own part (all the work is taken by then) leaves it alone, so that
 // the caller never waits for a thread that the system has not run yet.
-#ifndef SOLVER_CREW_HPP
-#define SOLVER_CREW_HPP
+#ifndef TESS_SOLVER_CREW_HPP
+#define TESS_SOLVER_CREW_HPP
 
 #include <atomic>
 #include <condition_variable>

@@ -164,7 +164,7 @@ public:
         std::size_t end = first;
         while (end < queue.size() && (end == first || numbers_.size() < most)) {
             const std::int32_t n = queue[end++];
-            if (recbyte(store, n, wonoffset) == 1) continue;
+            if (iswon(store, n)) continue;
             loadboard(store, work, n);
             if (!keyof(work)) continue;
             numbers_.emplace(key_, -1);

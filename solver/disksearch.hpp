@@ -17,8 +17,8 @@
 // The boards on disk are written as the cells that differ from the cells'
 // usual values, each as the gap from the previous one and its value, which
 // no widening of the seen table's layout changes.
-#ifndef SOLVER_DISKSEARCH_HPP
-#define SOLVER_DISKSEARCH_HPP
+#ifndef TESS_SOLVER_DISKSEARCH_HPP
+#define TESS_SOLVER_DISKSEARCH_HPP
 
 #include <cstdint>
 #include <memory>

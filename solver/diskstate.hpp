@@ -3,8 +3,8 @@
 // depths expanded by the crew (diskdepths.cpp), the run of new boards in
 // memory (diskrun.cpp) and the sorted files (sortedfiles.cpp). Only the
 // solver's own files include it.
-#ifndef SOLVER_DISKSTATE_HPP
-#define SOLVER_DISKSTATE_HPP
+#ifndef TESS_SOLVER_DISKSTATE_HPP
+#define TESS_SOLVER_DISKSTATE_HPP
 
 #include <algorithm>
 #include <cstddef>

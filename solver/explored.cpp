@@ -65,7 +65,7 @@ void recordexplored(PosStore& store, Walks& walks, Board& work, std::int32_t n, 
                     StoreQueue& queue)
 {
     checkfull(store);
-    DropResult r = recordmove(store, walks, work, n, {{f.fromx, f.fromy}, {f.tox, f.toy}}, f.won ? 1 : 0);
+    DropResult r = recordmove(store, walks, work, n, {{f.fromx, f.fromy}, {f.tox, f.toy}}, f.won);
     switch (r.outcome) {
     case DropOutcome::stored: ++report.stored; [[fallthrough]];
     case DropOutcome::known:
@@ -94,7 +94,7 @@ StoreReport storeexplored(SeenPositions& seen, PosStore& store, Walks& walks, Mo
             // Only the positions the search expanded, and the moves to
             // boards it saw; a won position has no moves.
             const std::int32_t n = queue.positions[q];
-            if (recbyte(store, n, wonoffset) == 1) continue;
+            if (iswon(store, n)) continue;
             loadboard(store, work, n);
             const std::int64_t index = seen.numberof(work);
             if (index < 0 || index >= expandedpositions) continue;

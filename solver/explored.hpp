@@ -3,8 +3,8 @@
 // found again move by move (solutionpath), and the positions it explored,
 // written into a position store as the command loop records moves
 // (storeexplored). Each search offers its positions as SeenPositions.
-#ifndef SOLVER_EXPLORED_HPP
-#define SOLVER_EXPLORED_HPP
+#ifndef TESS_SOLVER_EXPLORED_HPP
+#define TESS_SOLVER_EXPLORED_HPP
 
 #include <cstddef>
 #include <cstdint>

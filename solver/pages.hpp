@@ -14,8 +14,8 @@
 // system forgets the old pages, which a crew of threads whose lists grow
 // at once pays for many times over. What a thread's arena keeps of such
 // small runs is a little of its own room.
-#ifndef SOLVER_PAGES_HPP
-#define SOLVER_PAGES_HPP
+#ifndef TESS_SOLVER_PAGES_HPP
+#define TESS_SOLVER_PAGES_HPP
 
 #include <cstddef>
 #include <cstdint>

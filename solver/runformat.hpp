@@ -14,8 +14,8 @@
 //   that hold its parent's number and later its own.
 // - A move that a slice of a batch hands over: a won flag, its board's hash
 //   in eight bytes, the board's byte count and its bytes.
-#ifndef SOLVER_RUNFORMAT_HPP
-#define SOLVER_RUNFORMAT_HPP
+#ifndef TESS_SOLVER_RUNFORMAT_HPP
+#define TESS_SOLVER_RUNFORMAT_HPP
 
 #include <algorithm>
 #include <cstddef>

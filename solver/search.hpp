@@ -7,8 +7,8 @@
 // Only the moves of a shortest solution are kept as key-level detail; the
 // seen positions keep just their parent, and a solution's moves are found
 // again by repeating the deterministic move enumeration along the path.
-#ifndef SOLVER_SEARCH_HPP
-#define SOLVER_SEARCH_HPP
+#ifndef TESS_SOLVER_SEARCH_HPP
+#define TESS_SOLVER_SEARCH_HPP
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // crew of threads expands (batchsearch.cpp), and the crew's work kept
 // within its share of the memory (workroom.cpp). Only the solver's own
 // files include it.
-#ifndef SOLVER_SEARCHTABLES_HPP
-#define SOLVER_SEARCHTABLES_HPP
+#ifndef TESS_SOLVER_SEARCHTABLES_HPP
+#define TESS_SOLVER_SEARCHTABLES_HPP
 
 #include <cstddef>
 #include <cstdint>

@@ -127,7 +127,7 @@ constexpr std::size_t growslots(std::size_t slots, std::int64_t count)
 
 static_assert(std::bit_width(growslots(firstslots, seennarrowcapacity)) <= seennarrowindexbits);
 
-std::size_t slotcount(const SeenTable& t) { return t.wide ? t.wideslots.size() : t.slots.size(); }
+std::size_t tableslots(const SeenTable& t) { return t.wide ? t.wideslots.size() : t.slots.size(); }
 
 // Whether `count` positions take the wide slots.
 bool wideat(const SeenTable& t, std::int64_t count) { return t.wide || count > t.narrowslots; }
@@ -135,7 +135,7 @@ bool wideat(const SeenTable& t, std::int64_t count) { return t.wide || count > t
 // The hash slots for `count` positions: grown at three quarters full.
 std::size_t slotsfor(const SeenTable& t, std::int64_t count)
 {
-    return growslots(std::max(slotcount(t), firstslots), count);
+    return growslots(std::max(tableslots(t), firstslots), count);
 }
 
 template <class Slot>
@@ -267,14 +267,14 @@ void growinorder(SeenTable& t, PageVector<Slot>& slots, std::size_t size, bool s
 void rehash(SeenTable& t, std::size_t size, bool wide, const ShareOut& share = {})
 {
     const bool shared = share && t.count >= sharedentries;
-    if (wide == t.wide && size > slotcount(t) && slotcount(t) * (wide ? 8 : 4) <= inorderbytes) {
+    if (wide == t.wide && size > tableslots(t) && tableslots(t) * (wide ? 8 : 4) <= inorderbytes) {
         if (wide)
             growinorder(t, t.wideslots, size, shared, share);
         else
             growinorder(t, t.slots, size, shared, share);
         return;
     }
-    if (wide == t.wide && size == slotcount(t)) {
+    if (wide == t.wide && size == tableslots(t)) {
         if (wide)
             emptyslots(t.wideslots, shared, share);
         else
@@ -363,7 +363,7 @@ void makeroom(SeenTable& t, std::int64_t count, const ShareOut& share = {})
         // The boards keep their layout; only the parents move.
         restride(t, parentbytes, keeplayout(boardbytes(t)), share);
     }
-    if (std::size_t slots = slotsfor(t, count); slots != slotcount(t) || wideat(t, count) != t.wide)
+    if (std::size_t slots = slotsfor(t, count); slots != tableslots(t) || wideat(t, count) != t.wide)
         rehash(t, slots, wideat(t, count), share);
     for (std::size_t b = static_cast<std::size_t>(t.count / seenblockpositions); blockroom(count, b) > 0; ++b) {
         const std::size_t room = blockroom(count, b);
@@ -458,7 +458,7 @@ void widenseen(SeenTable& t, BoardCodec& c, const ShareOut& share)
     const PackedLayout from = packedlayout(c);
     widencodec(c, t.count);
     restride(t, t.parentbytes, planrelayout(c, from), share);
-    rehash(t, slotcount(t), t.wide, share);
+    rehash(t, tableslots(t), t.wide, share);
 }
 
 std::size_t seenmemory(const SeenTable& t) { return seenmemoryat(t, t.count); }

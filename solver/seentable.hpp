@@ -6,8 +6,8 @@
 // Each seen position keeps the index of the position it was first reached
 // from; positions are numbered in the order they were seen, which is the
 // breadth-first order of the search, so a depth's positions lie together.
-#ifndef SOLVER_SEENTABLE_HPP
-#define SOLVER_SEENTABLE_HPP
+#ifndef TESS_SOLVER_SEENTABLE_HPP
+#define TESS_SOLVER_SEENTABLE_HPP
 
 #include <array>
 #include <cstddef>

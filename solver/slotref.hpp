@@ -2,8 +2,8 @@
 // exchanged atomically in place, as std::atomic_ref does: the tables stay
 // plain integers that one thread alone fills and reads without any cost,
 // and a standard library without atomic_ref builds the solver as well.
-#ifndef SOLVER_SLOTREF_HPP
-#define SOLVER_SLOTREF_HPP
+#ifndef TESS_SOLVER_SLOTREF_HPP
+#define TESS_SOLVER_SLOTREF_HPP
 
 #include <atomic>
 #include <cstdint>

@@ -61,7 +61,7 @@ RecordReport recordsolution(PosStore& store, Walks& walks, Board& work, const st
         }
         checkfull(store);
         DropResult r = recordmove(store, walks, work, cur, {{m.fromx, m.fromy}, {m.tox, m.toy}},
-                                  played == Replay::won ? 1 : 0);
+                                  played == Replay::won);
         switch (r.outcome) {
         case DropOutcome::known:
         case DropOutcome::stored:

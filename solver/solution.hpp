@@ -2,8 +2,8 @@
 // exactly as the explorer would have recorded those moves played from
 // position 0, writes it in the status panel's notation, and spells it as
 // the keys that play it in the explorer through a pipe.
-#ifndef SOLVER_SOLUTION_HPP
-#define SOLVER_SOLUTION_HPP
+#ifndef TESS_SOLVER_SOLUTION_HPP
+#define TESS_SOLVER_SOLUTION_HPP
 
 #include <cstdint>
 #include <string>

@@ -130,7 +130,7 @@ std::string recordingtext(const PosStore& store, const RecordReport& r, const Se
 {
     int total = static_cast<int>(result.moves.size());
     if (r.failure == RecordFailure::none) {
-        if (recbyte(store, r.lastpos, wonoffset) != 1)
+        if (!iswon(store, r.lastpos))
             return "Position #" + std::to_string(r.lastpos) +
                    " held the final board already, without a win, so it is not marked won.\n";
         return {};

@@ -4,8 +4,8 @@
 // what the answer file could not take. tessolve reads and writes the files
 // on disk around these; the web edition's worker is handed the bytes of
 // both and gives the new answer file's bytes back. Both say the same.
-#ifndef SOLVER_SOLVERUN_HPP
-#define SOLVER_SOLVERUN_HPP
+#ifndef TESS_SOLVER_SOLVERUN_HPP
+#define TESS_SOLVER_SOLVERUN_HPP
 
 #include <string>
 #include <string_view>

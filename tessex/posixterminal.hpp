@@ -1,7 +1,7 @@
 // The explorer's terminal on standard input and output: termios raw mode
 // for the keys, the stop signals, the window's size and Ctrl-Z.
-#ifndef TESSEX_POSIXTERMINAL_HPP
-#define TESSEX_POSIXTERMINAL_HPP
+#ifndef TESS_TESSEX_POSIXTERMINAL_HPP
+#define TESS_TESSEX_POSIXTERMINAL_HPP
 
 #include <array>
 #include <cstddef>

@@ -366,8 +366,8 @@ std::vector<std::string> boardpictures(const Loaded& l, const std::vector<char>&
     std::vector<std::string> pictures(boards.size());
     for (std::size_t i = 0; i < boards.size(); ++i) {
         if (!boards[i]) continue;
-        viewer::Image board = viewer::storedboard(*l.store, *l.board, l.graph.positions[i].num);
-        if (!viewer::encodepng(board, pictures[i])) fail("cannot draw the boards: out of memory");
+        tess::viewer::Image board = tess::viewer::storedboard(*l.store, *l.board, l.graph.positions[i].num);
+        if (!tess::viewer::encodepng(board, pictures[i])) fail("cannot draw the boards: out of memory");
     }
     return pictures;
 }

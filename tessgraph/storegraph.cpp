@@ -14,14 +14,14 @@ StoreGraph readgraph(const PosStore& s)
         if (!slotused(s, n) || !recordfits(s, n)) continue;
         GraphPosition p;
         p.num = n;
-        p.moves = recword(s, n, movesoffset);
-        p.parent = recword(s, n, parentoffset);
-        p.won = recbyte(s, n, wonoffset) == 1;
+        p.moves = movesof(s, n);
+        p.parent = parentof(s, n);
+        p.won = iswon(s, n);
         for (int k = 0; k < linkslots; ++k) {
-            int t = recword(s, n, targetoffset(k));
+            int t = linktarget(s, n, k);
             if (t == 0) continue;
-            p.links.push_back({t, recbyte(s, n, fromxoffset(k)), recbyte(s, n, fromyoffset(k)), recbyte(s, n, toxoffset(k)),
-                               recbyte(s, n, toyoffset(k))});
+            const Move m = linkmove(s, n, k);
+            p.links.push_back({t, m.from.x, m.from.y, m.to.x, m.to.y});
         }
         g.where[static_cast<std::size_t>(n)] = static_cast<int>(g.positions.size());
         g.positions.push_back(std::move(p));

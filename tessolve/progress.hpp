@@ -3,8 +3,8 @@
 // memory it holds (and the disk, where it may go there) and what a seen
 // position costs, cut to the terminal's
 // width so that it stays on one line.
-#ifndef TESSOLVE_PROGRESS_HPP
-#define TESSOLVE_PROGRESS_HPP
+#ifndef TESS_TESSOLVE_PROGRESS_HPP
+#define TESS_TESSOLVE_PROGRESS_HPP
 
 #include <cstddef>
 #include <cstdint>

@@ -11,7 +11,7 @@
 #include <new>
 #include <utility>
 
-namespace viewer {
+namespace tess::viewer {
 namespace {
 
 int appendbytes(GifFileType* gif, const GifByteType* data, int length)
@@ -64,7 +64,7 @@ Animation::~Animation()
     if (gif != nullptr) EGifCloseFile(gif, nullptr);
 }
 
-bool startanimation(Animation& a, const Area& area, int scale)
+bool startanimation(Animation& a, const PixelRect& area, int scale)
 {
     int failure = 0;
     a.area = area;
@@ -130,4 +130,4 @@ bool finishanimation(Animation& a)
     return closed;
 }
 
-}  // namespace viewer
+}  // namespace tess::viewer

@@ -2,8 +2,8 @@
 // screen blown up, in the 16 colours of its palette, each frame after the
 // first only the rectangle that changed, drawn over the frame before it,
 // each held for its own time, the whole looping for ever. The file is made in memory and written whole.
-#ifndef TESSVIEW_GIF_HPP
-#define TESSVIEW_GIF_HPP
+#ifndef TESS_TESSVIEW_GIF_HPP
+#define TESS_TESSVIEW_GIF_HPP
 
 #include <cstdint>
 #include <string>
@@ -13,7 +13,7 @@
 
 struct GifFileType;
 
-namespace viewer {
+namespace tess::viewer {
 
 // How long the last frame of an animation stays before it starts again.
 constexpr std::int32_t lastframems = 2000;
@@ -26,7 +26,7 @@ struct Animation {
 
     GifFileType* gif = nullptr;
     std::string bytes;                   // the file so far
-    Area area;                           // the part of the frame buffer each frame keeps
+    PixelRect area;                      // the part of the frame buffer each frame keeps
     int scale = 1;                       // each of its pixels a scale x scale block
     int width = screenwidth;             // the size of the frames
     int height = screenheight;
@@ -37,7 +37,7 @@ struct Animation {
 // The screen description with the palette and the loop, the frames the
 // area of the frame buffer, each pixel a scale x scale block. False when
 // the encoder cannot start.
-bool startanimation(Animation& a, const Area& area = {}, int scale = 1);
+bool startanimation(Animation& a, const PixelRect& area = {}, int scale = 1);
 
 // The frame buffer as the next frame, shown for ms milliseconds (in the
 // GIF's hundredths of a second, at least one).
@@ -46,6 +46,6 @@ bool addframe(Animation& a, const Graphics& g, std::int32_t ms);
 // Ends the file; a.bytes then holds all of it.
 bool finishanimation(Animation& a);
 
-}  // namespace viewer
+}  // namespace tess::viewer
 
 #endif

@@ -16,7 +16,7 @@
 namespace {
 
 // Big enough to be kept out of the stack.
-viewer::Viewer view;
+tess::viewer::Viewer view;
 
 }  // namespace
 
@@ -25,9 +25,9 @@ int main(int argc, char** argv)
     // A file that may not grow (ulimit -f) fails the write, as a full disk
     // does: a message, and no half-written or temporary file left.
     std::signal(SIGXFSZ, SIG_IGN);
-    const viewer::Command command = viewer::parsecommand(argc, argv);
+    const tess::viewer::Command command = tess::viewer::parsecommand(argc, argv);
     if (command.help) {
-        std::cout << viewer::usage;
+        std::cout << tess::viewer::usage;
         return 0;
     }
     if (command.version) {
@@ -40,10 +40,10 @@ int main(int argc, char** argv)
     }
     if (!command.error.empty()) tess::usageerror("tessview", command.error);
 
-    std::unique_ptr<viewer::Screen> screen;
+    std::unique_ptr<tess::viewer::Screen> screen;
     if (!command.options.png.empty())
-        screen = std::make_unique<viewer::PngScreen>(command.options.png);
+        screen = std::make_unique<tess::viewer::PngScreen>(command.options.png);
     else
-        screen = viewer::makewindowscreen();
-    return viewer::runviewer(view, command.params, *screen, std::cin, std::cout, command.options);
+        screen = tess::viewer::makewindowscreen();
+    return tess::viewer::runviewer(view, command.params, *screen, std::cin, std::cout, command.options);
 }

@@ -8,7 +8,7 @@
 
 #include "commandline/commandline.hpp"
 
-namespace viewer {
+namespace tess::viewer {
 
 const std::string_view usage =
     "Usage: tessview [OPTIONS] [NAME [NUMBER [TITLE]]]\n"
@@ -151,4 +151,4 @@ Command parsecommand(int argc, char** argv)
     return c;
 }
 
-}  // namespace viewer
+}  // namespace tess::viewer

@@ -2,8 +2,8 @@
 // level, a stored position, the won position or the solution walked step by
 // step) and where it goes (a window, a PNG picture or an animated GIF), then
 // the three parameters.
-#ifndef TESSVIEW_OPTIONS_HPP
-#define TESSVIEW_OPTIONS_HPP
+#ifndef TESS_TESSVIEW_OPTIONS_HPP
+#define TESS_TESSVIEW_OPTIONS_HPP
 
 #include <cstdint>
 #include <string>
@@ -12,7 +12,7 @@
 
 #include "picture/walk.hpp"
 
-namespace viewer {
+namespace tess::viewer {
 
 enum class Show {
     level,     // the level text's start, as the viewer reads it
@@ -55,6 +55,6 @@ struct Command {
 // starts with "-" is taken as it is.
 Command parsecommand(int argc, char** argv);
 
-}  // namespace viewer
+}  // namespace tess::viewer
 
 #endif

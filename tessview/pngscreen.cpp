@@ -9,9 +9,9 @@
 #include "picture/pngimage.hpp"
 #include "tessview/screens.hpp"
 
-namespace viewer {
+namespace tess::viewer {
 
-bool writepng(const std::string& path, const Graphics& g, const Area& area, int scale)
+bool writepng(const std::string& path, const Graphics& g, const PixelRect& area, int scale)
 {
     std::string bytes;
     if (!encodepng(cutout(g, area, scale), bytes)) {
@@ -27,15 +27,15 @@ int PngScreen::open(int& maxx, int& maxy)
 {
     maxx = screenwidth - 1;
     maxy = screenheight - 1;
-    return grok;
+    return graphicsok;
 }
 
 bool PngScreen::waitkey(const Graphics& g) { return writepng(path_, g, area_, scale_); }
 
-void PngScreen::keep(const Area& area, int scale)
+void PngScreen::keep(const PixelRect& area, int scale)
 {
     area_ = area;
     scale_ = scale;
 }
 
-}  // namespace viewer
+}  // namespace tess::viewer

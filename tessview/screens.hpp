@@ -1,21 +1,21 @@
 // The two back ends behind the graphics operations: a window that shows
 // the picture and waits for a key, and a PNG file that takes the picture
 // and returns at once.
-#ifndef TESSVIEW_SCREENS_HPP
-#define TESSVIEW_SCREENS_HPP
+#ifndef TESS_TESSVIEW_SCREENS_HPP
+#define TESS_TESSVIEW_SCREENS_HPP
 
 #include <memory>
 #include <string>
 
 #include "picture/graphics.hpp"
 
-namespace viewer {
+namespace tess::viewer {
 
 // Writes the area of the frame buffer, each pixel a scale x scale block, to
 // a PNG file: colour type 3 (palette), 8 bits a pixel, the 16 colours of
 // the palette. False when the file could not be
 // written completely, errno saying why; nothing is then left half-written.
-bool writepng(const std::string& path, const Graphics& g, const Area& area = {}, int scale = 1);
+bool writepng(const std::string& path, const Graphics& g, const PixelRect& area = {}, int scale = 1);
 
 class PngScreen final : public Screen {
 public:
@@ -23,11 +23,11 @@ public:
     int open(int& maxx, int& maxy) override;
     bool waitkey(const Graphics& g) override;  // writes the file
     void close() override {}
-    void keep(const Area& area, int scale) override;
+    void keep(const PixelRect& area, int scale) override;
 
 private:
     std::string path_;
-    Area area_;
+    PixelRect area_;
     int scale_ = 1;
 };
 
@@ -38,6 +38,6 @@ extern const bool windowsupported;
 // display, or a build without window support.
 std::unique_ptr<Screen> makewindowscreen();
 
-}  // namespace viewer
+}  // namespace tess::viewer
 
 #endif

@@ -21,7 +21,7 @@
 #include "rules/level.hpp"
 #include "tessview/gif.hpp"
 
-namespace viewer {
+namespace tess::viewer {
 namespace {
 
 std::string firstchars(std::string_view text) { return std::string(text.substr(0, longestanswer)); }
@@ -103,11 +103,11 @@ std::string ownfile(const tess::LevelPath& path, const ShowOptions& o)
 
 std::int32_t stepdelay(const ShowOptions& o) { return o.delayms > 0 ? o.delayms : defaultdelay(o.steps); }
 
-void drawframe(Viewer& v, const Frame& f) { viewer::drawframe(v.g, v.lv, v.t, v.u, f, v.walk.moves); }
+void drawframe(Viewer& v, const Frame& f) { tess::viewer::drawframe(v.g, v.lv, v.t, v.u, f, v.walk.moves); }
 
 // What a picture written to a file keeps: with --board the board that the
 // level takes, else the whole screen.
-Area keptarea(const Viewer& v, const ShowOptions& o)
+PixelRect keptarea(const Viewer& v, const ShowOptions& o)
 {
     if (!o.board) return {};
     if (o.show == Show::level) return boardarea(v.lv.x, v.lv.y);
@@ -211,7 +211,7 @@ int runviewer(Viewer& v, std::span<const std::string> params, Screen& screen, st
     if (!options.gif.empty()) return writeanimation(v, options, out, err);
 
     initgraph(v.g, screen);
-    if (graphresult(v.g) != grok) return error(out, graphicserror);
+    if (graphresult(v.g) != graphicsok) return error(out, graphicserror);
     if (getmaxx(v.g) != screenwidth - 1 || getmaxy(v.g) != screenheight - 1) {
         closegraph(screen);
         return error(out, screensizeerror);
@@ -231,4 +231,4 @@ int runviewer(Viewer& v, std::span<const std::string> params, Screen& screen, st
     return 0;
 }
 
-}  // namespace viewer
+}  // namespace tess::viewer

@@ -3,8 +3,8 @@
 // screen opened, panel and board drawn, one key, the screen closed. A stored
 // position is shown the same way, its board taken from the answer file; a
 // solution is stepped through in the window or written as an animated GIF.
-#ifndef TESSVIEW_TESSVIEW_HPP
-#define TESSVIEW_TESSVIEW_HPP
+#ifndef TESS_TESSVIEW_TESSVIEW_HPP
+#define TESS_TESSVIEW_TESSVIEW_HPP
 
 #include <iosfwd>
 #include <span>
@@ -19,7 +19,7 @@
 #include "rules/board.hpp"
 #include "tessview/options.hpp"
 
-namespace viewer {
+namespace tess::viewer {
 
 constexpr std::size_t longestanswer = 255;  // longest s, t, u kept
 
@@ -42,7 +42,7 @@ struct Viewer {
     Graphics g;
     tess::Board board;      // the level as the explorer reads it, for the answer file
     tess::PosStore store;   // the answer file's positions
-    Walk walk;              // the pictures of a solution or of the way to a position
+    PictureWalk walk;       // the pictures of a solution or of the way to a position
 };
 
 // Writes the message and a line end to out and gives the exit code 1; the
@@ -67,6 +67,6 @@ std::string_view readlevelfile(const std::string& path, Level& lv);
 int runviewer(Viewer& v, std::span<const std::string> params, Screen& screen, std::istream& in, std::ostream& out,
               const ShowOptions& options = {}, std::ostream* err = nullptr);
 
-}  // namespace viewer
+}  // namespace tess::viewer
 
 #endif

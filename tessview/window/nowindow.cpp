@@ -2,7 +2,7 @@
 // the viewer ends with its graphics error; the PNG back end still works.
 #include "tessview/screens.hpp"
 
-namespace viewer {
+namespace tess::viewer {
 
 const bool windowsupported = false;
 
@@ -10,7 +10,7 @@ namespace {
 
 class NoWindow final : public Screen {
 public:
-    int open(int& /*maxx*/, int& /*maxy*/) override { return grnotdetected; }
+    int open(int& /*maxx*/, int& /*maxy*/) override { return nographics; }
     bool waitkey(const Graphics& /*g*/) override { return false; }
     void close() override {}
 };
@@ -19,4 +19,4 @@ public:
 
 std::unique_ptr<Screen> makewindowscreen() { return std::make_unique<NoWindow>(); }
 
-}  // namespace viewer
+}  // namespace tess::viewer

@@ -12,7 +12,7 @@
 
 #include "tessview/screens.hpp"
 
-namespace viewer {
+namespace tess::viewer {
 
 const bool windowsupported = true;
 
@@ -105,11 +105,11 @@ public:
         // renderer behind the window surface would only make the window
         // be created twice.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) return grnotdetected;
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) return nographics;
         started_ = true;
         if (!windowdriver(SDL_GetCurrentVideoDriver())) {
             close();
-            return grnotdetected;
+            return nographics;
         }
         SDL_Rect usable{0, 0, screenwidth, screenheight};
         if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, screenwidth, screenheight};
@@ -120,11 +120,11 @@ public:
                                                   SDL_PIXELFORMAT_XRGB8888);
         if (window_ == nullptr || picture_ == nullptr) {
             close();
-            return grnotdetected;
+            return nographics;
         }
         maxx = screenwidth - 1;
         maxy = screenheight - 1;
-        return grok;
+        return graphicsok;
     }
 
     bool waitkey(const Graphics& g) override
@@ -240,4 +240,4 @@ private:
 
 std::unique_ptr<Screen> makewindowscreen() { return std::make_unique<SdlWindow>(); }
 
-}  // namespace viewer
+}  // namespace tess::viewer

@@ -9,10 +9,8 @@
 #include "explorer/terminal.hpp"
 #include "tests/support/testboard.hpp"
 
-namespace tess {
+namespace tess::testing {
 namespace {
-
-using testing::loadrows;
 
 struct UpdateCase {
     const char* name;
@@ -50,4 +48,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 }  // namespace
-}  // namespace tess
+}  // namespace tess::testing

@@ -9,7 +9,7 @@
 #include "explorer/primitives.hpp"
 #include "explorer/terminal.hpp"
 
-namespace tess {
+namespace tess::testing {
 namespace {
 
 using namespace std::string_view_literals;
@@ -200,4 +200,4 @@ TEST(KeyReady, CountsTheByteHeldBackAfterALoneEscape)
 }
 
 }  // namespace
-}  // namespace tess
+}  // namespace tess::testing

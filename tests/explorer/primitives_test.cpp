@@ -9,7 +9,7 @@
 #include "explorer/primitives.hpp"
 #include "explorer/terminal.hpp"
 
-namespace tess {
+namespace tess::testing {
 namespace {
 
 struct AttrCase {
@@ -227,4 +227,4 @@ TEST(Bailout, OnATerminalLeavesDefaultColoursBelowTheScreen)
 }
 
 }  // namespace
-}  // namespace tess
+}  // namespace tess::testing

@@ -14,11 +14,8 @@
 #include "tests/support/playsession.hpp"
 #include "tests/support/runharness.hpp"
 
-namespace tess {
+namespace tess::testing {
 namespace {
-
-using testing::cup;
-using testing::sgr;
 
 std::string rowtext(const ScreenGrid& s, int row)
 {
@@ -150,4 +147,4 @@ TEST(ExplorerKeyWait, SeesEachStateBeforeTheNextKey)
 }
 
 }  // namespace
-}  // namespace tess
+}  // namespace tess::testing

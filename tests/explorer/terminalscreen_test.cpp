@@ -12,11 +12,8 @@
 #include "tests/support/playsession.hpp"
 #include "tests/support/runharness.hpp"
 
-namespace tess {
+namespace tess::testing {
 namespace {
-
-using testing::Expected;
-using testing::Panel;
 
 const std::string corridor = "#####|#A  #|#####";
 const std::string moved = "#####|# A #|#####";
@@ -247,4 +244,4 @@ TEST(NoTerminal, NoneOfItIsWritten)
 }
 
 }  // namespace
-}  // namespace tess
+}  // namespace tess::testing

@@ -31,6 +31,7 @@
 #include "tests/support/sizelimit.hpp"
 #include "tests/support/tempdir.hpp"
 
+// Beside AnswerLoad, where the test framework looks for it.
 namespace tess {
 
 void PrintTo(AnswerLoad r, std::ostream* os)
@@ -38,17 +39,10 @@ void PrintTo(AnswerLoad r, std::ostream* os)
     *os << (r == AnswerLoad::loaded ? "loaded" : r == AnswerLoad::fresh ? "fresh" : "damaged");
 }
 
-namespace {
+}  // namespace tess
 
-using testing::fillchain;
-using testing::Immutable;
-using testing::imageof;
-using testing::listdir;
-using testing::loadrows;
-using testing::readfile;
-using testing::TempDir;
-using testing::tenbyten;
-using testing::writefile;
+namespace tess::testing {
+namespace {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -190,8 +184,8 @@ TEST(SaveAnswers, SavedAndLoadedAgainGivesTheSameBytes)
     eachmove(*search, *start, true, [&](const FoundMove& f, const Board& after) {
         const int to = findboard(*s, after);
         if (to <= 0) return Flow::go;
-        shortened += recword(*s, to, movesoffset) > 1;
-        recordmove(*s, *walks, after, 0, {{f.fromx, f.fromy}, {f.tox, f.toy}}, f.won ? 1 : 0);
+        shortened += movesof(*s, to) > 1;
+        recordmove(*s, *walks, after, 0, {{f.fromx, f.fromy}, {f.tox, f.toy}}, f.won);
         return Flow::go;
     });
     ASSERT_GT(shortened, 0);
@@ -241,7 +235,7 @@ TEST(LoadAnswers, WithoutAFileTheStoreStartsFresh)
         ASSERT_EQ(loadanswers(*s, *b, dir.at(name)), AnswerLoad::fresh);
         EXPECT_EQ(s->recbytes, 138);
         EXPECT_EQ(answerlength(*s), 8192u + 138);
-        EXPECT_EQ(recword(*s, 0, cellsoffset + 2), 0x41);  // relabelled
+        EXPECT_EQ(storedcell(*s, 0, 1, 0), 0x41);  // relabelled
         EXPECT_EQ(listdir(dir.path()), std::vector<std::string>{"dirname.AWR"});
     }
 }
@@ -535,7 +529,6 @@ TEST(SaveAnswers, WithoutRoomForATemporaryFileTheFileIsWrittenInPlace)
     }
 }
 
-
 TEST(Checksum, IsTheFnv1aHashOfTheBytes)
 {
     auto text = [](std::string_view s) {
@@ -607,4 +600,4 @@ TEST(LoadAnswers, AChecksumThatIsNotTheFilesIsDamage)
 }
 
 }  // namespace
-}  // namespace tess
+}  // namespace tess::testing

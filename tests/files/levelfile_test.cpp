@@ -16,10 +16,8 @@
 #include "tests/graph/testgraph.hpp"
 #include "tests/support/tempdir.hpp"
 
-namespace tess {
+namespace tess::testing {
 namespace {
-
-using testing::TempDir;
 
 std::string leveltextin(const Board& b)
 {
@@ -164,4 +162,4 @@ TEST(RescueAnswers, NoteSaysWhereTheGraphIs)
 }
 
 }  // namespace
-}  // namespace tess
+}  // namespace tess::testing

@@ -17,11 +17,8 @@
 #include "tests/support/sizelimit.hpp"
 #include "tests/support/tempdir.hpp"
 
-namespace tess {
+namespace tess::testing {
 namespace {
-
-using testing::listdir;
-using testing::TempDir;
 
 const std::string picture(5'000, 'Z');
 
@@ -160,4 +157,4 @@ TEST(OutputFile, WriteFailingPartWayLeavesThePreviousFileOrNone)
 }
 
 }  // namespace
-}  // namespace tess
+}  // namespace tess::testing

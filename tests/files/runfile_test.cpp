@@ -21,12 +21,10 @@
 #include "tests/support/sizelimit.hpp"
 #include "tests/support/tempdir.hpp"
 
-namespace tess {
+namespace tess::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::listdir;
-using testing::TempDir;
 
 std::string readtext(const std::string& path)
 {
@@ -367,4 +365,4 @@ TEST(RunDirectories, OpeningRemovesWhatDeadRunsLeftAndNothingElse)
 }
 
 }  // namespace
-}  // namespace tess
+}  // namespace tess::testing

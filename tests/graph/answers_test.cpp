@@ -15,10 +15,8 @@
 #include "rules/movesearch.hpp"
 #include "tests/graph/testgraph.hpp"
 
-namespace tess {
+namespace tess::testing {
 namespace {
-
-using testing::loadrows;
 
 TEST(FreshStore, PositionZeroFromTheLevelWithPiecesLetteredAnew)
 {
@@ -123,9 +121,9 @@ TEST_P(Parents, MustLeadBackToPositionZero)
         if (n > 0) {
             b->board[1][1] = static_cast<cellword>(0x100 + n);
             storeboard(*s, *b, n);
-            setrecword(*s, n, movesoffset, depthof(c.parents, n));
+            setmoves(*s, n, depthof(c.parents, n));
         }
-        setrecword(*s, n, parentoffset, c.parents[n]);
+        setparent(*s, n, c.parents[n]);
     }
     for (int n = 1; n < static_cast<int>(c.parents.size()); ++n) {
         const int p = c.parents[n];
@@ -166,11 +164,11 @@ TEST(Parents, ALongChainLeadsBackUntilItIsClosedIntoACircle)
     const int last = std::min(30'000, maxpositions(s->recbytes) - 1);
     for (int n = 1; n <= last; ++n) {
         slotmap(*s).insert(n);
-        setrecword(*s, n, parentoffset, n - 1);
+        setparent(*s, n, n - 1);
     }
     EXPECT_TRUE(parentsreachzero(*s));
     // The first slot of the chain pointing at the last closes a circle.
-    setrecword(*s, 1, parentoffset, last);
+    setparent(*s, 1, last);
     EXPECT_FALSE(parentsreachzero(*s));
 }
 
@@ -199,20 +197,20 @@ TEST(FollowsRules, ACountLeftBehindByAShorterPathIsTaken)
         std::optional<MoveRoute> m = findmove(*search, *here, from == 0, *there, false);
         if (!m) return -1;
         checkfull(*s);
-        return recordmove(*s, *walks, *there, from, {{m->fromx, m->fromy}, {m->tox, m->toy}}, 0).pos;
+        return recordmove(*s, *walks, *there, from, {{m->fromx, m->fromy}, {m->tox, m->toy}}, false).pos;
     };
     int t = 0;
     for (int i = 0; i < 10; ++i) t = moveto(t, 2 + i % 7, 1 + i / 7);
-    ASSERT_EQ(recword(*s, t, movesoffset), 10);
+    ASSERT_EQ(movesof(*s, t), 10);
     const int x = moveto(t, 1, 3);
     const int p = moveto(t, 2, 3);
     const int q = moveto(p, 3, 3);
     ASSERT_EQ(moveto(x, 3, 3), q);
     ASSERT_EQ(moveto(0, 2 + 9 % 7, 1 + 9 / 7), t);
-    EXPECT_EQ(recword(*s, t, movesoffset), 1);
-    EXPECT_EQ(recword(*s, p, movesoffset), 2);
-    EXPECT_EQ(recword(*s, q, parentoffset), p);
-    EXPECT_EQ(recword(*s, q, movesoffset), 12);
+    EXPECT_EQ(movesof(*s, t), 1);
+    EXPECT_EQ(movesof(*s, p), 2);
+    EXPECT_EQ(parentof(*s, q), p);
+    EXPECT_EQ(movesof(*s, q), 12);
 
     auto start = loadrows(level);
     EXPECT_TRUE(validanswers(*s, answerlength(*s)));
@@ -247,4 +245,4 @@ TEST(StartMatches, PositionZeroMustBeTheLevelsStart)
 }
 
 }  // namespace
-}  // namespace tess
+}  // namespace tess::testing

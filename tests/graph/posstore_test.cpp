@@ -9,10 +9,8 @@
 #include "graph/posstore.hpp"
 #include "tests/graph/testgraph.hpp"
 
-namespace tess {
+namespace tess::testing {
 namespace {
-
-using testing::loadrows;
 
 struct Fixture {
     std::unique_ptr<PosStore> store = std::make_unique<PosStore>();
@@ -109,7 +107,7 @@ TEST(StoreCapacity, TenByTenStoreIsFullWhenPosition15311Exists)
     EXPECT_EQ(f.s().storefull, 0);
 
     f.b().board[1][1] = 15'311;
-    EXPECT_EQ(newposition(f.s(), f.b(), 0, {{1, 1}, {1, 1}}, 0), 15'311);
+    EXPECT_EQ(newposition(f.s(), f.b(), 0, {{1, 1}, {1, 1}}, false), 15'311);
     checkfull(f.s());
     EXPECT_EQ(f.s().storefull, 1);
     EXPECT_EQ(freeslot(f.s()), 15'312);
@@ -118,7 +116,7 @@ TEST(StoreCapacity, TenByTenStoreIsFullWhenPosition15311Exists)
     // written beyond the area.
     std::vector<std::uint8_t> before(f.s().area.begin(), f.s().area.end());
     f.b().board[1][1] = 15'312;
-    EXPECT_EQ(newposition(f.s(), f.b(), 0, {{1, 1}, {1, 1}}, 0), -1);
+    EXPECT_EQ(newposition(f.s(), f.b(), 0, {{1, 1}, {1, 1}}, false), -1);
     EXPECT_TRUE(std::equal(before.begin(), before.end(), f.s().area.begin()));
 }
 
@@ -202,7 +200,7 @@ TEST(StoreLinks, NewPositionTakesTheLowestFreeSlotAndIsLinked)
     storeboard(f.s(), f.b(), 2);
     setrecword(f.s(), 2, movesoffset, 6);
     f.b().board[2][1] = 0x41;
-    int n = newposition(f.s(), f.b(), 2, {{2, 0}, {2, 1}}, 1);
+    int n = newposition(f.s(), f.b(), 2, {{2, 0}, {2, 1}}, true);
     EXPECT_EQ(n, 1);
     EXPECT_EQ(recword(f.s(), 1, movesoffset), 7);
     EXPECT_EQ(recword(f.s(), 1, parentoffset), 2);
@@ -295,4 +293,4 @@ TEST(StoreFind, IndexRebuiltFromAnAreaFilledFromOutside)
 }
 
 }  // namespace
-}  // namespace tess
+}  // namespace tess::testing

@@ -16,17 +16,17 @@
 
 namespace tess::testing {
 
-inline std::vector<int> movesof(const PosStore& s, int count)
+inline std::vector<int> movecounts(const PosStore& s, int count)
 {
     std::vector<int> v;
-    for (int n = 0; n < count; ++n) v.push_back(recword(s, n, movesoffset));
+    for (int n = 0; n < count; ++n) v.push_back(movesof(s, n));
     return v;
 }
 
 inline std::vector<int> parentsof(const PosStore& s, int count)
 {
     std::vector<int> v;
-    for (int n = 0; n < count; ++n) v.push_back(recword(s, n, parentoffset));
+    for (int n = 0; n < count; ++n) v.push_back(parentof(s, n));
     return v;
 }
 
@@ -50,7 +50,7 @@ inline void fillchain(PosStore& s, Board& b, int count)
         bool stored = false;
         eachmove(*search, b, n == 1, [&](const FoundMove& f, const Board& after) {
             if (f.won || findboard(s, after) >= 0) return Flow::go;
-            stored = newposition(s, after, n - 1, {{f.fromx, f.fromy}, {f.tox, f.toy}}, 0) == n;
+            stored = newposition(s, after, n - 1, {{f.fromx, f.fromy}, {f.tox, f.toy}}, false) == n;
             return Flow::stop;
         });
         if (!stored) return;

@@ -11,13 +11,8 @@
 #include "graph/walks.hpp"
 #include "tests/graph/testgraph.hpp"
 
-namespace tess {
+namespace tess::testing {
 namespace {
-
-using testing::buildgraph;
-using testing::movesof;
-using testing::Node;
-using testing::parentsof;
 
 struct ImproveCase {
     std::string name;
@@ -88,7 +83,7 @@ TEST(Improvepath, LowersWhatItsParentsAllow)
         auto w = std::make_unique<Walks>();
         improvepath(*s, *w, c.from, c.to);
         int count = static_cast<int>(c.graph.size());
-        EXPECT_EQ(movesof(*s, count), c.moves);
+        EXPECT_EQ(movecounts(*s, count), c.moves);
         EXPECT_EQ(parentsof(*s, count), c.parents);
     }
 }
@@ -295,19 +290,19 @@ TEST(Windepthof, FollowsTheStoreWhenItChanges)
     auto s = buildgraph({{0, 0, 0, {1}}, {1, 0, 0, {2}}, {2, 1, 1, {}}, {9, 0, 1, {}}});
     auto d = std::make_unique<WinDepths>();
     EXPECT_EQ(windepthof(*s, *d, 1), 2);
-    setrecword(*s, 2, movesoffset, 5);
+    setmoves(*s, 2, 5);
     EXPECT_EQ(windepthof(*s, *d, 1), 5);
     addlink(*s, 1, 1, 3, {{0, 0}, {0, 0}});
     EXPECT_EQ(windepthof(*s, *d, 1), 5);
-    setrecword(*s, 3, movesoffset, 4);
+    setmoves(*s, 3, 4);
     EXPECT_EQ(windepthof(*s, *d, 1), 4);
-    setrecbyte(*s, 3, wonoffset, 0);
-    setrecword(*s, 2, movesoffset, 8);
+    setwon(*s, 3, false);
+    setmoves(*s, 2, 8);
     EXPECT_EQ(windepthof(*s, *d, 1), 8);
     EXPECT_EQ(windepthof(*s, *d, 3), nowin);
     auto b = std::make_unique<Board>();
     b->board[0][0] = 77;
-    int n = newposition(*s, *b, 3, {{0, 0}, {0, 0}}, 1);  // won, 5 moves
+    int n = newposition(*s, *b, 3, {{0, 0}, {0, 0}}, true);  // won, 5 moves
     ASSERT_EQ(n, 4);
     EXPECT_EQ(windepthof(*s, *d, 1), 5);
     EXPECT_EQ(windepthof(*s, *d, 3), 5);
@@ -333,7 +328,7 @@ TEST(Walks, ChainAsLongAsTheStore)
     improvepath(*s, *w, 0, 1);
     std::vector<int> expected(length);
     for (int n = 0; n < length; ++n) expected[n] = n;
-    EXPECT_EQ(movesof(*s, length), expected);
+    EXPECT_EQ(movecounts(*s, length), expected);
 
     w->visited.clear();
     EXPECT_EQ(windepth(*s, *w, 0), length - 1);
@@ -342,4 +337,4 @@ TEST(Walks, ChainAsLongAsTheStore)
 }
 
 }  // namespace
-}  // namespace tess
+}  // namespace tess::testing

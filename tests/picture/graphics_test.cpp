@@ -10,7 +10,7 @@
 #include "picture/graphics.hpp"
 #include "tests/picture/picturetest.hpp"
 
-namespace viewer {
+namespace tess::viewer {
 namespace {
 
 using testing::blankscreen;
@@ -184,17 +184,17 @@ TEST(Graphics, InitgraphClearsTheScreenAndReportsTheBackEnd)
     bar(*g, 0, 0, 639, 479);
     settextstyle(*g, defaultfont, horizdir, 2);
     setcolor(*g, green);
-    FixedScreen fine(grok);
+    FixedScreen fine(graphicsok);
     initgraph(*g, fine);
-    EXPECT_EQ(graphresult(*g), grok);
+    EXPECT_EQ(graphresult(*g), graphicsok);
     EXPECT_EQ(getmaxx(*g), 639);
     EXPECT_EQ(getmaxy(*g), 479);
     EXPECT_EQ(pixelsnotof(*g, 0, 0, 639, 479, black), 0);
     EXPECT_EQ(g->textsize, 1);
-    FixedScreen broken(grnotdetected);
+    FixedScreen broken(nographics);
     initgraph(*g, broken);
-    EXPECT_NE(graphresult(*g), grok);
+    EXPECT_NE(graphresult(*g), graphicsok);
 }
 
 }  // namespace
-}  // namespace viewer
+}  // namespace tess::viewer

@@ -8,7 +8,7 @@
 #include "picture/loading.hpp"
 #include "tests/picture/picturetest.hpp"
 
-namespace viewer {
+namespace tess::viewer {
 namespace {
 
 using testing::leveltext;
@@ -205,4 +205,4 @@ TEST(Loading, ABangFirstIsAnEmptyLevel)
 }
 
 }  // namespace
-}  // namespace viewer
+}  // namespace tess::viewer

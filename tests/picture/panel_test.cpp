@@ -11,7 +11,7 @@
 #include "tests/picture/picturetest.hpp"
 #include "tests/support/casename.hpp"
 
-namespace viewer {
+namespace tess::viewer {
 namespace {
 
 using testing::expectpicture;
@@ -226,4 +226,4 @@ TEST(Panel, SetupscreenLeavesTextSizeOne)
 }
 
 }  // namespace
-}  // namespace viewer
+}  // namespace tess::viewer

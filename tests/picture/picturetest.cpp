@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace viewer::testing {
+namespace tess::viewer::testing {
 
 std::unique_ptr<Level> loadlevel(std::string_view text)
 {
@@ -74,4 +74,4 @@ int pixelsnotof(const Graphics& g, int x1, int y1, int x2, int y2, int colour)
     return n;
 }
 
-}  // namespace viewer::testing
+}  // namespace tess::viewer::testing

@@ -14,7 +14,7 @@
 #include "picture/loading.hpp"
 #include "tests/support/leveltext.hpp"
 
-namespace viewer::testing {
+namespace tess::viewer::testing {
 
 using tess::testing::leveltext;
 
@@ -43,6 +43,6 @@ void expectpicture(const Graphics& g, int x0, int y0, const std::vector<std::str
 // The pixels of the rectangle x1..x2, y1..y2 that are not all `colour`.
 int pixelsnotof(const Graphics& g, int x1, int y1, int x2, int y2, int colour);
 
-}  // namespace viewer::testing
+}  // namespace tess::viewer::testing
 
 #endif

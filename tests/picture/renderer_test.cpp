@@ -11,7 +11,7 @@
 #include "picture/renderer.hpp"
 #include "tests/picture/picturetest.hpp"
 
-namespace viewer {
+namespace tess::viewer {
 namespace {
 
 using testing::expectpicture;
@@ -125,10 +125,10 @@ const std::vector<std::string_view> twobytwo{
 
 TEST(Renderer, CellOriginsRunNineteenPixelsApart)
 {
-    EXPECT_EQ(tax(1), 51);
-    EXPECT_EQ(tay(1), 21);
-    EXPECT_EQ(tax(22), 450);
-    EXPECT_EQ(tay(22), 420);
+    EXPECT_EQ(cellleft(1), 51);
+    EXPECT_EQ(celltop(1), 21);
+    EXPECT_EQ(cellleft(22), 450);
+    EXPECT_EQ(celltop(22), 420);
     std::string rows = "A" + std::string(21, ' ');
     for (int r = 2; r < 22; ++r) rows += "|";
     rows += "|" + std::string(21, ' ') + "Z";
@@ -150,8 +150,8 @@ TEST(Renderer, ALoneTileIsBrownWithItsFaces)
 TEST(Renderer, LoneCellsOfARepeatedCodeAreMagenta)
 {
     auto g = drawlevel(leveltext("A A"));
-    expectpixels(*g, {{tax(1) + 7, tay(1) + 7, magenta}, {tax(3) + 7, tay(1) + 7, magenta},
-                      {tax(1), tay(1), yellow}, {tax(3) + 15, tay(1) + 15, yellow}});
+    expectpixels(*g, {{cellleft(1) + 7, celltop(1) + 7, magenta}, {cellleft(3) + 7, celltop(1) + 7, magenta},
+                      {cellleft(1), celltop(1), yellow}, {cellleft(3) + 15, celltop(1) + 15, yellow}});
 }
 
 TEST(Renderer, APairIsJoinedAndASeparateCellOfItsCodeIsMagenta)
@@ -180,7 +180,7 @@ TEST(Renderer, APairIsJoinedAndASeparateCellOfItsCodeIsMagenta)
                       "...wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwk.",
                       ".......................................",
                   });
-    expectpixels(*g, {{tax(4) + 7, tay(1) + 7, magenta}, {tax(4), tay(1), yellow}});
+    expectpixels(*g, {{cellleft(4) + 7, celltop(1) + 7, magenta}, {cellleft(4), celltop(1), yellow}});
 }
 
 TEST(Renderer, ATwoByTwoBlockIsOneSquare)
@@ -193,7 +193,7 @@ TEST(Renderer, TheInsideCornerOfAnLGetsItsPixelAndTheFacesMeetOnADiagonal)
     // "AA" over "A": the corner is below the right cell and right of the
     // lower one; shown from +14,+14 of the first cell.
     auto g = drawlevel(leveltext("AA|A"));
-    expectpicture(*g, tax(1) + 14, tay(1) + 14,
+    expectpicture(*g, cellleft(1) + 14, celltop(1) + 14,
                   {
                       "bbbbbbbb",
                       "bYYYYYYY",
@@ -211,8 +211,8 @@ TEST(Renderer, NeighbouringDoubleQuotesStayApart)
     auto g = drawlevel(leveltext("\"\""));
     std::vector<std::string_view> first;
     for (std::string_view row : sleepertile) first.push_back(row.substr(0, 19));
-    expectpicture(*g, tax(1), tay(1), first);
-    expectpicture(*g, tax(2), tay(1), sleepertile);
+    expectpicture(*g, cellleft(1), celltop(1), first);
+    expectpicture(*g, cellleft(2), celltop(1), sleepertile);
 }
 
 // The ankh icon on a tile of fill f and outline o, the cell's 16 x 16
@@ -256,32 +256,32 @@ TEST(Renderer, TheAnkhCellIsPartOfItsWallWithTheIcon)
     // "#&#": one green piece, open above and below, the icon in the middle.
     auto g = drawlevel(leveltext("#&#"));
     auto middle = ankhpicture('g', 'G', false);
-    expectpicture(*g, tax(2), tay(1), views(middle));
-    expectpixels(*g, {{tax(1) + 6, tay(1) + 6, green}, {tax(3) + 6, tay(1) + 6, green},
-                      {tax(1) + 17, tay(1) + 7, green}, {tax(1), tay(1) + 7, lightgreen},
-                      {tax(3) + 15, tay(1) + 7, lightgreen}, {tax(3) + 16, tay(1) + 7, black}});
+    expectpicture(*g, cellleft(2), celltop(1), views(middle));
+    expectpixels(*g, {{cellleft(1) + 6, celltop(1) + 6, green}, {cellleft(3) + 6, celltop(1) + 6, green},
+                      {cellleft(1) + 17, celltop(1) + 7, green}, {cellleft(1), celltop(1) + 7, lightgreen},
+                      {cellleft(3) + 15, celltop(1) + 7, lightgreen}, {cellleft(3) + 16, celltop(1) + 7, black}});
 }
 
 TEST(Renderer, LooseAnkhsCarryTheIconInTheirOwnColour)
 {
     // A lone "$" is brown; with a second "$" elsewhere both are magenta.
     auto one = drawlevel(leveltext("$"));
-    expectpicture(*one, tax(1), tay(1), views(ankhpicture('b', 'Y', true)));
+    expectpicture(*one, cellleft(1), celltop(1), views(ankhpicture('b', 'Y', true)));
     auto two = drawlevel(leveltext("$ $"));
     auto magentas = ankhpicture('m', 'Y', true);
-    expectpicture(*two, tax(1), tay(1), views(magentas));
-    expectpicture(*two, tax(3), tay(1), views(magentas));
+    expectpicture(*two, cellleft(1), celltop(1), views(magentas));
+    expectpicture(*two, cellleft(3), celltop(1), views(magentas));
 }
 
 TEST(Renderer, OnlyTheLastAnkhCellShowsTheIcon)
 {
     auto g = drawlevel(leveltext("& &"));
     auto last = ankhpicture('g', 'G', true);
-    expectpicture(*g, tax(3), tay(1), views(last));
-    expectpixels(*g, {{tax(1) + 6, tay(1) + 6, green}, {tax(1) + 4, tay(1) + 3, green}});
+    expectpicture(*g, cellleft(3), celltop(1), views(last));
+    expectpixels(*g, {{cellleft(1) + 6, celltop(1) + 6, green}, {cellleft(1) + 4, celltop(1) + 3, green}});
     // Without any "&" no wall cell gets the icon.
     auto walls = drawlevel(leveltext("##"));
-    expectpixels(*walls, {{tax(1) + 6, tay(1) + 6, green}, {tax(2) + 6, tay(1) + 6, green}});
+    expectpixels(*walls, {{cellleft(1) + 6, celltop(1) + 6, green}, {cellleft(2) + 6, celltop(1) + 6, green}});
 }
 
 struct TrackCase {
@@ -331,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Renderer, BlobCellsCarryTwoMarksAndStayApart)
 {
     auto g = drawlevel(leveltext("%/"));
-    expectpicture(*g, tax(1), tay(1),
+    expectpicture(*g, cellleft(1), celltop(1),
                   {
                       "YYYYYYYYYYYYYYYY...",
                       "YWWWWWWWLLLLLLLYk..",
@@ -350,7 +350,7 @@ TEST(Renderer, BlobCellsCarryTwoMarksAndStayApart)
                       "YLLLLLLWWWWWWWWYkkk",
                       "YYYYYYYYYYYYYYYYkkk",
                   });
-    expectpicture(*g, tax(2), tay(1),
+    expectpicture(*g, cellleft(2), celltop(1),
                   {
                       "YYYYYYYYYYYYYYYY",
                       "YMMMMMMMmmmmmmmY",
@@ -374,33 +374,33 @@ TEST(Renderer, BlobCellsCarryTwoMarksAndStayApart)
 TEST(Renderer, OwnColoursOfTheSpecialTiles)
 {
     auto g = drawlevel(leveltext("+ @ = #"));
-    expectpixels(*g, {{tax(1) + 7, tay(1) + 7, cyan}, {tax(1), tay(1), yellow},
-                      {tax(3) + 7, tay(1) + 7, lightblue}, {tax(3), tay(1), yellow},
-                      {tax(5) + 7, tay(1) + 7, blue}, {tax(5), tay(1), lightblue},
-                      {tax(7) + 7, tay(1) + 7, green}, {tax(7), tay(1), lightgreen}});
+    expectpixels(*g, {{cellleft(1) + 7, celltop(1) + 7, cyan}, {cellleft(1), celltop(1), yellow},
+                      {cellleft(3) + 7, celltop(1) + 7, lightblue}, {cellleft(3), celltop(1), yellow},
+                      {cellleft(5) + 7, celltop(1) + 7, blue}, {cellleft(5), celltop(1), lightblue},
+                      {cellleft(7) + 7, celltop(1) + 7, green}, {cellleft(7), celltop(1), lightgreen}});
     // Two lone "+" keep their own colour: only brown tiles turn magenta.
     auto pluses = drawlevel(leveltext("+ +"));
-    expectpixels(*pluses, {{tax(1) + 7, tay(1) + 7, cyan}, {tax(3) + 7, tay(1) + 7, cyan}});
+    expectpixels(*pluses, {{cellleft(1) + 7, celltop(1) + 7, cyan}, {cellleft(3) + 7, celltop(1) + 7, cyan}});
 }
 
 TEST(Renderer, FloorsAreSmallSquaresAndBlanksNothing)
 {
     auto g = drawlevel(leveltext("..:*, "));
-    expectpicture(*g, tax(1), tay(1),
+    expectpicture(*g, cellleft(1), celltop(1),
                   {
                       "..................................................................................................................",
                       "..................................................................................................................",
                       "..................................................................................................................",
                       "...LLLLLLLLLLLLL......LLLLLLLLLLLLL......ggggggggggggg......kkkkkkkkkkkkk......ccccccccccccc.........................",
                   });
-    expectpicture(*g, tax(1), tay(1) + 15,
+    expectpicture(*g, cellleft(1), celltop(1) + 15,
                   {
                       "...LLLLLLLLLLLLL......LLLLLLLLLLLLL......ggggggggggggg......kkkkkkkkkkkkk......ccccccccccccc.........................",
                       "..................................................................................................................",
                   });
-    EXPECT_EQ(pixelsnotof(*g, tax(1), tay(1) + 3, tax(1) + 2, tay(1) + 15, darkgray), 0);
-    EXPECT_EQ(pixelsnotof(*g, tax(1) + 3, tay(1) + 3, tax(1) + 15, tay(1) + 15, lightblue), 0);
+    EXPECT_EQ(pixelsnotof(*g, cellleft(1), celltop(1) + 3, cellleft(1) + 2, celltop(1) + 15, darkgray), 0);
+    EXPECT_EQ(pixelsnotof(*g, cellleft(1) + 3, celltop(1) + 3, cellleft(1) + 15, celltop(1) + 15, lightblue), 0);
 }
 
 }  // namespace
-}  // namespace viewer
+}  // namespace tess::viewer

@@ -9,12 +9,8 @@
 #include "rules/move.hpp"
 #include "tests/rules/boardtext.hpp"
 
-namespace tess {
+namespace tess::testing {
 namespace {
-
-using testing::loadrows;
-using testing::putcursor;
-using testing::tilerows;
 
 TEST(Push, CursorFollowsTheAnchorOneCell)
 {
@@ -154,4 +150,4 @@ TEST(FaultMessages, AreTheTextsTheExplorerStopsWith)
 }
 
 }  // namespace
-}  // namespace tess
+}  // namespace tess::testing

@@ -11,13 +11,8 @@
 #include "rules/move.hpp"
 #include "tests/rules/boardtext.hpp"
 
-namespace tess {
+namespace tess::testing {
 namespace {
-
-using testing::floorrows;
-using testing::loadlayers;
-using testing::loadrows;
-using testing::tilerows;
 
 // One performed move and what the tiles made of it.
 struct EffectCase {
@@ -41,7 +36,7 @@ TEST_P(TileEffect, FollowsTheMove)
 {
     const EffectCase& c = GetParam();
     auto b = loadlayers(c.tiles, c.floors);
-    MoveResult r = movepiece(*b, c.x, c.y, c.d.dx, c.d.dy, 1);
+    MoveResult r = movepiece(*b, c.x, c.y, c.d.dx, c.d.dy, MoveMode::perform);
     ASSERT_TRUE(piecemoved(r));
     EXPECT_EQ(tilerows(*b), c.after);
     if (*c.floorsafter) {
@@ -101,14 +96,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TileEffect, FlaggedPlusesMeetNothing)
 {
     auto b = loadrows("######|#+ + #|######", "2,2");
-    ASSERT_EQ(movepiece(*b, 1, 1, 1, 0, 1), MoveResult::moved);
+    ASSERT_EQ(movepiece(*b, 1, 1, 1, 0, MoveMode::perform), MoveResult::moved);
     EXPECT_EQ(tilerows(*b), "######|# + +#|######");
 }
 
 TEST(TileEffect, WokenSleepersAreWholeCellwordsOfTheirOwn)
 {
     auto b = loadrows("########|#AB\"CD #|#$ &  \"#|########");
-    ASSERT_EQ(movepiece(*b, 1, 2, 1, 0, 1), MoveResult::dropped);
+    ASSERT_EQ(movepiece(*b, 1, 2, 1, 0, MoveMode::perform), MoveResult::dropped);
     EXPECT_EQ(b->board[3][1], cellword{0x45});
     EXPECT_EQ(b->board[6][2], cellword{0x46});
     EXPECT_EQ(b->board[3][2], walltile);
@@ -117,7 +112,7 @@ TEST(TileEffect, WokenSleepersAreWholeCellwordsOfTheirOwn)
 TEST(TileEffect, MarkedGateIsExactlyTheMarkedCode)
 {
     auto b = loadrows("######|#@ =##|######");
-    ASSERT_EQ(movepiece(*b, 1, 1, 1, 0, 1), MoveResult::moved);
+    ASSERT_EQ(movepiece(*b, 1, 1, 1, 0, MoveMode::perform), MoveResult::moved);
     EXPECT_EQ(b->board[3][1], markedgatetile);
 }
 
@@ -126,8 +121,8 @@ TEST(TileEffect, MarkedGateIsExactlyTheMarkedCode)
 TEST(TileEffect, EveryMoveAnswersForItselfAlone)
 {
     auto b = loadrows("#####|#@. #|#A  #|#####");
-    ASSERT_EQ(movepiece(*b, 1, 1, 1, 0, 1), MoveResult::won);
-    EXPECT_EQ(movepiece(*b, 1, 2, 1, 0, 1), MoveResult::moved);
+    ASSERT_EQ(movepiece(*b, 1, 1, 1, 0, MoveMode::perform), MoveResult::won);
+    EXPECT_EQ(movepiece(*b, 1, 2, 1, 0, MoveMode::perform), MoveResult::moved);
     EXPECT_EQ(tilerows(*b), "#####|# . #|# A #|#####");
 }
 
@@ -140,7 +135,7 @@ TEST(TileEffect, TestModeSetsOffNothing)
         for (int x = 0; x < b->boardwidth; ++x)
             for (int y = 0; y < b->boardheight; ++y)
                 for (Direction d : pickorder) {
-                    MoveResult r = movepiece(*b, x, y, d.dx, d.dy, 0);
+                    MoveResult r = movepiece(*b, x, y, d.dx, d.dy, MoveMode::test);
                     EXPECT_TRUE(r == MoveResult::moved || r == MoveResult::blocked);
                 }
         EXPECT_EQ(tilerows(*b), tiles);
@@ -191,4 +186,4 @@ TEST(OpenGates, MarkedByThePlayerOpenAtTheDrop)
 }
 
 }  // namespace
-}  // namespace tess
+}  // namespace tess::testing

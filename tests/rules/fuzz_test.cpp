@@ -16,7 +16,7 @@
 #include "rules/move.hpp"
 #include "rules/relabel.hpp"
 
-namespace tess {
+namespace tess::testing {
 namespace {
 
 constexpr cellword boardsentinel = 0xD00D;
@@ -166,7 +166,7 @@ void play(Dice& f, Board& b, const std::string& level, Outcome& out)
             std::uint8_t cy = b.cursory;
             int x = f.below(4) == 0 ? f.below(256) : f.below(b.boardwidth);
             int y = f.below(4) == 0 ? f.below(256) : f.below(b.boardheight);
-            MoveResult r = movepiece(b, x, y, d.dx, d.dy, 0);
+            MoveResult r = movepiece(b, x, y, d.dx, d.dy, MoveMode::test);
             EXPECT_EQ(b.board, board) << level;
             EXPECT_TRUE(r == MoveResult::moved || r == MoveResult::blocked) << level;
             b.cursorx = cx;
@@ -175,7 +175,7 @@ void play(Dice& f, Board& b, const std::string& level, Outcome& out)
             Counts before = count(b);
             int x = f.below(b.boardwidth);
             int y = f.below(b.boardheight);
-            checkperformed(b, movepiece(b, x, y, d.dx, d.dy, 1), before, out, level);
+            checkperformed(b, movepiece(b, x, y, d.dx, d.dy, MoveMode::perform), before, out, level);
         }
         ASSERT_LT(b.cursorx, b.boardwidth) << level;
         ASSERT_LT(b.cursory, b.boardheight) << level;
@@ -206,4 +206,4 @@ TEST(RandomPlay, KeepsTheBoardConsistent)
 }
 
 }  // namespace
-}  // namespace tess
+}  // namespace tess::testing

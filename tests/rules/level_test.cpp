@@ -8,11 +8,8 @@
 
 #include "tests/support/testboard.hpp"
 
-namespace tess {
+namespace tess::testing {
 namespace {
-
-using testing::loadrows;
-using testing::loadtext;
 
 TEST(Level, UsualShapeDecodesTilesAndFloors)
 {
@@ -290,4 +287,4 @@ TEST(Level, RandomBytesStayInsideTheTables)
 }
 
 }  // namespace
-}  // namespace tess
+}  // namespace tess::testing

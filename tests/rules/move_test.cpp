@@ -9,17 +9,13 @@
 #include "rules/move.hpp"
 #include "tests/rules/boardtext.hpp"
 
-namespace tess {
+namespace tess::testing {
 namespace {
 
-using testing::floorrows;
-using testing::loadlayers;
-using testing::loadrows;
-using testing::putcursor;
-using testing::tilerows;
+constexpr MoveMode test = MoveMode::test;
+constexpr MoveMode perform = MoveMode::perform;
 
-constexpr int test = 0;
-constexpr int perform = 1;
+const char* modename(MoveMode m) { return m == perform ? "perform" : "test"; }
 
 struct Cursor {
     int x;
@@ -30,7 +26,7 @@ Cursor cursorof(const Board& b) { return {b.cursorx, b.cursory}; }
 bool operator==(Cursor a, Cursor b) { return a.x == b.x && a.y == b.y; }
 std::ostream& operator<<(std::ostream& os, Cursor c) { return os << "(" << c.x << "," << c.y << ")"; }
 
-MoveResult move(Board& b, Cursor from, Direction d, int mode)
+MoveResult move(Board& b, Cursor from, Direction d, MoveMode mode)
 {
     return movepiece(b, from.x, from.y, d.dx, d.dy, mode);
 }
@@ -152,13 +148,13 @@ class BlockedMove : public ::testing::TestWithParam<BlockedCase> {};
 TEST_P(BlockedMove, ChangesNothingInEitherMode)
 {
     const BlockedCase& c = GetParam();
-    for (int mode : {test, perform}) {
+    for (MoveMode mode : {test, perform}) {
         auto b = loadrows(c.tiles);
         putcursor(*b, 0, 0);
         Grid before = b->board;
-        EXPECT_EQ(move(*b, c.from, c.d, mode), MoveResult::blocked) << "mode " << mode;
-        EXPECT_EQ(b->board, before) << "mode " << mode;
-        EXPECT_EQ(cursorof(*b), (Cursor{0, 0})) << "mode " << mode;
+        EXPECT_EQ(move(*b, c.from, c.d, mode), MoveResult::blocked) << "mode " << modename(mode);
+        EXPECT_EQ(b->board, before) << "mode " << modename(mode);
+        EXPECT_EQ(cursorof(*b), (Cursor{0, 0})) << "mode " << modename(mode);
     }
 }
 
@@ -239,11 +235,11 @@ class SliderRule : public ::testing::TestWithParam<SliderCase> {};
 TEST_P(SliderRule, MovesOnlyAlongTheDirectionItExtends)
 {
     const SliderCase& c = GetParam();
-    for (int mode : {test, perform})
+    for (MoveMode mode : {test, perform})
         for (std::size_t i = 0; i < pickorder.size(); ++i) {
             auto b = loadrows(c.tiles, "3,3");
-            EXPECT_EQ(move(*b, c.from, pickorder[i], mode), c.results[i]) << "direction " << i << " mode " << mode;
-            EXPECT_EQ(cursorof(*b), (Cursor{2, 2})) << "direction " << i << " mode " << mode;
+            EXPECT_EQ(move(*b, c.from, pickorder[i], mode), c.results[i]) << "direction " << i << " mode " << modename(mode);
+            EXPECT_EQ(cursorof(*b), (Cursor{2, 2})) << "direction " << i << " mode " << modename(mode);
         }
 }
 
@@ -302,4 +298,4 @@ TEST(Shift, BlobOfOneKindIsBlockedByTheOtherOnTheWay)
 }
 
 }  // namespace
-}  // namespace tess
+}  // namespace tess::testing

@@ -13,11 +13,8 @@
 #include "tests/rules/boardtext.hpp"
 #include "tests/support/leveltext.hpp"
 
-namespace tess {
+namespace tess::testing {
 namespace {
-
-using testing::loadrows;
-using testing::tilerows;
 
 // "B2 (B2)-(D2) RR A|B" : the pick-up square, the move as the panel writes
 // it, the pushes (U R D L), then "drop" or "won" for a move that ended by
@@ -177,4 +174,4 @@ TEST(FindMove, FindsNothingWhereNoMoveLeads)
 }
 
 }  // namespace
-}  // namespace tess
+}  // namespace tess::testing

@@ -22,7 +22,7 @@
 #include "tests/support/testboard.hpp"
 #include "tests/support/wholeboardmoves.hpp"
 
-namespace tess {
+namespace tess::testing {
 namespace {
 
 using Cells = std::vector<cellword>;
@@ -89,7 +89,7 @@ std::size_t walkboth(const Board& level, std::size_t limit, const std::string& n
     auto b = std::make_unique<Board>(level);
     relabelpieces(*b);
     MoveSearch now;
-    wholeboard::MoveSearch before;
+    testing::wholeboard::MoveSearch before;
     std::set<Cells> known{cellsof(*b)};
     std::deque<Cells> queue{cellsof(*b)};
     bool start = true;
@@ -185,4 +185,4 @@ TEST(SameMovesAsWholeBoards, OnRandomLevels)
 }
 
 }  // namespace
-}  // namespace tess
+}  // namespace tess::testing

@@ -8,13 +8,8 @@
 #include "rules/relabel.hpp"
 #include "tests/rules/boardtext.hpp"
 
-namespace tess {
+namespace tess::testing {
 namespace {
-
-using testing::floorrows;
-using testing::loadlayers;
-using testing::loadrows;
-using testing::tilerows;
 
 void relabel(Board& b)
 {
@@ -123,4 +118,4 @@ TEST(Relabelling, KeepsTheSpecialTilesAndTheSlidersAlone)
 }
 
 }  // namespace
-}  // namespace tess
+}  // namespace tess::testing

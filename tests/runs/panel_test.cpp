@@ -58,11 +58,11 @@ struct OddCase {
 const OddCase oddcases[] = {
     {"an empty entry between links",
      [](PosStore& s) {
-         addlink(s, 0, 2, recword(s, 0, targetoffset(1)), {{1, 1}, {1, 2}});
+         addlink(s, 0, 2, linktarget(s, 0, 1), {{1, 1}, {1, 2}});
          addlink(s, 0, 1, 0, {{0, 0}, {0, 0}});
      }},
     {"two links to one position", [](PosStore& s) { addlink(s, 0, 2, 1, {{1, 1}, {3, 1}}); }},
-    {"a parent without a link to its child", [](PosStore& s) { setrecword(s, 2, parentoffset, 1); addlink(s, 1, 0, 0, {{0, 0}, {0, 0}}); }},
+    {"a parent without a link to its child", [](PosStore& s) { setparent(s, 2, 1); addlink(s, 1, 0, 0, {{0, 0}, {0, 0}}); }},
 };
 
 TEST(Panel, OdditiesNoRunWritesMakeTheFileDamaged)

@@ -216,15 +216,15 @@ TEST(Record, StoresTheSolutionAsTheExplorerWould)
     EXPECT_EQ(rep.recorded, 2);
     EXPECT_EQ(usedslots(*store), 3);
     // Position 1 has the A gone; position 2 is won, two moves from the start.
-    EXPECT_EQ(recword(*store, 1, movesoffset), 1);
-    EXPECT_EQ(recbyte(*store, 1, wonoffset), 0);
-    EXPECT_EQ(recword(*store, 2, movesoffset), 2);
-    EXPECT_EQ(recword(*store, 2, parentoffset), 1);
-    EXPECT_EQ(recbyte(*store, 2, wonoffset), 1);
-    EXPECT_EQ(recword(*store, 0, targetoffset(0)), 1);
-    EXPECT_EQ(recbyte(*store, 0, fromxoffset(0)), 3);
-    EXPECT_EQ(recbyte(*store, 0, toxoffset(0)), 5);
-    EXPECT_EQ(recword(*store, 1, targetoffset(0)), 2);
+    EXPECT_EQ(movesof(*store, 1), 1);
+    EXPECT_EQ(wonflag(*store, 1), 0);
+    EXPECT_EQ(movesof(*store, 2), 2);
+    EXPECT_EQ(parentof(*store, 2), 1);
+    EXPECT_EQ(wonflag(*store, 2), 1);
+    EXPECT_EQ(linktarget(*store, 0, 0), 1);
+    EXPECT_EQ(linkmove(*store, 0, 0).from.x, 3);
+    EXPECT_EQ(linkmove(*store, 0, 0).to.x, 5);
+    EXPECT_EQ(linktarget(*store, 1, 0), 2);
     walks->visited.clear();
     EXPECT_EQ(windepth(*store, *walks, 1), 2);
 }
@@ -239,7 +239,7 @@ TEST(Record, StopsAtAPositionWithTwentyLinks)
     auto other = startboard("#######|#@ A.*#|#######");
     for (int k = 0; k < linkslots; ++k) {
         other->board[1][0] = static_cast<cellword>(0x100 + k);
-        ASSERT_GT(newposition(*store, *other, 0, {{0, 0}, {0, 0}}, 0), 0);
+        ASSERT_GT(newposition(*store, *other, 0, {{0, 0}, {0, 0}}, false), 0);
     }
     auto walks = std::make_unique<Walks>();
     RecordReport rep = recordsolution(*store, *walks, *b, r.moves);
@@ -291,8 +291,8 @@ TEST(RandomLevels, SolutionsPlayThroughTheRules)
         auto walks = std::make_unique<Walks>();
         RecordReport rep = recordsolution(*store, *walks, *b, r.moves);
         ASSERT_EQ(rep.failure, RecordFailure::none);
-        EXPECT_EQ(recbyte(*store, rep.lastpos, wonoffset), 1);
-        EXPECT_EQ(recword(*store, rep.lastpos, movesoffset), static_cast<int>(r.moves.size()));
+        EXPECT_EQ(wonflag(*store, rep.lastpos), 1);
+        EXPECT_EQ(movesof(*store, rep.lastpos), static_cast<int>(r.moves.size()));
         SearchResult again = solve(*s, o);
         EXPECT_EQ(solutionkeys(again.moves), solutionkeys(r.moves));
     }

@@ -32,8 +32,8 @@ struct Node {
 // The record fields of the node into slot n.
 inline void putnodefields(PosStore& s, int n, const Node& node)
 {
-    setrecword(s, n, movesoffset, node.moves);
-    setrecword(s, n, parentoffset, node.parent);
+    setmoves(s, n, node.moves);
+    setparent(s, n, node.parent);
     setrecbyte(s, n, wonoffset, node.won);
 }
 

@@ -12,7 +12,7 @@
 #include "rules/effects.hpp"
 #include "rules/relabel.hpp"
 
-namespace tess::wholeboard {
+namespace tess::testing::wholeboard {
 
 // ---- the relabelling and the opening of the gates ----
 
@@ -330,11 +330,11 @@ void refgatherpiece(Board& b, int x, int y)
     }
 }
 
-MoveResult refmovepiece(Board& b, int x, int y, int dx, int dy, int perform)
+MoveResult refmovepiece(Board& b, int x, int y, int dx, int dy, MoveMode mode)
 {
     x &= 0xFF;
     y &= 0xFF;
-    const bool performing = perform != 0;
+    const bool performing = mode == MoveMode::perform;
     if (!isdirection(dx, dy) || !insidearea(b, x, y)) return MoveResult::blocked;
 
     cellword t = tilecode(b.board[x][y]);
@@ -387,7 +387,7 @@ void refstepcursor(Board& b, int dx, int dy)
 
 MoveResult refpush(Board& b, int dx, int dy)
 {
-    MoveResult r = refmovepiece(b, b.cursorx, b.cursory, dx, dy, 1);
+    MoveResult r = refmovepiece(b, b.cursorx, b.cursory, dx, dy, MoveMode::perform);
     if (piecemoved(r)) refstepcursor(b, dx, dy);
     return r;
 }
@@ -395,7 +395,7 @@ MoveResult refpush(Board& b, int dx, int dy)
 bool refpickup(Board& b)
 {
     for (Direction d : pickorder)
-        if (refmovepiece(b, b.cursorx, b.cursory, d.dx, d.dy, 0) == MoveResult::moved) return true;
+        if (refmovepiece(b, b.cursorx, b.cursory, d.dx, d.dy, MoveMode::test) == MoveResult::moved) return true;
     return false;
 }
 
@@ -771,4 +771,4 @@ MoveRoute routeof(const MoveSearch& m, const FoundMove& f)
     return r;
 }
 
-}  // namespace tess::wholeboard
+}  // namespace tess::testing::wholeboard

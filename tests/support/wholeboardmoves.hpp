@@ -10,7 +10,7 @@
 
 #include "rules/movesearch.hpp"
 
-namespace tess::wholeboard {
+namespace tess::testing::wholeboard {
 
 struct MoveScratch;
 
@@ -27,6 +27,6 @@ struct MoveSearch {
 MovesEnd eachmove(MoveSearch& m, Board& b, bool start, MoveVisitor visit);
 MoveRoute routeof(const MoveSearch& m, const FoundMove& f);
 
-}  // namespace tess::wholeboard
+}  // namespace tess::testing::wholeboard
 
 #endif

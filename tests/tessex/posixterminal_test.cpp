@@ -17,14 +17,10 @@
 
 #include "tests/support/process.hpp"
 
-namespace tess {
+namespace tess::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-using testing::Child;
-using testing::RunOptions;
-using testing::TerminalRun;
 
 const std::string helperpath = TERMINALHELPER_PATH;
 constexpr std::string_view leaveterminal = "\x1b[0m\x1b[25;1H\r\n";
@@ -214,4 +210,4 @@ TEST(PosixTerminal, ClosedInputIsTheEndOfInput)
 }
 
 }  // namespace
-}  // namespace tess
+}  // namespace tess::testing

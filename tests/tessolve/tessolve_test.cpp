@@ -40,8 +40,8 @@ TEST_P(Bundled, KeysPlayTheSolutionInTheExplorer)
     // from the start as the solution has.
     int last = usedslots(*a.store) - 1;
     EXPECT_EQ(last, length);
-    EXPECT_EQ(recbyte(*a.store, last, wonoffset), 1);
-    EXPECT_EQ(recword(*a.store, last, movesoffset), length);
+    EXPECT_EQ(wonflag(*a.store, last), 1);
+    EXPECT_EQ(movesof(*a.store, last), length);
 }
 
 const char* bundlednames[] = {
@@ -237,7 +237,7 @@ TEST(AnswerFile, SaysWhichMovesFoundNoRoom)
         b13.set(1 * maxside + 3);
         eachmove(*search, *b, true, [&](const FoundMove& f, const Board& after) {
             // The drop right after the pick-up gives the start again.
-            if (findboard(*store, after) < 0) newposition(*store, after, 0, {{f.fromx, f.fromy}, {f.tox, f.toy}}, 0);
+            if (findboard(*store, after) < 0) newposition(*store, after, 0, {{f.fromx, f.fromy}, {f.tox, f.toy}}, false);
             return linkcount(*store, 0) < linkslots ? Flow::go : Flow::stop;
         }, &b13);
         ASSERT_EQ(linkcount(*store, 0), linkslots);
@@ -358,9 +358,9 @@ TEST(AnswerFile, AllStoresEveryPositionReached)
         b->board[x][1] = playertile;
     };
     place(2);
-    newposition(*expected, *b, 0, {{1, 1}, {2, 1}}, 0);
+    newposition(*expected, *b, 0, {{1, 1}, {2, 1}}, false);
     place(3);
-    newposition(*expected, *b, 0, {{1, 1}, {3, 1}}, 0);
+    newposition(*expected, *b, 0, {{1, 1}, {3, 1}}, false);
     addlink(*expected, 1, 0, 2, {{2, 1}, {3, 1}});
     addlink(*expected, 2, 0, 1, {{3, 1}, {2, 1}});
     std::string image(reinterpret_cast<const char*>(expected->area.data()), answerlength(*expected));

@@ -12,7 +12,7 @@
 
 #include "tests/tessview/viewertest.hpp"
 
-namespace viewer {
+namespace tess::viewer {
 namespace {
 
 using testing::leveltext;
@@ -143,4 +143,4 @@ TEST(OwnFiles, ACopyOfTheLevelIsAnotherFile)
 }
 
 }  // namespace
-}  // namespace viewer
+}  // namespace tess::viewer

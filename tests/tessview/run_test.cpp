@@ -18,7 +18,7 @@
 #include "tessview/tessview.hpp"
 #include "tests/tessview/viewertest.hpp"
 
-namespace viewer {
+namespace tess::viewer {
 namespace {
 
 using testing::leveltext;
@@ -31,7 +31,7 @@ using testing::TempDir;
 // run does with it.
 class RecordingScreen final : public Screen {
 public:
-    int result = grok;
+    int result = graphicsok;
     int width = 640;
     int height = 480;
     bool shows = true;
@@ -216,12 +216,12 @@ TEST_F(Run, AReadOnlyFileIsShown)
 TEST_F(Run, ScreenFailures)
 {
     dir.write("L.TXT", smalllevel);
-    screen.result = grnotdetected;
+    screen.result = nographics;
     EXPECT_EQ(run({file("L")}), 1);
     EXPECT_EQ(out.str(), "Unable to initialize graphics!\n");
 
     // A 640 x 400 screen is closed before the message is written.
-    screen.result = grok;
+    screen.result = graphicsok;
     screen.height = 400;
     screen.calls.clear();
     out.str("");
@@ -510,4 +510,4 @@ TEST(Program, BoardAndScaleRefusals)
 }
 
 }  // namespace
-}  // namespace viewer
+}  // namespace tess::viewer

@@ -25,7 +25,7 @@
 #include "tessview/tessview.hpp"
 #include "tests/tessview/viewertest.hpp"
 
-namespace viewer {
+namespace tess::viewer {
 namespace {
 
 using testing::readpicture;
@@ -83,7 +83,7 @@ Solution solutionof(const TempDir& dir, const std::string& name)
     for (std::size_t k = 1; k < solution.path.size(); ++k) {
         tess::loadboard(*s, *b, solution.path[k - 1]);
         tess::loadboard(*s, *to, solution.path[k]);
-        const bool won = tess::recbyte(*s, solution.path[k], tess::wonoffset) == 1;
+        const bool won = tess::iswon(*s, solution.path[k]);
         const auto route = tess::findmove(*search, *b, solution.path[k - 1] == 0, *to, won);
         EXPECT_TRUE(route.has_value()) << "move " << k;
         solution.pushes.push_back(route ? route->pushes.size() : 0);
@@ -449,7 +449,7 @@ public:
     {
         maxx = screenwidth - 1;
         maxy = screenheight - 1;
-        return grok;
+        return graphicsok;
     }
     bool waitkey(const Graphics&) override { return false; }
     StepKey waitstep(const Graphics& g, int timeoutms) override
@@ -511,4 +511,4 @@ TEST(SolutionWindow, KeysStepPlayAndEnd)
 }
 
 }  // namespace
-}  // namespace viewer
+}  // namespace tess::viewer

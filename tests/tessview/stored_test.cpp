@@ -18,7 +18,7 @@
 #include "picture/positions.hpp"
 #include "tests/tessview/viewertest.hpp"
 
-namespace viewer {
+namespace tess::viewer {
 namespace {
 
 using testing::leveltext;
@@ -246,7 +246,7 @@ TEST(StoredPosition, BestWonIsTheSmallestMovesAndTheLowestNumberOnATie)
         for (std::size_t n = 0; n < c.positions.size(); ++n) {
             b->board[0][0] = static_cast<tess::cellword>(0x41 + n);
             tess::storeboard(*s, *b, static_cast<int>(n));
-            tess::setrecword(*s, static_cast<int>(n), tess::movesoffset, c.positions[n].first);
+            tess::setmoves(*s, static_cast<int>(n), c.positions[n].first);
             tess::setrecbyte(*s, static_cast<int>(n), tess::wonoffset, c.positions[n].second);
         }
         EXPECT_EQ(bestwon(*s), c.best);
@@ -264,7 +264,7 @@ TEST(StoredPosition, PathLeadsBackToTheStartOrIsEmptyForALoop)
     for (std::size_t n = 0; n < parents.size(); ++n) {
         b->board[0][0] = static_cast<tess::cellword>(0x41 + n);
         tess::storeboard(*s, *b, static_cast<int>(n));
-        tess::setrecword(*s, static_cast<int>(n), tess::parentoffset, parents[n]);
+        tess::setparent(*s, static_cast<int>(n), parents[n]);
     }
     EXPECT_EQ(pathto(*s, 0), (std::vector<std::int32_t>{0}));
     EXPECT_EQ(pathto(*s, 2), (std::vector<std::int32_t>{0, 3, 1, 2}));
@@ -384,4 +384,4 @@ TEST(StoredProgram, OptionsThatDoNotGoTogetherAreRefused)
 }
 
 }  // namespace
-}  // namespace viewer
+}  // namespace tess::viewer

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace viewer::testing {
+namespace tess::viewer::testing {
 
 // The pixels of a PNG file as colour numbers, or an empty table; the
 // header must say 640 x 480, 8 bits, palette or RGB.
@@ -74,4 +74,4 @@ bool onpath(const std::string& name)
     return false;
 }
 
-}  // namespace viewer::testing
+}  // namespace tess::viewer::testing

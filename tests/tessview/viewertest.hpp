@@ -15,7 +15,7 @@
 #include "tests/support/process.hpp"
 #include "tests/support/tempdir.hpp"
 
-namespace viewer::testing {
+namespace tess::viewer::testing {
 
 using tess::testing::bundledlevel;
 using tess::testing::bundledlevels;
@@ -44,6 +44,6 @@ std::vector<int> readpicture(const std::filesystem::path& path, unsigned& width,
 // True when a program of that name is on the PATH.
 bool onpath(const std::string& name);
 
-}  // namespace viewer::testing
+}  // namespace tess::viewer::testing
 
 #endif

@@ -22,7 +22,7 @@
 #include "tessview/screens.hpp"
 #include "tests/tessview/viewertest.hpp"
 
-namespace viewer {
+namespace tess::viewer {
 namespace {
 
 using testing::Child;
@@ -302,4 +302,4 @@ TEST(Window, KeysStepThroughTheSolution)
 }
 
 }  // namespace
-}  // namespace viewer
+}  // namespace tess::viewer

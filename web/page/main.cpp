@@ -38,15 +38,15 @@ constexpr const char* picturename = "NAMELESS";
 
 // The canvas under the viewer's drawing: always there, always 640 x 480;
 // the page copies the frame buffer itself.
-class CanvasScreen final : public viewer::Screen {
+class CanvasScreen final : public tess::viewer::Screen {
 public:
     int open(int& maxx, int& maxy) override
     {
-        maxx = viewer::screenwidth - 1;
-        maxy = viewer::screenheight - 1;
-        return viewer::grok;
+        maxx = tess::viewer::screenwidth - 1;
+        maxy = tess::viewer::screenheight - 1;
+        return tess::viewer::graphicsok;
     }
-    bool waitkey(const viewer::Graphics&) override { return true; }
+    bool waitkey(const tess::viewer::Graphics&) override { return true; }
     void close() override {}
 };
 
@@ -71,14 +71,14 @@ enum class Waiting : std::uint8_t { key, enter, ended };
 constexpr int going = -1;
 
 struct Page {
-    tessweb::WebTerminal term;
+    tess::WebTerminal term;
     tess::Session session{term};
     Waiting waiting = Waiting::key;
     int code = 0;
     Shown shown;
-    viewer::Graphics g;
-    viewer::Level lv;
-    viewer::Walk walk;
+    tess::viewer::Graphics g;
+    tess::viewer::Level lv;
+    tess::viewer::PictureWalk walk;
     tess::Board walkboard;
 };
 
@@ -105,18 +105,18 @@ void noteshown(Page& p, const tess::Explorer& e)
 }
 
 // A fresh screen in the viewer's start state: black, white drawing and fill.
-viewer::Graphics& cleargraphics()
+tess::viewer::Graphics& cleargraphics()
 {
     CanvasScreen screen;
-    viewer::Graphics& g = page().g;
-    g = viewer::Graphics{};
-    viewer::initgraph(g, screen);
+    tess::viewer::Graphics& g = page().g;
+    g = tess::viewer::Graphics{};
+    tess::viewer::initgraph(g, screen);
     return g;
 }
 
 bool fitsviewer(const tess::Board& b)
 {
-    return b.boardwidth <= viewer::largestlevel && b.boardheight <= viewer::largestlevel;
+    return b.boardwidth <= tess::viewer::largestlevel && b.boardheight <= tess::viewer::largestlevel;
 }
 
 // Follows the explorer's answers until it waits for the page again.
@@ -212,10 +212,10 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* tessik_picture()
 {
     Page& p = page();
     if (!p.shown.store || !fitsviewer(p.shown.board)) return nullptr;
-    viewer::Graphics& g = cleargraphics();
-    viewer::boardfromposition(p.lv, p.shown.board);
-    viewer::setupscreen(g, picturenumber, picturename);
-    viewer::drawcells(g, p.lv);
+    tess::viewer::Graphics& g = cleargraphics();
+    tess::viewer::boardfromposition(p.lv, p.shown.board);
+    tess::viewer::setupscreen(g, picturenumber, picturename);
+    tess::viewer::drawcells(g, p.lv);
     return g.pixels.data();
 }
 
@@ -227,19 +227,19 @@ EMSCRIPTEN_KEEPALIVE int tessik_walk()
 {
     Page& p = page();
     if (!p.shown.store || !fitsviewer(p.shown.board)) return -1;
-    const std::int32_t won = viewer::bestwon(*p.shown.store);
+    const std::int32_t won = tess::viewer::bestwon(*p.shown.store);
     if (won < 0) return 0;
-    const std::vector<std::int32_t> path = viewer::pathto(*p.shown.store, won);
+    const std::vector<std::int32_t> path = tess::viewer::pathto(*p.shown.store, won);
     if (path.empty()) return -1;
     p.walkboard = p.shown.board;
-    viewer::buildwalk(p.walk, *p.shown.store, p.walkboard, path, viewer::Steps::pushes);
+    tess::viewer::buildwalk(p.walk, *p.shown.store, p.walkboard, path, tess::viewer::Steps::pushes);
     return static_cast<int>(p.walk.frames.size());
 }
 
 EMSCRIPTEN_KEEPALIVE int tessik_walkmoves() { return page().walk.moves; }
 EMSCRIPTEN_KEEPALIVE int tessik_walkmove(int k)
 {
-    const viewer::Walk& w = page().walk;
+    const tess::viewer::PictureWalk& w = page().walk;
     return k >= 0 && static_cast<std::size_t>(k) < w.frames.size() ? w.frames[static_cast<std::size_t>(k)].move : -1;
 }
 
@@ -248,8 +248,8 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* tessik_walkpicture(int k)
 {
     Page& p = page();
     if (k < 0 || static_cast<std::size_t>(k) >= p.walk.frames.size()) return nullptr;
-    viewer::Graphics& g = cleargraphics();
-    viewer::drawframe(g, p.lv, picturenumber, picturename, p.walk.frames[static_cast<std::size_t>(k)], p.walk.moves);
+    tess::viewer::Graphics& g = cleargraphics();
+    tess::viewer::drawframe(g, p.lv, picturenumber, picturename, p.walk.frames[static_cast<std::size_t>(k)], p.walk.moves);
     return g.pixels.data();
 }
 

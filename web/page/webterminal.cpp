@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace tessweb {
+namespace tess {
 
 void WebTerminal::givekeys(std::string_view bytes)
 {
@@ -39,4 +39,4 @@ void WebTerminal::noteatexit(std::string_view line)
     notelines += '\n';
 }
 
-}  // namespace tessweb
+}  // namespace tess

@@ -4,8 +4,8 @@
 // hand the explorer a key only when the bytes given make a whole one
 // (keyready). Like a pipe, the input takes whole escape sequences at once:
 // a lone ESC at the end of what the page handed in is the Escape key.
-#ifndef WEB_PAGE_WEBTERMINAL_HPP
-#define WEB_PAGE_WEBTERMINAL_HPP
+#ifndef TESS_WEB_PAGE_WEBTERMINAL_HPP
+#define TESS_WEB_PAGE_WEBTERMINAL_HPP
 
 #include <cstddef>
 #include <string>
@@ -14,7 +14,7 @@
 #include "explorer/screengrid.hpp"
 #include "explorer/terminal.hpp"
 
-namespace tessweb {
+namespace tess {
 
 class WebTerminal final : public tess::Terminal {
 public:
@@ -51,6 +51,6 @@ private:
     int rung = 0;
 };
 
-}  // namespace tessweb
+}  // namespace tess
 
 #endif
