@@ -77,12 +77,6 @@ LevelPath named(std::string level)
     return p;
 }
 
-std::string joined(const std::string& directory, std::string_view name)
-{
-    if (directory.empty() || directory == ".") return std::string(name);
-    return directory + (directory.back() == '/' ? "" : "/") + std::string(name);
-}
-
 // The prefix's levels below the given prefix, from the data directory as
 // configured (relative to the prefix, or absolute).
 std::string levelsunder(const std::string& prefix)
@@ -262,7 +256,7 @@ LevelPath findlevel(std::string_view name)
     if (here.found || name.empty() || name.find('/') != std::string_view::npos) return here;
     std::vector<std::string> directories = leveldirectories();
     for (std::size_t d = 1; d < directories.size(); ++d)
-        if (LevelPath p = levelin(joined(directories[d], name)); p.found) return p;
+        if (LevelPath p = levelin(joinpath(directories[d], name)); p.found) return p;
     return here;
 }
 
@@ -303,7 +297,7 @@ std::vector<ListedLevel> listlevels()
         for (const std::string& entry : entries(directory)) {
             if (!endsinextension(entry) || entry.size() == extension.size()) continue;
             struct stat st;
-            if (::stat(joined(directory, entry).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+            if (::stat(joinpath(directory, entry).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
             std::string name = entry.substr(0, entry.size() - extension.size());
             if (seen.insert(name).second) levels.push_back({name, directory});
         }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -83,6 +84,24 @@ int lockexclusive(int fd, bool wait)
         if (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) return 0;
         if (errno != EINTR) return errno;
     }
+}
+
+std::string directoryof(const std::string& path)
+{
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, std::max<std::size_t>(slash, 1));
+}
+
+std::string filenameof(const std::string& path)
+{
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string joinpath(const std::string& directory, std::string_view name)
+{
+    if (directory.empty() || directory == ".") return std::string(name);
+    return directory + (directory.back() == '/' ? "" : "/") + std::string(name);
 }
 
 std::vector<std::string> linkhops(std::string path)

@@ -59,6 +59,16 @@ int readrest(int fd, std::string& bytes);
 // not. 0, or the errno (EWOULDBLOCK: another holds it).
 int lockexclusive(int fd, bool wait = false);
 
+// A path's directory ("." for a bare name) and its file name.
+std::string directoryof(const std::string& path);
+std::string filenameof(const std::string& path);
+
+// The name in the directory; a bare name for "." or no directory.
+std::string joinpath(const std::string& directory, std::string_view name);
+
+// The letters and digits that mkstemp and mkdtemp put in place of XXXXXX.
+inline bool templetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
 // The names a symbolic link leads through, one hop at a time, to where it
 // ends, whether or not a file is there yet; a relative link counts from the
 // link's own directory. Empty when path is no link.

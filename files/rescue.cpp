@@ -32,17 +32,6 @@ constexpr const char* originmark = "user.tessik.origin";
 constexpr std::string_view rescueinfix = "-";
 constexpr std::string_view damagedsuffix = ".damaged";
 
-std::string fileof(const std::string& path)
-{
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string joined(const std::string& directory, const std::string& name)
-{
-    return directory == "." ? name : directory + (directory.back() == '/' ? "" : "/") + name;
-}
-
 // The answer file's path from the root, its directory's links followed: the
 // same file has the same origin whatever name the program was given.
 std::string originof(const std::string& answerpath)
@@ -51,7 +40,7 @@ std::string originof(const std::string& answerpath)
     if (real == nullptr) return {};
     std::string directory(real);
     std::free(real);
-    return (directory == "/" ? "" : directory) + "/" + fileof(answerpath);
+    return (directory == "/" ? "" : directory) + "/" + filenameof(answerpath);
 }
 
 std::string originrecorded(const std::string& path)
@@ -116,7 +105,7 @@ void findrescues(const std::string& directory, const std::string& base, const st
         std::string digits = name.substr(prefix.size());
         if (digits[0] == '0' || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
             continue;
-        std::string path = joined(directory, name);
+        std::string path = joinpath(directory, name);
         struct stat st;
         if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         std::string recorded = originrecorded(path);
@@ -156,7 +145,7 @@ int copyinto(const std::string& from, const std::string& to)
 std::string keepdamaged(const std::string& answerpath, std::string& why)
 {
     int e = 0;
-    for (const std::string& stem : {answerpath, tmpdirectory() + "/" + fileof(answerpath)}) {
+    for (const std::string& stem : {answerpath, tmpdirectory() + "/" + filenameof(answerpath)}) {
         for (int n = 1; n <= rescuetries; ++n) {
             std::string path = stem + std::string(damagedsuffix) + (n == 1 ? "" : "-" + std::to_string(n));
             e = copyinto(answerpath, path);
@@ -232,7 +221,7 @@ std::string rescueanswers(const PosStore& s, std::string_view name, std::string*
     std::string kept;
     int beside = rescueinto(answerpath, image, origin, kept);
     if (beside == 0) return kept;
-    const std::string intmp = tmpdirectory() + "/" + fileof(answerpath);
+    const std::string intmp = tmpdirectory() + "/" + filenameof(answerpath);
     int intemp = rescueinto(intmp, image, origin, kept);
     if (intemp == 0) return kept;
     if (why != nullptr)
@@ -260,11 +249,11 @@ std::vector<std::string> recoveranswers(const Board& b, std::string_view name)
 {
     const std::string answerpath = answername(name);
     const std::string origin = originof(answerpath);
-    const std::string base = fileof(answerpath);
+    const std::string base = filenameof(answerpath);
     std::vector<Rescue> rescues;
     findrescues(directoryof(answerpath), base, origin, false, rescues);
     std::string tmp = tmpdirectory();
-    if (!origin.empty() && originof(joined(tmp, base)) != origin) findrescues(tmp, base, origin, true, rescues);
+    if (!origin.empty() && originof(joinpath(tmp, base)) != origin) findrescues(tmp, base, origin, true, rescues);
     if (rescues.empty()) return {};
 
     auto answers = std::make_unique<PosStore>();

@@ -111,9 +111,6 @@ bool alldigits(std::string_view s)
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// The letters mkdtemp puts in place of XXXXXX.
-bool templetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
-
 bool rundirname(std::string_view n)
 {
     return n.size() == sizeof rundirtemplate - 1 && n.substr(0, runprefix.size()) == runprefix &&

@@ -26,25 +26,12 @@ constexpr const char* tempmark = "user.tessik.temporary";
 constexpr std::size_t templetters = 6;
 constexpr int nametries = 100;
 
-std::string fileof(const std::string& path)
-{
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string joined(const std::string& directory, const std::string& name)
-{
-    return directory == "." ? name : directory + (directory.back() == '/' ? "" : "/") + name;
-}
-
-bool templetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
-
 // A fresh temporary name for a file beside `target`.
 std::string tempname(const std::string& target)
 {
     static constexpr std::string_view letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     static std::mt19937 draw{std::random_device{}() ^ static_cast<unsigned>(::getpid())};
-    std::string name = fileof(target) + tempinfix;
+    std::string name = filenameof(target) + tempinfix;
     for (std::size_t k = 0; k < templetters; ++k) name += letters[draw() % letters.size()];
     return name;
 }
@@ -65,12 +52,6 @@ std::string procname(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 }  // namespace
 
-std::string directoryof(const std::string& file)
-{
-    std::size_t slash = file.rfind('/');
-    return slash == std::string::npos ? std::string(".") : file.substr(0, std::max<std::size_t>(slash, 1));
-}
-
 void syncdirectory(const std::string& file)
 {
     int d = ::open(directoryof(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -85,7 +66,7 @@ TempFile::~TempFile() { discard(); }
 
 void TempFile::discard()
 {
-    if (!placed_ && !name_.empty()) ::unlink(joined(directory_, name_).c_str());
+    if (!placed_ && !name_.empty()) ::unlink(joinpath(directory_, name_).c_str());
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     name_.clear();
@@ -100,7 +81,7 @@ int TempFile::open(const std::string& target, mode_t mode, Placing placing)
     // made and written unnamed only to find at the end that the name does
     // not fit.
     long longest = ::pathconf(directory_.c_str(), _PC_NAME_MAX);
-    if (placing == Placing::replace && fileof(target).size() + std::string_view(tempinfix).size() + templetters >
+    if (placing == Placing::replace && filenameof(target).size() + std::string_view(tempinfix).size() + templetters >
                                            static_cast<std::size_t>(longest > 0 ? longest : 255))
         return ENAMETOOLONG;
     // The web build's descriptors are not the system's, so its /proc names
@@ -116,7 +97,7 @@ int TempFile::open(const std::string& target, mode_t mode, Placing placing)
     if (fd_ < 0) {
         for (int tries = 0; fd_ < 0; ++tries) {
             std::string name = tempname(target);
-            fd_ = ::open(joined(directory_, name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+            fd_ = ::open(joinpath(directory_, name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
             if (fd_ >= 0) {
                 name_ = name;
                 break;
@@ -147,7 +128,7 @@ int TempFile::replace(const std::string& target)
         for (int tries = 0;; ++tries) {
             std::string name = tempname(target);
             mark(fd_, name);
-            if (::linkat(AT_FDCWD, procname(fd_).c_str(), AT_FDCWD, joined(directory_, name).c_str(),
+            if (::linkat(AT_FDCWD, procname(fd_).c_str(), AT_FDCWD, joinpath(directory_, name).c_str(),
                          AT_SYMLINK_FOLLOW) == 0) {
                 name_ = name;
                 break;
@@ -155,7 +136,7 @@ int TempFile::replace(const std::string& target)
             if (errno != EEXIST || tries == nametries) return errno;
         }
     }
-    if (::rename(joined(directory_, name_).c_str(), target.c_str()) != 0) return errno;
+    if (::rename(joinpath(directory_, name_).c_str(), target.c_str()) != 0) return errno;
     placed_ = true;
     // The file is the target now; its mark named what it no longer is.
     (void)removeattribute(fd_, tempmark);
@@ -167,7 +148,7 @@ int TempFile::linkas(const std::string& path)
 {
     int r = name_.empty()
                 ? ::linkat(AT_FDCWD, procname(fd_).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW)
-                : ::link(joined(directory_, name_).c_str(), path.c_str());
+                : ::link(joinpath(directory_, name_).c_str(), path.c_str());
     int e = r == 0 ? 0 : errno;
     // A file system without hard links (which has no unnamed files either)
     // takes a rename, over no file that is there when it looks.
@@ -176,9 +157,9 @@ int TempFile::linkas(const std::string& path)
     if (nolinks && !name_.empty() && ::lstat(path.c_str(), &st) == 0)
         e = EEXIST;
     else if (nolinks && !name_.empty() && errno == ENOENT)
-        e = ::rename(joined(directory_, name_).c_str(), path.c_str()) == 0 ? 0 : errno;
+        e = ::rename(joinpath(directory_, name_).c_str(), path.c_str()) == 0 ? 0 : errno;
     else if (e == 0 && !name_.empty())
-        ::unlink(joined(directory_, name_).c_str());
+        ::unlink(joinpath(directory_, name_).c_str());
     if (e != 0) return e;
     name_.clear();
     placed_ = true;
@@ -190,7 +171,7 @@ int TempFile::linkas(const std::string& path)
 void removestaletemps(const std::string& target)
 {
     std::string directory = directoryof(target);
-    std::string prefix = fileof(target) + tempinfix;
+    std::string prefix = filenameof(target) + tempinfix;
     DIR* d = ::opendir(directory.c_str());
     if (d == nullptr) return;
     const uid_t me = ::geteuid();

@@ -67,9 +67,6 @@ constexpr const char* tempinfix = ".saving-";
 // touched, whatever its name.
 void removestaletemps(const std::string& target);
 
-// The directory part of a file's path ("." for a bare name).
-std::string directoryof(const std::string& file);
-
 // Flushes a directory's entries, after a file was placed in it.
 void syncdirectory(const std::string& file);
 
