@@ -65,8 +65,10 @@ void placepieces(Board& b, int n)
 
 void setposition(Board& b, int w, int n)
 {
-    if (w == 1) b.board[0][0] = static_cast<cellword>(n + 100);
-    else placepieces(b, n);
+    if (w == 1)
+        b.board[0][0] = static_cast<cellword>(n + 100);
+    else
+        placepieces(b, n);
 }
 
 struct FullStore {
@@ -113,8 +115,7 @@ int findboardscan(const PosStore& s, const Board& b)
         if (!slotused(s, n)) continue;
         bool same = true;
         for (int y = 0; y < s.boardheight && same; ++y)
-            for (int x = 0; x < s.boardwidth && same; ++x)
-                same = storedcell(s, n, x, y) == b.board[x][y];
+            for (int x = 0; x < s.boardwidth && same; ++x) same = storedcell(s, n, x, y) == b.board[x][y];
         if (same) return n;
     }
     return -1;

@@ -15,10 +15,7 @@ namespace tess {
 
 namespace {
 
-std::int32_t linktargetof(const Explorer& e, std::int32_t n, int k)
-{
-    return linktarget(e.store, n, k);
-}
+std::int32_t linktargetof(const Explorer& e, std::int32_t n, int k) { return linktarget(e.store, n, k); }
 
 std::int32_t randomslot(Explorer& e) { return static_cast<std::int32_t>(e.random() >> 16); }
 int randomlink(Explorer& e) { return static_cast<int>(e.random() % linkslots); }
@@ -252,36 +249,36 @@ Outcome actonkey(Explorer& e, int key)
         return nextkey;
     }
     switch (key) {
-    case keybackspace:
-        if (e.picked)
+        case keybackspace:
+            if (e.picked)
+                redrawall(e);
+            else if (e.curpos != 0)
+                jumpto(e, parentof(e.store, e.curpos));
+            return nextkey;
+        case keyenter:
+            if (e.picked) return drop(e, false);
+            pickuppiece(e);
+            return nextkey;
+        case keyescape:
+            if (!e.picked) return {Next::save};
             redrawall(e);
-        else if (e.curpos != 0)
-            jumpto(e, parentof(e.store, e.curpos));
-        return nextkey;
-    case keyenter:
-        if (e.picked) return drop(e, false);
-        pickuppiece(e);
-        return nextkey;
-    case keyescape:
-        if (!e.picked) return {Next::save};
-        redrawall(e);
-        return nextkey;
-    case keyf6: randomposition(e); return nextkey;
-    case keyf7: randomexploredmove(e); return nextkey;
-    case keyf8: randomwinningmove(e); return nextkey;
-    case keyf9: randomwonposition(e); return nextkey;
-    case keyf10: followchain(e); return nextkey;
-    case keyhome: gotostart(e); return nextkey;
-    case keyshiftf9: nextwonposition(e); return nextkey;
-    case keywindow:
-        if (e.con.term.outputisterminal()) drawscreen(e);
-        return nextkey;
-    case keysuspend: suspendkey(e); return nextkey;
-    case keyup: return cursorkey(e, 0, -1);
-    case keyleft: return cursorkey(e, -1, 0);
-    case keyright: return cursorkey(e, 1, 0);
-    case keydown: return cursorkey(e, 0, 1);
-    default: return nextkey;  // an ignored key
+            return nextkey;
+        case keyf6: randomposition(e); return nextkey;
+        case keyf7: randomexploredmove(e); return nextkey;
+        case keyf8: randomwinningmove(e); return nextkey;
+        case keyf9: randomwonposition(e); return nextkey;
+        case keyf10: followchain(e); return nextkey;
+        case keyhome: gotostart(e); return nextkey;
+        case keyshiftf9: nextwonposition(e); return nextkey;
+        case keywindow:
+            if (e.con.term.outputisterminal()) drawscreen(e);
+            return nextkey;
+        case keysuspend: suspendkey(e); return nextkey;
+        case keyup: return cursorkey(e, 0, -1);
+        case keyleft: return cursorkey(e, -1, 0);
+        case keyright: return cursorkey(e, 1, 0);
+        case keydown: return cursorkey(e, 0, 1);
+        default: return nextkey;  // an ignored key
     }
 }
 
@@ -319,14 +316,14 @@ void redrawall(Explorer& e)
 Outcome drop(Explorer& e, bool won)
 {
     dropboard(e.board);
-    DropResult r = recordmove(e.store, e.walks, e.board, e.curpos,
-                              {{e.pickx, e.picky}, {e.board.cursorx, e.board.cursory}}, won);
+    DropResult r =
+        recordmove(e.store, e.walks, e.board, e.curpos, {{e.pickx, e.picky}, {e.board.cursorx, e.board.cursory}}, won);
     switch (r.outcome) {
-    case DropOutcome::samepos: e.picked = 0; return nextkey;
-    case DropOutcome::known:
-    case DropOutcome::stored: jumpto(e, r.pos); return nextkey;
-    case DropOutcome::givenup: redrawall(e); return nextkey;
-    case DropOutcome::gameup: break;
+        case DropOutcome::samepos: e.picked = 0; return nextkey;
+        case DropOutcome::known:
+        case DropOutcome::stored: jumpto(e, r.pos); return nextkey;
+        case DropOutcome::givenup: redrawall(e); return nextkey;
+        case DropOutcome::gameup: break;
     }
     return stopwith(gameupmessage);
 }

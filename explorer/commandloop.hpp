@@ -49,7 +49,7 @@ struct Explorer {
     Board& board;
     PosStore& store;
     Walks& walks;
-    WinDepths& windepths;  // the panel's wins, kept while the store is unchanged
+    WinDepths& windepths;   // the panel's wins, kept while the store is unchanged
     std::string levelname;  // the answer file is levelname + ".AWR"
     std::int32_t curpos = 0;
     std::uint8_t picked = 0;

@@ -11,27 +11,27 @@ namespace {
 std::uint8_t floorbackground(cellword c)
 {
     switch (floorclass(c)) {
-    case plainfloor: return onbackground(colour::yellow);
-    case goalfloor: return onbackground(colour::blue);
-    case crumblingfloor: return onbackground(colour::green);
-    case barrierfloor: return onbackground(colour::cyan);
-    default: return onbackground(colour::black);  // exit floor and the undefined classes
+        case plainfloor: return onbackground(colour::yellow);
+        case goalfloor: return onbackground(colour::blue);
+        case crumblingfloor: return onbackground(colour::green);
+        case barrierfloor: return onbackground(colour::cyan);
+        default: return onbackground(colour::black);  // exit floor and the undefined classes
     }
 }
 
 std::uint8_t tileforeground(cellword t)
 {
     switch (t) {
-    case sleepertile: return attrbold | colour::yellow;
-    case walltile:
-    case fixedankhtile: return attrbold | colour::black;
-    case blobtile:
-    case blobtile2: return attrbold | colour::white;
-    case plustile:
-    case markedgatetile: return colour::cyan;
-    case gatetile: return colour::blue;
-    case playertile: return attrbold | colour::blue;
-    default: return colour::white;
+        case sleepertile: return attrbold | colour::yellow;
+        case walltile:
+        case fixedankhtile: return attrbold | colour::black;
+        case blobtile:
+        case blobtile2: return attrbold | colour::white;
+        case plustile:
+        case markedgatetile: return colour::cyan;
+        case gatetile: return colour::blue;
+        case playertile: return attrbold | colour::blue;
+        default: return colour::white;
     }
 }
 
@@ -39,11 +39,11 @@ std::uint8_t schemecolour(cellword t, std::int32_t colourscheme)
 {
     cellword n = t - 65;
     switch (colourscheme) {
-    case 0: return colour::white;
-    case 1: return lettercolours[n % 2];
-    case 2: return lettercolours[n % 3];
-    case 3: return lettercolours[n % 4];
-    default: return lettercolours[n % 9];
+        case 0: return colour::white;
+        case 1: return lettercolours[n % 2];
+        case 2: return lettercolours[n % 3];
+        case 3: return lettercolours[n % 4];
+        default: return lettercolours[n % 9];
     }
 }
 

@@ -15,10 +15,14 @@ namespace tess {
 
 // Foreground colours of the letter pieces, in the order the schemes use.
 constexpr std::array<std::uint8_t, 9> lettercolours{
-    colour::cyan,               colour::white,
-    attrbold | colour::black,   attrbold | colour::red,
-    attrbold | colour::green,   attrbold | colour::blue,
-    attrbold | colour::magenta, attrbold | colour::cyan,
+    colour::cyan,
+    colour::white,
+    attrbold | colour::black,
+    attrbold | colour::red,
+    attrbold | colour::green,
+    attrbold | colour::blue,
+    attrbold | colour::magenta,
+    attrbold | colour::cyan,
     attrbold | colour::white,
 };
 

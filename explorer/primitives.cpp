@@ -100,26 +100,18 @@ int nextinput(Console& con)
 // follows soon, since the escape key sends a lone ESC.
 int sequencebyte(Console& con)
 {
-    return con.term.inputisterminal() ? con.term.readbytewithin(escapewait)
-                                      : con.term.readbyte();
+    return con.term.inputisterminal() ? con.term.readbytewithin(escapewait) : con.term.readbyte();
 }
 
-bool isparameterbyte(int b)
-{
-    return b >= 0x20 && b <= 0x3F;
-}
+bool isparameterbyte(int b) { return b >= 0x20 && b <= 0x3F; }
 
-bool isfinalbyte(int b)
-{
-    return b >= 0x40 && b <= 0x7E;
-}
+bool isfinalbyte(int b) { return b >= 0x40 && b <= 0x7E; }
 
 // After an ESC: the escape key, or the key of a whole sequence.
 int escapekey(Console& con)
 {
     int b = sequencebyte(con);
-    if (b < 0)
-        return keyescape;
+    if (b < 0) return keyescape;
     if (b != '[' && b != 'O') {
         con.heldbyte = b;
         return keyescape;
@@ -149,8 +141,7 @@ int escapekey(Console& con)
     if (!isfinalbyte(c)) {
         // Cut short: what came so far is one ignored key, and a byte that
         // cannot belong to the sequence starts the next key.
-        if (c >= 0)
-            con.heldbyte = c;
+        if (c >= 0) con.heldbyte = c;
         return keyunknown;
     }
     keep(c);
@@ -162,8 +153,7 @@ constexpr std::int32_t unknownattr = -1;
 // Every byte of the screen goes through here.
 void emit(Console& con, std::string_view bytes)
 {
-    if (!con.hidden)
-        con.term.write(bytes);
+    if (!con.hidden) con.term.write(bytes);
 }
 
 void writenumber(Console& con, int v)
@@ -179,8 +169,7 @@ void writenumber(Console& con, int v)
 void setattr(Console& con, int a)
 {
     a &= 255;
-    if (a == con.lastattr)
-        return;
+    if (a == con.lastattr) return;
     con.lastattr = a;
 
     // Reset first, then blink, foreground, bold, background.
@@ -192,13 +181,11 @@ void setattr(Console& con, int a)
     };
     auto digit = [](int d) { return static_cast<char>('0' + d); };
     put("\x1b[0;");
-    if (a & attrblink)
-        put("5;");
+    if (a & attrblink) put("5;");
     sgr[n++] = '3';
     sgr[n++] = digit(a & 7);
     sgr[n++] = ';';
-    if (a & attrbold)
-        put("1;");
+    if (a & attrbold) put("1;");
     sgr[n++] = '4';
     sgr[n++] = digit((a >> 4) & 7);
     sgr[n++] = 'm';
@@ -217,8 +204,7 @@ void cursorto(Console& con, int column, int row)
 void clearscreen(Console& con)
 {
     // A terminal larger than the screen keeps no stale text outside it.
-    if (con.term.outputisterminal())
-        emit(con, "\x1b[2J");
+    if (con.term.outputisterminal()) emit(con, "\x1b[2J");
     cursorto(con, 1, 1);
     // No line breaks: the wrap at column 80 carries the spaces down.
     constexpr std::array<char, screencolumns> blankrow = [] {
@@ -226,16 +212,14 @@ void clearscreen(Console& con)
         r.fill(' ');
         return r;
     }();
-    for (int row = 0; row < screenrows; ++row)
-        emit(con, std::string_view(blankrow.data(), blankrow.size()));
+    for (int row = 0; row < screenrows; ++row) emit(con, std::string_view(blankrow.data(), blankrow.size()));
     cursorto(con, 1, 1);
 }
 
 int keyfromsequence(std::string_view sequence)
 {
     for (const KeySequence& k : keysequences) {
-        if (k.bytes == sequence)
-            return k.code;
+        if (k.bytes == sequence) return k.code;
     }
     return keyunknown;
 }
@@ -245,34 +229,27 @@ int getkey(Console& con)
     con.term.rawmode();
     int b = con.heldbyte != nobyte ? nextinput(con) : con.term.readkeybyte();
     // A change of the window matters only to a screen on a terminal.
-    while (b == windowchanged && !con.term.outputisterminal())
-        b = con.term.readkeybyte();
-    if (b == windowchanged)
-        return keywindow;
-    if (b < 0)
-        return keyescape;
+    while (b == windowchanged && !con.term.outputisterminal()) b = con.term.readkeybyte();
+    if (b == windowchanged) return keywindow;
+    if (b < 0) return keyescape;
     if (b == prefixnul || b == prefixe0) {
         int code = nextinput(con);
         return code < 0 ? keyescape : keyunknown + code;
     }
-    if (b == byteescape)
-        return escapekey(con);
-    if (b == bytedel)
-        return keybackspace;
+    if (b == byteescape) return escapekey(con);
+    if (b == bytedel) return keybackspace;
     return b;
 }
 
 void inputline(Console& con, std::span<char> buffer)
 {
-    if (buffer.empty())
-        return;
+    if (buffer.empty()) return;
     con.term.cookedmode();
     std::size_t limit = std::min<std::size_t>(9, buffer.size() - 1);
     std::size_t i = 0;
     while (i < limit) {
         int c = nextinput(con);
-        if (c < 0 || c == byteendline || c == bytelinefeed)
-            break;
+        if (c < 0 || c == byteendline || c == bytelinefeed) break;
         buffer[i++] = static_cast<char>(c);
     }
     buffer[i] = '\0';
@@ -280,8 +257,7 @@ void inputline(Console& con, std::span<char> buffer)
 
 void revealscreen(Console& con)
 {
-    if (!con.hidden)
-        return;
+    if (!con.hidden) return;
     con.hidden = false;
     // The notice left the terminal in its own colours, which no attribute
     // names: the next setattr writes its sequence whatever it is.
@@ -301,10 +277,7 @@ void bailoutscreen(Console& con, std::string_view message)
     con.term.flush();
 }
 
-void bailoutwait(Console& con)
-{
-    nextinput(con);
-}
+void bailoutwait(Console& con) { nextinput(con); }
 
 void bailout(Console& con, std::string_view message)
 {
@@ -315,17 +288,13 @@ void bailout(Console& con, std::string_view message)
 bool keyready(const Console& con, std::string_view waiting)
 {
     const bool held = con.heldbyte != nobyte;
-    if (!held && waiting.empty())
-        return false;
+    if (!held && waiting.empty()) return false;
     const int first = held ? con.heldbyte : static_cast<unsigned char>(waiting.front());
     const std::size_t after = held ? waiting.size() : waiting.size() - 1;
     return (first != prefixnul && first != prefixe0) || after > 0;
 }
 
-void writetext(Console& con, std::string_view text)
-{
-    emit(con, text);
-}
+void writetext(Console& con, std::string_view text) { emit(con, text); }
 
 void bell(Console& con)
 {

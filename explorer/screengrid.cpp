@@ -96,20 +96,20 @@ void ScreenGrid::sequence(char final)
 {
     const std::vector<int> p = numbers(parameters);
     switch (final) {
-    case 'm': graphicrendition(); break;
-    case 'H':
-    case 'f':
-        row = std::clamp(p[0] == 0 ? 0 : p[0] - 1, 0, screenrows - 1);
-        column = std::clamp(p.size() < 2 || p[1] == 0 ? 0 : p[1] - 1, 0, screencolumns - 1);
-        wrapnext = false;
-        break;
-    case 'J':
-        if (p[0] == 2) {
-            glyphs.fill(' ');
-            attrs.fill(static_cast<std::uint8_t>(current & 0x70));
-        }
-        break;
-    default: break;  // nothing the explorer writes
+        case 'm': graphicrendition(); break;
+        case 'H':
+        case 'f':
+            row = std::clamp(p[0] == 0 ? 0 : p[0] - 1, 0, screenrows - 1);
+            column = std::clamp(p.size() < 2 || p[1] == 0 ? 0 : p[1] - 1, 0, screencolumns - 1);
+            wrapnext = false;
+            break;
+        case 'J':
+            if (p[0] == 2) {
+                glyphs.fill(' ');
+                attrs.fill(static_cast<std::uint8_t>(current & 0x70));
+            }
+            break;
+        default: break;  // nothing the explorer writes
     }
 }
 

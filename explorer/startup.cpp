@@ -38,28 +38,26 @@ Outcome openplayed(Session& s, std::string_view name, bool named)
     Console& con = s.con;
     LevelRun& run = s.level;
     const LevelOpen opened = openlevel(run, name, RunWrites::answers, *s.board);
-    if (!run.original.empty()) con.term.noteatexit("tessex: playing a copy of " + run.original + " in " + run.path.level);
+    if (!run.original.empty())
+        con.term.noteatexit("tessex: playing a copy of " + run.original + " in " + run.path.level);
     switch (opened) {
-    case LevelOpen::opened: break;
-    case LevelOpen::nocopy:
-        // The session could never be saved: it is refused before it starts.
-        con.term.noteatexit("tessex: " + run.copyerror);
-        return named ? endwith(1) : stopwith(cantsavemessage);
-    case LevelOpen::cantopen:
-        return named ? cannotread(con, "open", run.path.level, run.error) : stopwith(nolevelmessage);
-    case LevelOpen::busy: return stopwith(levelbusymessage);
-    case LevelOpen::cantread:
-        return named ? cannotread(con, "read", run.path.level, run.error) : stopwith(nolevelmessage);
+        case LevelOpen::opened: break;
+        case LevelOpen::nocopy:
+            // The session could never be saved: it is refused before it starts.
+            con.term.noteatexit("tessex: " + run.copyerror);
+            return named ? endwith(1) : stopwith(cantsavemessage);
+        case LevelOpen::cantopen:
+            return named ? cannotread(con, "open", run.path.level, run.error) : stopwith(nolevelmessage);
+        case LevelOpen::busy: return stopwith(levelbusymessage);
+        case LevelOpen::cantread:
+            return named ? cannotread(con, "read", run.path.level, run.error) : stopwith(nolevelmessage);
     }
     return nextkey;
 }
 
 }  // namespace
 
-Session::Session(Terminal& term)
-    : con{term}, explorer{con, *board, *store, *walks, *windepths, {}}
-{
-}
+Session::Session(Terminal& term) : con{term}, explorer{con, *board, *store, *walks, *windepths, {}} {}
 
 Outcome startexplorer(Session& s, const std::optional<std::string>& name)
 {

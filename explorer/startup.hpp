@@ -12,8 +12,8 @@
 #include "explorer/commandloop.hpp"
 #include "explorer/primitives.hpp"
 #include "explorer/terminal.hpp"
-#include "files/levelrun.hpp"
 #include "files/levelfile.hpp"
+#include "files/levelrun.hpp"
 
 namespace tess {
 

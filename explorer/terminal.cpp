@@ -3,27 +3,19 @@
 
 namespace tess {
 
-MemoryTerminal::MemoryTerminal(std::string_view input, bool outputterminal)
-    : input(input), outterminal(outputterminal)
+MemoryTerminal::MemoryTerminal(std::string_view input, bool outputterminal) : input(input), outterminal(outputterminal)
 {
 }
 
-void MemoryTerminal::write(std::string_view bytes)
-{
-    written.append(bytes);
-}
+void MemoryTerminal::write(std::string_view bytes) { written.append(bytes); }
 
 int MemoryTerminal::readbyte()
 {
-    if (inpos == input.size())
-        return endofinput;
+    if (inpos == input.size()) return endofinput;
     return static_cast<unsigned char>(input[inpos++]);
 }
 
-int MemoryTerminal::readbytewithin(int)
-{
-    return readbyte();
-}
+int MemoryTerminal::readbytewithin(int) { return readbyte(); }
 
 void MemoryTerminal::setwindow(int columns, int rows)
 {
@@ -48,8 +40,7 @@ int MemoryTerminal::readkeybyte()
 
 bool MemoryTerminal::windowsize(int& columns, int& rows) const
 {
-    if (!outterminal || windowcolumns <= 0 || windowrows <= 0)
-        return false;
+    if (!outterminal || windowcolumns <= 0 || windowrows <= 0) return false;
     columns = windowcolumns;
     rows = windowrows;
     return true;
@@ -57,10 +48,8 @@ bool MemoryTerminal::windowsize(int& columns, int& rows) const
 
 bool MemoryTerminal::suspend()
 {
-    if (!interminal)
-        return false;
-    if (outterminal)
-        write(leavescreen);
+    if (!interminal) return false;
+    if (outterminal) write(leavescreen);
     ++stops;
     return true;
 }
@@ -73,8 +62,7 @@ void MemoryTerminal::noteatexit(std::string_view line)
 
 int MemoryTerminal::finish(int code)
 {
-    if (outterminal)
-        write(leavescreen);
+    if (outterminal) write(leavescreen);
     return code;
 }
 

@@ -183,8 +183,8 @@ std::string cannotwrite(const std::string& path, int error)
 
 // Steps two and four: the image into a temporary file beside `target`, with
 // target's mode, flushed, then renamed over it.
-TempSave savethroughtemp(int fd, const std::string& path, const std::string& target, std::span<const std::uint8_t> image,
-                         std::string& why)
+TempSave savethroughtemp(int fd, const std::string& path, const std::string& target,
+                         std::span<const std::uint8_t> image, std::string& why)
 {
     struct stat st;
     if (::fstat(fd, &st) != 0) {
@@ -341,12 +341,12 @@ bool saveanswers(const PosStore& s, std::string_view name, SaveFailure& failure)
     std::string target = resolvedpath(path);
     bool ok = false;
     switch (savethroughtemp(t.fd, path, target, {s.area.data(), length}, failure.why)) {
-    case TempSave::saved:
-        // Nothing went through this descriptor; the new file is complete.
-        ::close(t.fd);
-        return true;
-    case TempSave::failed: ::close(t.fd); break;
-    case TempSave::notemp: ok = saveinplace(t.fd, path, s, name, length, failure); break;
+        case TempSave::saved:
+            // Nothing went through this descriptor; the new file is complete.
+            ::close(t.fd);
+            return true;
+        case TempSave::failed: ::close(t.fd); break;
+        case TempSave::notemp: ok = saveinplace(t.fd, path, s, name, length, failure); break;
     }
     if (!ok && !t.created.empty()) ::unlink(t.created.c_str());
     return ok;

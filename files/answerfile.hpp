@@ -25,9 +25,9 @@ constexpr std::string_view unreadablemessage = "Can't read answer file";
 constexpr std::size_t answerpiece = 64000;
 
 enum class AnswerLoad {
-    loaded,   // the file was read and passed every check
-    fresh,    // no file could be opened for reading and writing: position 0 from the level
-    damaged,  // the file may not be used; it is left as it was
+    loaded,      // the file was read and passed every check
+    fresh,       // no file could be opened for reading and writing: position 0 from the level
+    damaged,     // the file may not be used; it is left as it was
     unreadable,  // the file is there but may not be read (errno says why): a fresh graph would hide it
 };
 

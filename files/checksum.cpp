@@ -42,10 +42,10 @@ bool checksumholds(int fd, std::span<const std::uint8_t> image)
     // Room for a value a little longer than ours, so that one is seen as
     // different rather than cut to fit.
     switch (getattribute(fd, checksumattribute, value, 64)) {
-    case Attribute::absent:
-    case Attribute::unsupported: return true;
-    case Attribute::failed: return false;
-    case Attribute::done: break;
+        case Attribute::absent:
+        case Attribute::unsupported: return true;
+        case Attribute::failed: return false;
+        case Attribute::done: break;
     }
     return value == checksumtext(image);
 }

@@ -66,7 +66,8 @@ std::size_t fitlineends(std::span<const unsigned char> text, bool anycr, std::sp
 
 std::size_t leveltextof(std::span<const unsigned char> file, std::span<unsigned char> out)
 {
-    std::span<const unsigned char> text = file.first(std::min({file.size(), out.size(), static_cast<std::size_t>(levelsize)}));
+    std::span<const unsigned char> text =
+        file.first(std::min({file.size(), out.size(), static_cast<std::size_t>(levelsize)}));
     return fitlineends(text, holdscr(file), out);
 }
 

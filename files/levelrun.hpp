@@ -21,8 +21,8 @@ namespace tess {
 enum class RunWrites { answers, nothing };
 
 enum class LevelOpen {
-    opened,  // the level text is in the board, the file open (and locked)
-    nocopy,  // the level may not be written beside and no copy could be had: copyerror says why
+    opened,    // the level text is in the board, the file open (and locked)
+    nocopy,    // the level may not be written beside and no copy could be had: copyerror says why
     cantopen,  // the level file could not be opened: error says why
     busy,      // another program holds the lock of its answer file
     cantread,  // the level file could not be read: error says why

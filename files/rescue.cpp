@@ -92,15 +92,16 @@ struct Rescue {
 // The rescue files of answerpath in one directory: regular files under its
 // rescue names (links are not followed), and where `origin` is given, only
 // those that record it.
-void findrescues(const std::string& directory, const std::string& base, const std::string& origin,
-                 bool originneeded, std::vector<Rescue>& found)
+void findrescues(const std::string& directory, const std::string& base, const std::string& origin, bool originneeded,
+                 std::vector<Rescue>& found)
 {
     DIR* d = ::opendir(directory.c_str());
     if (d == nullptr) return;
     const std::string prefix = base + std::string(rescueinfix);
     while (const dirent* e = ::readdir(d)) {
         std::string name = e->d_name;
-        if (name.size() <= prefix.size() || name.size() > prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0)
+        if (name.size() <= prefix.size() || name.size() > prefix.size() + 4 ||
+            name.compare(0, prefix.size(), prefix) != 0)
             continue;
         std::string digits = name.substr(prefix.size());
         if (digits[0] == '0' || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
@@ -179,7 +180,8 @@ bool holdsgraph(const PosStore& big, const PosStore& small)
 
 // Puts the rescue's graph in place of the answer file, keeping a damaged
 // one first; what to say of it ("cannot ..." when it could not be done).
-std::string takeback(const PosStore& rescue, std::string_view name, const std::string& from, AnswerLoad load, bool whole)
+std::string takeback(const PosStore& rescue, std::string_view name, const std::string& from, AnswerLoad load,
+                     bool whole)
 {
     const std::string answerpath = answername(name);
     std::string why;
@@ -191,15 +193,16 @@ std::string takeback(const PosStore& rescue, std::string_view name, const std::s
         // The answer file is as it was; the copy of it is not needed.
         if (!damaged.empty()) ::unlink(damaged.c_str());
         if (whole)
-            return "cannot restore " + answerpath + " from " + from + ", which holds all of it and more: " +
-                   failure.why + "; rename " + from + " to " + answerpath + " to use it.";
+            return "cannot restore " + answerpath + " from " + from +
+                   ", which holds all of it and more: " + failure.why + "; rename " + from + " to " + answerpath +
+                   " to use it.";
         return "cannot restore " + answerpath + " from " + from + ": " + failure.why;
     }
     ::unlink(from.c_str());
     if (whole) return "the graph kept in " + from + " holds all of " + answerpath + " and more; it takes its place.";
     if (damaged.empty()) return answerpath + " was missing; the graph kept in " + from + " takes its place.";
-    return answerpath + " was damaged; the graph kept in " + from + " takes its place, and the damaged file is kept as " +
-           damaged + ".";
+    return answerpath + " was damaged; the graph kept in " + from +
+           " takes its place, and the damaged file is kept as " + damaged + ".";
 }
 
 }  // namespace
@@ -232,12 +235,12 @@ std::string rescueanswers(const PosStore& s, std::string_view name, std::string*
 
 std::string rescuenote(std::string_view kept, std::string_view name, std::string_view why)
 {
-    if (kept.empty()) return why.empty() ? "The graph could not be kept." : "The graph could not be kept (" + std::string(why) + ").";
+    if (kept.empty())
+        return why.empty() ? "The graph could not be kept." : "The graph could not be kept (" + std::string(why) + ").";
     return "The graph was kept in " + std::string(kept) + "; rename it to " + answername(name) + " to use it.";
 }
 
-std::string keepgraph(const PosStore& s, std::string_view name, const SaveFailure& failure,
-                      std::string_view program)
+std::string keepgraph(const PosStore& s, std::string_view name, const SaveFailure& failure, std::string_view program)
 {
     std::string keptwhy = failure.keptwhy;
     std::string kept = failure.rescued ? failure.kept : rescueanswers(s, name, &keptwhy);

@@ -38,8 +38,7 @@ std::string rescuenote(std::string_view kept, std::string_view name, std::string
 // After saveanswers failed: keeps the graph in a rescue file unless the save
 // has done so (or found that it cannot), and returns the lines for standard
 // error: why the save failed, as "PROGRAM: FILE: REASON", then rescuenote.
-std::string keepgraph(const PosStore& s, std::string_view name, const SaveFailure& failure,
-                      std::string_view program);
+std::string keepgraph(const PosStore& s, std::string_view name, const SaveFailure& failure, std::string_view program);
 
 // Run by a program that will write the answer file, once it holds the lock
 // and has measured the level of b, before it loads the answer file. Every

@@ -9,8 +9,8 @@ sigset_t stopsignals()
 {
     sigset_t s;
     sigemptyset(&s);
-    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU,
-                    SIGIO})
+    for (int sig :
+         {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO})
         sigaddset(&s, sig);
 #if defined(SIGPWR)
     sigaddset(&s, SIGPWR);

@@ -84,8 +84,8 @@ int TempFile::open(const std::string& target, mode_t mode, Placing placing)
     if (placing == Placing::replace && filenameof(target).size() + std::string_view(tempinfix).size() + templetters >
                                            static_cast<std::size_t>(longest > 0 ? longest : 255))
         return ENAMETOOLONG;
-    // The web build's descriptors are not the system's, so its /proc names
-    // none of them.
+        // The web build's descriptors are not the system's, so its /proc names
+        // none of them.
 #if defined(O_TMPFILE) && !defined(__EMSCRIPTEN__)
     if (::access("/proc/self/fd", X_OK) == 0) {
         fd_ = ::open(directory_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
@@ -97,7 +97,8 @@ int TempFile::open(const std::string& target, mode_t mode, Placing placing)
     if (fd_ < 0) {
         for (int tries = 0; fd_ < 0; ++tries) {
             std::string name = tempname(target);
-            fd_ = ::open(joinpath(directory_, name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+            fd_ =
+                ::open(joinpath(directory_, name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
             if (fd_ >= 0) {
                 name_ = name;
                 break;
@@ -146,9 +147,8 @@ int TempFile::replace(const std::string& target)
 
 int TempFile::linkas(const std::string& path)
 {
-    int r = name_.empty()
-                ? ::linkat(AT_FDCWD, procname(fd_).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW)
-                : ::link(joinpath(directory_, name_).c_str(), path.c_str());
+    int r = name_.empty() ? ::linkat(AT_FDCWD, procname(fd_).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW)
+                          : ::link(joinpath(directory_, name_).c_str(), path.c_str());
     int e = r == 0 ? 0 : errno;
     // A file system without hard links (which has no unnamed files either)
     // takes a rename, over no file that is there when it looks.
@@ -184,7 +184,8 @@ void removestaletemps(const std::string& target)
         struct stat st;
         // Locked by this check, the file cannot be taken up by a save that
         // starts meanwhile: saves make new files, never reopen old ones.
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == me && marked(fd, name) && lockexclusive(fd) == 0)
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == me && marked(fd, name) &&
+            lockexclusive(fd) == 0)
             ::unlinkat(::dirfd(d), name.c_str(), 0);
         ::close(fd);
     }

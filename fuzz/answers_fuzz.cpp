@@ -14,11 +14,11 @@
 // walks that shorten paths leave a graph that still passes validanswers.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <memory>
 #include <span>
 #include <string>

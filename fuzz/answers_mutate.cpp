@@ -176,7 +176,8 @@ int anyunused(const Input& in, Chance& c, int last)
 {
     if (last < 0) return -1;
     for (int tries = 0; tries < 8; ++tries) {
-        int n = c.onein(2) ? highestused(in) + 1 + static_cast<int>(c.below(64)) : static_cast<int>(c.below(static_cast<std::size_t>(last) + 1));
+        int n = c.onein(2) ? highestused(in) + 1 + static_cast<int>(c.below(64))
+                           : static_cast<int>(c.below(static_cast<std::size_t>(last) + 1));
         if (n <= last && !slotbit(in, n)) return n;
     }
     return -1;
@@ -220,7 +221,8 @@ void changecell(Input& in, Chance& c, int n)
     int cells = cellcount(in);
     if (cells == 0) return;
     int i = static_cast<int>(c.below(static_cast<std::size_t>(cells)));
-    int v = c.onein(2) ? recordword(in, n, cellsoffset + 2 * static_cast<int>(c.below(static_cast<std::size_t>(cells)))) : c.word();
+    int v = c.onein(2) ? recordword(in, n, cellsoffset + 2 * static_cast<int>(c.below(static_cast<std::size_t>(cells))))
+                       : c.word();
     if (v == recordword(in, n, cellsoffset + 2 * i)) v ^= 1 + static_cast<int>(c.below(0xFF));
     setrecordword(in, n, cellsoffset + 2 * i, v);
 }
@@ -352,7 +354,8 @@ void reparent(Input& in, Chance& c)
         std::size_t length = r < 6 ? 2 : 3 + c.below(6);
         std::vector<int> loop{n};
         for (std::size_t i = 1; i < length; ++i) loop.push_back(anyused(in, c));
-        for (std::size_t i = 0; i < loop.size(); ++i) setrecordword(in, loop[i], parentoffset, loop[(i + 1) % loop.size()]);
+        for (std::size_t i = 0; i < loop.size(); ++i)
+            setrecordword(in, loop[i], parentoffset, loop[(i + 1) % loop.size()]);
     }
     if (c.onein(2)) setrecordword(in, n, movesoffset, recordword(in, recordword(in, n, parentoffset), movesoffset) + 1);
 }
@@ -493,7 +496,8 @@ void mutatebytes(Input& in, Chance& c)
                                     in.bytes.begin() + static_cast<std::ptrdiff_t>(at + length));
     piece.resize(length + 16);
     piece.resize(LLVMFuzzerMutate(piece.data(), length, piece.size()));
-    in.bytes.erase(in.bytes.begin() + static_cast<std::ptrdiff_t>(at), in.bytes.begin() + static_cast<std::ptrdiff_t>(at + length));
+    in.bytes.erase(in.bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                   in.bytes.begin() + static_cast<std::ptrdiff_t>(at + length));
     in.bytes.insert(in.bytes.begin() + static_cast<std::ptrdiff_t>(at), piece.begin(), piece.end());
 }
 
@@ -602,9 +606,11 @@ std::size_t deliver(Input& in, std::uint8_t* out, std::size_t maxsize)
 
 }  // namespace
 
-extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxsize, unsigned int seed)
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxsize,
+                                               unsigned int seed)
 {
-    if (maxsize < recordsstart + static_cast<std::size_t>(recordsize(maxside, maxside))) return LLVMFuzzerMutate(data, size, maxsize);
+    if (maxsize < recordsstart + static_cast<std::size_t>(recordsize(maxside, maxside)))
+        return LLVMFuzzerMutate(data, size, maxsize);
     Chance c(seed);
     Input in;
     in.bytes.assign(data, data + size);
@@ -631,8 +637,9 @@ extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t s
 // same slots, mostly with their bits, when the two have the same record
 // size; otherwise the headers alone (moves, parent, won, links) that the
 // second input holds at slots the first one uses.
-extern "C" std::size_t LLVMFuzzerCustomCrossOver(const std::uint8_t* data1, std::size_t size1, const std::uint8_t* data2, std::size_t size2,
-                                                 std::uint8_t* out, std::size_t maxoutsize, unsigned int seed)
+extern "C" std::size_t LLVMFuzzerCustomCrossOver(const std::uint8_t* data1, std::size_t size1,
+                                                 const std::uint8_t* data2, std::size_t size2, std::uint8_t* out,
+                                                 std::size_t maxoutsize, unsigned int seed)
 {
     if (maxoutsize < recordsstart + static_cast<std::size_t>(recordsize(maxside, maxside))) return 0;
     Chance c(seed);

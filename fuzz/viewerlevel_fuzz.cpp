@@ -23,9 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tess::viewer::determinexy(*lv);
     expect(lv->x >= 0 && lv->y >= 0, "the measured size is not negative");
     std::string_view failure = tess::viewer::copyleveltoboard(*lv);
-    expect(failure.empty() || failure == tess::viewer::sliderdefinitionerror || failure == tess::viewer::sliderrangeerror,
-           "a refused level gets one of the loader's messages");
-    expect(tess::viewer::levelfitsviewer(*lv) == (lv->x <= tess::viewer::largestlevel && lv->y <= tess::viewer::largestlevel),
+    expect(
+        failure.empty() || failure == tess::viewer::sliderdefinitionerror || failure == tess::viewer::sliderrangeerror,
+        "a refused level gets one of the loader's messages");
+    expect(tess::viewer::levelfitsviewer(*lv) ==
+               (lv->x <= tess::viewer::largestlevel && lv->y <= tess::viewer::largestlevel),
            "levelfitsviewer says whether the level fits the viewer");
     return 0;
 }

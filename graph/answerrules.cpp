@@ -59,7 +59,9 @@ bool distinctboards(const PosStore& s, int last)
         return ha != hb ? ha < hb : a < b;
     });
     for (std::size_t i = 0; i < order.size(); ++i)
-        for (std::size_t j = i + 1; j < order.size() && hash[static_cast<std::size_t>(order[j])] == hash[static_cast<std::size_t>(order[i])]; ++j)
+        for (std::size_t j = i + 1;
+             j < order.size() && hash[static_cast<std::size_t>(order[j])] == hash[static_cast<std::size_t>(order[i])];
+             ++j)
             if (samerecords(s, order[i], order[j])) return false;
     return true;
 }
@@ -104,25 +106,29 @@ bool linksaremoves(const PosStore& s, MoveSearch& search, Board& b, int n, std::
     }
     loadboard(s, b, n);
     int met = 0;
-    const MovesEnd end = eachmove(search, b, n == 0, [&](const FoundMove& f, const Board& after) {
-        if (!ends.test(static_cast<std::size_t>(f.tox * maxside + f.toy))) return Flow::go;
-        // A move's cells and its board go together: one piece held, and
-        // where it ends up. So the board is compared only for a link of
-        // the same cells, and mostly found the same.
-        for (int k = 0; k < count; ++k) {
-            Wanted& w = wanted[static_cast<std::size_t>(k)];
-            if (w.met || w.fromx != f.fromx || w.fromy != f.fromy || w.tox != f.tox || w.toy != f.toy) continue;
-            if (!samecells(s, w.target, after)) continue;
-            w.met = true;
-            gives[static_cast<std::size_t>(w.target)] |= f.won ? giveswon : givesplain;
-            ++met;
-        }
-        return met == count ? Flow::stop : Flow::go;
-    }, &anchors);
+    const MovesEnd end = eachmove(
+        search, b, n == 0,
+        [&](const FoundMove& f, const Board& after) {
+            if (!ends.test(static_cast<std::size_t>(f.tox * maxside + f.toy))) return Flow::go;
+            // A move's cells and its board go together: one piece held, and
+            // where it ends up. So the board is compared only for a link of
+            // the same cells, and mostly found the same.
+            for (int k = 0; k < count; ++k) {
+                Wanted& w = wanted[static_cast<std::size_t>(k)];
+                if (w.met || w.fromx != f.fromx || w.fromy != f.fromy || w.tox != f.tox || w.toy != f.toy) continue;
+                if (!samecells(s, w.target, after)) continue;
+                w.met = true;
+                gives[static_cast<std::size_t>(w.target)] |= f.won ? giveswon : givesplain;
+                ++met;
+            }
+            return met == count ? Flow::stop : Flow::go;
+        },
+        &anchors);
     if (end == MovesEnd::toomany) {
         // The moves of this position are too many to search: its links
         // stand as they are, and so do the flags of their targets.
-        for (int k = 0; k < count; ++k) gives[static_cast<std::size_t>(wanted[static_cast<std::size_t>(k)].target)] |= givesplain | giveswon;
+        for (int k = 0; k < count; ++k)
+            gives[static_cast<std::size_t>(wanted[static_cast<std::size_t>(k)].target)] |= givesplain | giveswon;
         return true;
     }
     return met == count;

@@ -94,7 +94,8 @@ inline std::size_t recstart(const PosStore& s, int n)
 // True when record n lies wholly inside the area.
 inline bool recordfits(const PosStore& s, int n)
 {
-    return n >= 0 && n < slotcount && s.recbytes > 0 && recstart(s, n) + static_cast<std::size_t>(s.recbytes) <= areasize;
+    return n >= 0 && n < slotcount && s.recbytes > 0 &&
+           recstart(s, n) + static_cast<std::size_t>(s.recbytes) <= areasize;
 }
 
 // True when bytes o to o + width - 1 of record n lie inside it and the area.

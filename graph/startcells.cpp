@@ -60,23 +60,23 @@ struct PieceCells {
 bool counttile(PieceCells& p, cellword t)
 {
     switch (t) {
-    case emptytile: return true;
-    case walltile:
-    case fixedankhtile:
-    case gatetile:
-    case markedgatetile:
-    case sleepertile: return false;
-    case looseankhtile: ++p.looseankhs; return true;
-    case plustile: ++p.pluses; return true;
-    case blobtile:
-    case blobtile2: ++p.blobcells; return true;
-    case playertile: ++p.playercells; return true;
-    default:
-        if (t & sliderflag)
-            ++p.slidercells;
-        else
-            ++p.lettercells;
-        return true;
+        case emptytile: return true;
+        case walltile:
+        case fixedankhtile:
+        case gatetile:
+        case markedgatetile:
+        case sleepertile: return false;
+        case looseankhtile: ++p.looseankhs; return true;
+        case plustile: ++p.pluses; return true;
+        case blobtile:
+        case blobtile2: ++p.blobcells; return true;
+        case playertile: ++p.playercells; return true;
+        default:
+            if (t & sliderflag)
+                ++p.slidercells;
+            else
+                ++p.lettercells;
+            return true;
     }
 }
 
@@ -148,43 +148,43 @@ bool fitsstart(StartCells& c, const std::uint8_t* cells)
         const cellword v = static_cast<cellword>(cells[2 * at] | cells[2 * at + 1] << 8);
         const cellword f = floorclass(v);
         switch (c.role[at]) {
-        case wallrole:
-            if (v != walltile) return false;
-            continue;
-        case ankhrole:
-            if (v == fixedankhtile) continue;
-            if (v != walltile) return false;
-            ankhwall = true;
-            continue;
-        case gaterole:
-            if (v == gatetile || v == markedgatetile) {
-                c.groupstate[c.group[at]] |= v == gatetile ? unmarkedgates : markedgates;
+            case wallrole:
+                if (v != walltile) return false;
                 continue;
-            }
-            c.groupstate[c.group[at]] |= openedgates;
-            if (f != plainfloor) return false;
-            break;
-        case sleeperrole:
-            if (v == sleepertile) {
-                ++sleeping;
+            case ankhrole:
+                if (v == fixedankhtile) continue;
+                if (v != walltile) return false;
+                ankhwall = true;
                 continue;
-            }
-            if (f != plainfloor) return false;
-            break;
-        case crumblingrole:
-            if (v == walltile) continue;
-            if (f != crumblingfloor) return false;
-            break;
-        case barrierrole:
-            if (f == barrierfloor) {
-                if (tilecode(v) != tilecode(c.start[at]) && tilecode(v) != emptytile) return false;
-            } else if (f != plainfloor) {
-                return false;
-            }
-            break;
-        default:
-            if (f != floorclass(c.start[at])) return false;
-            break;
+            case gaterole:
+                if (v == gatetile || v == markedgatetile) {
+                    c.groupstate[c.group[at]] |= v == gatetile ? unmarkedgates : markedgates;
+                    continue;
+                }
+                c.groupstate[c.group[at]] |= openedgates;
+                if (f != plainfloor) return false;
+                break;
+            case sleeperrole:
+                if (v == sleepertile) {
+                    ++sleeping;
+                    continue;
+                }
+                if (f != plainfloor) return false;
+                break;
+            case crumblingrole:
+                if (v == walltile) continue;
+                if (f != crumblingfloor) return false;
+                break;
+            case barrierrole:
+                if (f == barrierfloor) {
+                    if (tilecode(v) != tilecode(c.start[at]) && tilecode(v) != emptytile) return false;
+                } else if (f != plainfloor) {
+                    return false;
+                }
+                break;
+            default:
+                if (f != floorclass(c.start[at])) return false;
+                break;
         }
         const cellword t = tilecode(v);
         if (!counttile(p, t) || !canonicalletter(c, t, next)) return false;

@@ -74,11 +74,11 @@ void walklinkwins(const PosStore& s, Walks& w, int n, LinkWins& wins);
 struct WinDepths {
     const PosStore* store = nullptr;  // the store and its edit count the answers hold for
     std::uint64_t edits = 0;
-    PosSet known{};  // answer final
-    PosSet open{};   // entered, its component not yet closed
-    std::array<std::uint16_t, slotcount> value{};  // the answer, or the lowest found so far while open
-    std::array<std::int32_t, slotcount> order{};   // when the pass entered it
-    std::array<std::int32_t, slotcount> low{};     // lowest order it reaches among the open ones
+    PosSet known{};                                  // answer final
+    PosSet open{};                                   // entered, its component not yet closed
+    std::array<std::uint16_t, slotcount> value{};    // the answer, or the lowest found so far while open
+    std::array<std::int32_t, slotcount> order{};     // when the pass entered it
+    std::array<std::int32_t, slotcount> low{};       // lowest order it reaches among the open ones
     std::array<std::uint16_t, slotcount> members{};  // the open positions, in the order entered
     std::array<WalkFrame, slotcount> stack{};
 };

@@ -140,7 +140,8 @@ constexpr std::array<Glyph, glyphcount> readsheet()
             const std::string_view line = sheet[static_cast<std::size_t>(block * 8 + row)];
             std::uint8_t bits = 0;
             for (int col = 0; col < 8; ++col)
-                if (line[static_cast<std::size_t>(place * 9 + col)] == '#') bits |= static_cast<std::uint8_t>(0x80 >> col);
+                if (line[static_cast<std::size_t>(place * 9 + col)] == '#')
+                    bits |= static_cast<std::uint8_t>(0x80 >> col);
             font[static_cast<std::size_t>(g)][static_cast<std::size_t>(row)] = bits;
         }
     }

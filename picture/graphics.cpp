@@ -27,17 +27,11 @@ StepKey readstep(const Graphics& g, Screen& screen, int timeoutms) { return scre
 
 void closegraph(Screen& screen) { screen.close(); }
 
-void setfillstyle(Graphics& g, int /*pattern*/, int colour)
-{
-    g.fillcolour = static_cast<std::uint8_t>(colour & 15);
-}
+void setfillstyle(Graphics& g, int /*pattern*/, int colour) { g.fillcolour = static_cast<std::uint8_t>(colour & 15); }
 
 void setcolor(Graphics& g, int colour) { g.drawcolour = static_cast<std::uint8_t>(colour & 15); }
 
-void settextstyle(Graphics& g, int /*font*/, int /*direction*/, int size)
-{
-    g.textsize = std::clamp(size, 1, 10);
-}
+void settextstyle(Graphics& g, int /*font*/, int /*direction*/, int size) { g.textsize = std::clamp(size, 1, 10); }
 
 namespace {
 

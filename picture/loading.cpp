@@ -20,19 +20,20 @@ constexpr std::int32_t numbercap = 1000000;
 std::uint16_t wordforbyte(std::uint8_t c)
 {
     switch (c) {
-    case '.': return goalfloor;
-    case ':': return crumblingfloor;
-    case '*': return exitfloor;
-    case ',': return barrierfloor;
-    case '&': return wallcell;
-    default: return c;
+        case '.': return goalfloor;
+        case ':': return crumblingfloor;
+        case '*': return exitfloor;
+        case ',': return barrierfloor;
+        case '&': return wallcell;
+        default: return c;
     }
 }
 
 std::int32_t readnumber(const Level& lv, int& p)
 {
     std::int32_t n = 0;
-    while (p < levelbytes && lv.level[static_cast<std::size_t>(p)] >= '0' && lv.level[static_cast<std::size_t>(p)] <= '9') {
+    while (p < levelbytes && lv.level[static_cast<std::size_t>(p)] >= '0' &&
+           lv.level[static_cast<std::size_t>(p)] <= '9') {
         n = std::min(n * 10 + (lv.level[static_cast<std::size_t>(p)] - '0'), numbercap);
         ++p;
     }

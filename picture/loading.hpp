@@ -17,11 +17,11 @@ constexpr int largestlevel = 22;
 
 // Cell words.
 constexpr std::uint16_t emptycell = 32;
-constexpr std::uint16_t goalfloor = 8224;       // "."
-constexpr std::uint16_t crumblingfloor = 16416; // ":"
-constexpr std::uint16_t exitfloor = 2080;       // "*"
-constexpr std::uint16_t barrierfloor = 2592;    // ","
-constexpr std::uint16_t wallcell = 35;          // "#", and "&"
+constexpr std::uint16_t goalfloor = 8224;        // "."
+constexpr std::uint16_t crumblingfloor = 16416;  // ":"
+constexpr std::uint16_t exitfloor = 2080;        // "*"
+constexpr std::uint16_t barrierfloor = 2592;     // ","
+constexpr std::uint16_t wallcell = 35;           // "#", and "&"
 constexpr std::uint16_t sliderbit = 4096;
 
 // Messages of the loader and the size check.

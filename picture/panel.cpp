@@ -95,7 +95,7 @@ void button(Graphics& g, std::int32_t x, std::int32_t y, std::int32_t face, std:
 }
 
 void bigbutton(Graphics& g, std::int32_t x, std::int32_t y, std::int32_t face, std::int32_t captioncolour,
-             std::string_view caption)
+               std::string_view caption)
 {
     bevel(g, x, y, 31, face);
     settextstyle(g, defaultfont, horizdir, 2);

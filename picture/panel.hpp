@@ -19,7 +19,7 @@ void button(Graphics& g, std::int32_t x, std::int32_t y, std::int32_t face, std:
             std::string_view caption);
 // A 130 x 31 bevelled button, caption at text size 2.
 void bigbutton(Graphics& g, std::int32_t x, std::int32_t y, std::int32_t face, std::int32_t captioncolour,
-             std::string_view caption);
+               std::string_view caption);
 // A small bevelled button filling (x1, y1) to (x2, y2), its caption moved
 // right by nudge pixels.
 void smallbutton(Graphics& g, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::int32_t face,

@@ -37,8 +37,8 @@ bool encodepngimage(std::string* out, const Image* image)
         return false;
     }
     png_set_write_fn(png, out, appendbytes, flushnothing);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image->width), static_cast<png_uint_32>(image->height), 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image->width), static_cast<png_uint_32>(image->height), 8,
+                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::array<png_color, palette.size()> colours{};
     for (std::size_t c = 0; c < palette.size(); ++c) colours[c] = {palette[c].r, palette[c].g, palette[c].b};
     png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));

@@ -11,11 +11,11 @@ std::uint16_t viewerword(tess::cellword c)
     if (tile == tess::fixedankhtile) return wallcell;
     if (tile != tess::emptytile) return static_cast<std::uint16_t>(tile);
     switch (tess::floorclass(c)) {
-    case tess::goalfloor: return goalfloor;
-    case tess::crumblingfloor: return crumblingfloor;
-    case tess::exitfloor: return exitfloor;
-    case tess::barrierfloor: return barrierfloor;
-    default: return emptycell;
+        case tess::goalfloor: return goalfloor;
+        case tess::crumblingfloor: return crumblingfloor;
+        case tess::exitfloor: return exitfloor;
+        case tess::barrierfloor: return barrierfloor;
+        default: return emptycell;
     }
 }
 

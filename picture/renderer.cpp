@@ -9,9 +9,9 @@ namespace tess::viewer {
 namespace {
 
 constexpr std::uint16_t doublequote = 34;
-constexpr std::uint16_t looseankh = 36;  // "$"
-constexpr std::uint16_t blobfirst = 37; // "%"
-constexpr std::uint16_t blobsecond = 47; // "/"
+constexpr std::uint16_t looseankh = 36;   // "$"
+constexpr std::uint16_t blobfirst = 37;   // "%"
+constexpr std::uint16_t blobsecond = 47;  // "/"
 constexpr std::uint16_t pluscell = 43;
 constexpr std::uint16_t atcell = 64;
 constexpr std::uint16_t gatecell = 61;
@@ -46,14 +46,23 @@ void tilecolours(DrawnCell& c)
     c.l = brown;
     c.m = yellow;
     switch (c.k) {
-    case pluscell: c.l = cyan; break;
-    case atcell: c.l = lightblue; break;
-    case gatecell: c.l = blue; c.m = lightblue; break;
-    case wallcell: c.l = green; c.m = lightgreen; break;
-    case doublequote: c.l = yellow; c.m = red; break;
-    case blobfirst: c.l = white; break;
-    case blobsecond: c.l = lightmagenta; break;
-    default: break;
+        case pluscell: c.l = cyan; break;
+        case atcell: c.l = lightblue; break;
+        case gatecell:
+            c.l = blue;
+            c.m = lightblue;
+            break;
+        case wallcell:
+            c.l = green;
+            c.m = lightgreen;
+            break;
+        case doublequote:
+            c.l = yellow;
+            c.m = red;
+            break;
+        case blobfirst: c.l = white; break;
+        case blobsecond: c.l = lightmagenta; break;
+        default: break;
     }
 }
 
@@ -210,12 +219,12 @@ void drawcell(Graphics& g, const Level& lv, std::int32_t i, std::int32_t j)
 {
     DrawnCell c{g, lv, i, j, lv.board[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]};
     switch (c.k) {
-    case emptycell: return;
-    case exitfloor: square(g, i, j, black); return;
-    case barrierfloor: square(g, i, j, cyan); return;
-    case goalfloor: square(g, i, j, lightblue); return;
-    case crumblingfloor: square(g, i, j, green); return;
-    default: break;
+        case emptycell: return;
+        case exitfloor: square(g, i, j, black); return;
+        case barrierfloor: square(g, i, j, cyan); return;
+        case goalfloor: square(g, i, j, lightblue); return;
+        case crumblingfloor: square(g, i, j, green); return;
+        default: break;
     }
     tilecolours(c);
     lonecell(c);

@@ -21,7 +21,8 @@ std::uint64_t hashbytes(const std::uint8_t* p, std::size_t length)
                 lane[k] = (lane[k] ^ w) * 0xFF51AFD7ED558CCDu;
                 lane[k] ^= lane[k] >> 32;
             }
-        h = lane[0] ^ (lane[1] * 0xC4CEB9FE1A85EC53u) ^ (lane[2] * 0x9E3779B97F4A7C15u) ^ (lane[3] * 0xD6E8FEB86659FD93u);
+        h = lane[0] ^ (lane[1] * 0xC4CEB9FE1A85EC53u) ^ (lane[2] * 0x9E3779B97F4A7C15u) ^
+            (lane[3] * 0xD6E8FEB86659FD93u);
     }
     for (; i + 8 <= length; i += 8) {
         std::uint64_t w;

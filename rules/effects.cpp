@@ -14,10 +14,7 @@ namespace tess {
 namespace {
 
 // The four neighbours in the order the effects visit them.
-std::array<Cell, 4> neighbours(int x, int y)
-{
-    return {{{x, y - 1}, {x, y + 1}, {x - 1, y}, {x + 1, y}}};
-}
+std::array<Cell, 4> neighbours(int x, int y) { return {{{x, y - 1}, {x, y + 1}, {x - 1, y}, {x + 1, y}}}; }
 
 // A plus that stops beside another plus or beside barrier floor is used up
 // together with the plus and the barrier it met.
@@ -134,8 +131,7 @@ void opengates(Board& b)
             if (b.board[x][y] == gatetile) open[b.gategroup[x][y]] = 0;
     for (int x = 0; x < w; ++x)
         for (int y = 0; y < h; ++y)
-            if (b.board[x][y] == markedgatetile && open[b.gategroup[x][y]] != 0)
-                b.board[x][y] = emptytile;
+            if (b.board[x][y] == markedgatetile && open[b.gategroup[x][y]] != 0) b.board[x][y] = emptytile;
 }
 
 }  // namespace tess

@@ -28,10 +28,7 @@ std::size_t widenlinefeeds(std::span<const unsigned char> text, std::span<unsign
     return n;
 }
 
-unsigned char levelbyte(const Board& b, std::size_t p)
-{
-    return p < b.level.size() ? b.level[p] : textend;
-}
+unsigned char levelbyte(const Board& b, std::size_t p) { return p < b.level.size() ? b.level[p] : textend; }
 
 void measurelevel(Board& b)
 {
@@ -51,21 +48,18 @@ void measurelevel(Board& b)
     setboardsize(b, w, h);
 }
 
-bool levelfits(const Board& b)
-{
-    return b.boardwidth <= maxside && b.boardheight <= maxside;
-}
+bool levelfits(const Board& b) { return b.boardwidth <= maxside && b.boardheight <= maxside; }
 
 namespace {
 
 cellword cellfortext(unsigned char c)
 {
     switch (c) {
-    case '*': return exitfloor | emptytile;
-    case ',': return barrierfloor | emptytile;
-    case '.': return goalfloor | emptytile;
-    case ':': return crumblingfloor | emptytile;
-    default: return c;
+        case '*': return exitfloor | emptytile;
+        case ',': return barrierfloor | emptytile;
+        case '.': return goalfloor | emptytile;
+        case ':': return crumblingfloor | emptytile;
+        default: return c;
     }
 }
 

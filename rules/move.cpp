@@ -24,10 +24,7 @@ namespace tess {
 
 namespace {
 
-bool isdirection(int dx, int dy)
-{
-    return (dx == 0 && (dy == 1 || dy == -1)) || (dy == 0 && (dx == 1 || dx == -1));
-}
+bool isdirection(int dx, int dy) { return (dx == 0 && (dy == 1 || dy == -1)) || (dy == 0 && (dx == 1 || dx == -1)); }
 
 bool isblobtile(cellword t) { return t == blobtile || t == blobtile2; }
 
@@ -45,7 +42,8 @@ void clearpiece(Board& b)
 void addcell(Board& b, int x, int y)
 {
     b.piecemask[x][y] = 1;
-    b.piececells[static_cast<std::size_t>(b.piececount++)] = {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)};
+    b.piececells[static_cast<std::size_t>(b.piececount++)] = {static_cast<std::uint8_t>(x),
+                                                              static_cast<std::uint8_t>(y)};
 }
 
 bool inmask(const Board& b, const Area& a, int x, int y) { return a.inside(x, y) && b.piecemask[x][y] != 0; }
@@ -65,7 +63,8 @@ void gatherletter(Board& b, cellword t)
         for (int y = 1; y < a.h - 1; ++y)
             if (tilecode(b.board[x][y]) == t) {
                 b.piecemask[x][y] = 1;
-                b.piececells[static_cast<std::size_t>(n++)] = {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)};
+                b.piececells[static_cast<std::size_t>(n++)] = {static_cast<std::uint8_t>(x),
+                                                               static_cast<std::uint8_t>(y)};
             }
     b.piececount = n;
 }
@@ -163,9 +162,9 @@ void shift(Board& b, int dx, int dy, cellword p)
 MoveResult fromeffect(Effect e)
 {
     switch (e) {
-    case Effect::changed: return MoveResult::dropped;
-    case Effect::won: return MoveResult::won;
-    default: return MoveResult::moved;
+        case Effect::changed: return MoveResult::dropped;
+        case Effect::won: return MoveResult::won;
+        default: return MoveResult::moved;
     }
 }
 
@@ -174,9 +173,9 @@ MoveResult fromeffect(Effect e)
 const char* faultmessage(MoveResult r)
 {
     switch (r) {
-    case MoveResult::enterfault: return enterfaultmessage;
-    case MoveResult::leavefault: return leavefaultmessage;
-    default: return nullptr;
+        case MoveResult::enterfault: return enterfaultmessage;
+        case MoveResult::leavefault: return leavefaultmessage;
+        default: return nullptr;
     }
 }
 
@@ -186,10 +185,10 @@ void gatherpiece(Board& b, int x, int y)
     if (!insidearea(b, x, y)) return;
     cellword t = tilecode(b.board[x][y]);
     switch (movekind(t)) {
-    case MoveKind::none: break;
-    case MoveKind::onecell: addcell(b, x, y); break;
-    case MoveKind::blob: floodblob(b, x, y); break;
-    case MoveKind::letter: gatherletter(b, t); break;
+        case MoveKind::none: break;
+        case MoveKind::onecell: addcell(b, x, y); break;
+        case MoveKind::blob: floodblob(b, x, y); break;
+        case MoveKind::letter: gatherletter(b, t); break;
     }
 }
 

@@ -54,17 +54,17 @@ enum class MoveKind {
 inline MoveKind movekind(cellword t)
 {
     switch (t) {
-    case emptytile:
-    case walltile:
-    case gatetile:
-    case markedgatetile:
-    case fixedankhtile:
-    case sleepertile: return MoveKind::none;
-    case looseankhtile:
-    case plustile: return MoveKind::onecell;
-    case blobtile:
-    case blobtile2: return MoveKind::blob;
-    default: return MoveKind::letter;
+        case emptytile:
+        case walltile:
+        case gatetile:
+        case markedgatetile:
+        case fixedankhtile:
+        case sleepertile: return MoveKind::none;
+        case looseankhtile:
+        case plustile: return MoveKind::onecell;
+        case blobtile:
+        case blobtile2: return MoveKind::blob;
+        default: return MoveKind::letter;
     }
 }
 

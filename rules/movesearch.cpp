@@ -64,12 +64,12 @@ struct MoveStates {
 struct MoveScratch {
     Area area;  // the area the tables below are laid out for
     MoveStates states;
-    std::vector<cellword> position;  // the cells of the position being enumerated, column by column
+    std::vector<cellword> position;        // the cells of the position being enumerated, column by column
     std::vector<std::uint32_t> codestamp;  // letter codes picked in this position
-    std::array<std::array<std::uint32_t, maxside>, maxside> blobstamp{};  // blob cells grouped
-    std::array<std::array<std::uint16_t, maxside>, maxside> blobgroup{};  // the group of each blob cell
+    std::array<std::array<std::uint32_t, maxside>, maxside> blobstamp{};     // blob cells grouped
+    std::array<std::array<std::uint16_t, maxside>, maxside> blobgroup{};     // the group of each blob cell
     std::array<std::array<std::int32_t, 2>, maxside * maxside> blobfirst{};  // first "%" and "/" cell of a group
-    std::array<std::uint8_t, maxside * maxside> blobdone{};  // the group was picked up in this position
+    std::array<std::uint8_t, maxside * maxside> blobdone{};                  // the group was picked up in this position
     std::uint32_t pickstamp = 0;
     // The cells a push may have changed, each once.
     std::array<std::array<std::uint32_t, maxside>, maxside> touchstamp{};
@@ -99,7 +99,8 @@ std::size_t scratchbytes(const MoveSearch& m)
 {
     const MoveScratch& s = *m.scratch;
     const MoveStates& t = s.states;
-    return sizeof s + (t.changes.capacity() + t.changefirst.capacity() + t.piecefirst.capacity()) * sizeof(std::uint32_t) +
+    return sizeof s +
+           (t.changes.capacity() + t.changefirst.capacity() + t.piecefirst.capacity()) * sizeof(std::uint32_t) +
            t.piece.capacity() * sizeof(Place) + t.hash.capacity() * sizeof(std::uint64_t) +
            t.parent.capacity() * sizeof(std::int32_t) + t.direction.capacity() +
            (t.cursor.capacity() + t.key.capacity()) * sizeof(std::uint16_t) +
@@ -237,7 +238,8 @@ void keeppiece(MoveStates& m, const Board& b)
 {
     const std::size_t at = m.piece.size();
     m.piece.resize(at + static_cast<std::size_t>(b.piececount));
-    std::copy(b.piececells.begin(), b.piececells.begin() + b.piececount, m.piece.begin() + static_cast<std::ptrdiff_t>(at));
+    std::copy(b.piececells.begin(), b.piececells.begin() + b.piececount,
+              m.piece.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 // Makes the cells listed the piece that b holds.
@@ -271,7 +273,8 @@ void putchanges(const MoveScratch& s, Board& b, std::int32_t i, bool back)
     for (std::uint32_t q = m.changefirst[k]; q < m.changefirst[k + 1]; ++q) {
         const std::uint32_t c = m.changes[q];
         const std::uint32_t n = c >> 16;
-        b.board[n / static_cast<std::uint32_t>(h)][n % static_cast<std::uint32_t>(h)] = back ? s.position[n] : (c & 0xFFFF);
+        b.board[n / static_cast<std::uint32_t>(h)][n % static_cast<std::uint32_t>(h)] =
+            back ? s.position[n] : (c & 0xFFFF);
     }
 }
 
@@ -391,7 +394,8 @@ void findlabels(MoveScratch& s, const Board& b)
         }
     // Counted, then laid out: each label's cells end where the next's begin.
     first[0] = 0;
-    for (std::int32_t k = 0; k < s.labels; ++k) first[static_cast<std::size_t>(k) + 1] += first[static_cast<std::size_t>(k)];
+    for (std::int32_t k = 0; k < s.labels; ++k)
+        first[static_cast<std::size_t>(k) + 1] += first[static_cast<std::size_t>(k)];
     // Column by column, as gatherletter lists a piece's cells.
     for (int x = 0; x < w; ++x)
         for (int y = 0; y < h; ++y) {
@@ -400,7 +404,8 @@ void findlabels(MoveScratch& s, const Board& b)
             std::int32_t& at = first[static_cast<std::size_t>(labelindex(t))];
             s.labelcells[static_cast<std::size_t>(at++)] = {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)};
         }
-    for (std::int32_t k = s.labels; k > 0; --k) first[static_cast<std::size_t>(k)] = first[static_cast<std::size_t>(k) - 1];
+    for (std::int32_t k = s.labels; k > 0; --k)
+        first[static_cast<std::size_t>(k)] = first[static_cast<std::size_t>(k) - 1];
     first[0] = 0;
 }
 
@@ -461,7 +466,8 @@ void relabelplan(const MoveScratch& s, Board& b, const DropPlan& plan, cellword 
     const std::int32_t step = plan.to > plan.from ? 1 : -1;
     for (std::int32_t k = plan.from + step; k != plan.to + step; k += step) {
         const cellword label = labelat(back ? k : k - step);
-        for (std::int32_t q = s.labelfirst[static_cast<std::size_t>(k)]; q < s.labelfirst[static_cast<std::size_t>(k) + 1]; ++q) {
+        for (std::int32_t q = s.labelfirst[static_cast<std::size_t>(k)];
+             q < s.labelfirst[static_cast<std::size_t>(k) + 1]; ++q) {
             const Place c = s.labelcells[static_cast<std::size_t>(q)];
             b.board[c.x][c.y] = floorclass(b.board[c.x][c.y]) | label;
         }
@@ -536,8 +542,11 @@ MovesEnd runmove(Run& run, const Pick& pick, unsigned startopen)
                 continue;
             }
             if (dropsitself(r)) {
-                FoundMove f{pick.x, pick.y, fromx, fromy, b.cursorx, b.cursory, true, r == MoveResult::won, i,
-                            static_cast<std::int8_t>(d)};
+                FoundMove f{pick.x,    pick.y,
+                            fromx,     fromy,
+                            b.cursorx, b.cursory,
+                            true,      r == MoveResult::won,
+                            i,         static_cast<std::int8_t>(d)};
                 dropmove(b, gatesmayopen);
                 run.inboard = -1;
                 if (run.visit(f, b) == Flow::stop) return MovesEnd::stopped;
@@ -604,36 +613,36 @@ int findpicks(MoveScratch& s, const Board& b, std::array<Pick, maxside * maxside
             MoveKind kind = movekind(t);
             std::int32_t blob = -1;
             switch (kind) {
-            case MoveKind::none: continue;
-            case MoveKind::onecell: break;
-            case MoveKind::letter:
-                // A letter piece is gathered from the inner area only; a cell
-                // on the outermost ring picks up nothing.
-                if (x == 0 || y == 0 || x == w - 1 || y == h - 1 || s.codestamp[t] == stamp) continue;
-                s.codestamp[t] = stamp;
-                break;
-            case MoveKind::blob: {
-                if (s.blobstamp[x][y] != stamp) {
-                    // A new group: the first "%" and the first "/" cell in
-                    // row-by-row order are its pick-up cells.
-                    std::int32_t g = groups++;
-                    s.blobfirst[static_cast<std::size_t>(g)] = {-1, -1};
-                    floodfill(b, x, y, [&](int vx, int vy) {
-                        cellword v = tilecode(b.board[vx][vy]);
-                        if ((v != blobtile && v != blobtile2) || s.blobstamp[vx][vy] == stamp) return false;
-                        s.blobstamp[vx][vy] = stamp;
-                        s.blobgroup[vx][vy] = static_cast<std::uint16_t>(g);
-                        std::int32_t& first = s.blobfirst[static_cast<std::size_t>(g)][v == blobtile ? 0 : 1];
-                        std::int32_t place = vy * w + vx;
-                        if (first < 0 || place < first) first = place;
-                        return true;
-                    });
+                case MoveKind::none: continue;
+                case MoveKind::onecell: break;
+                case MoveKind::letter:
+                    // A letter piece is gathered from the inner area only; a cell
+                    // on the outermost ring picks up nothing.
+                    if (x == 0 || y == 0 || x == w - 1 || y == h - 1 || s.codestamp[t] == stamp) continue;
+                    s.codestamp[t] = stamp;
+                    break;
+                case MoveKind::blob: {
+                    if (s.blobstamp[x][y] != stamp) {
+                        // A new group: the first "%" and the first "/" cell in
+                        // row-by-row order are its pick-up cells.
+                        std::int32_t g = groups++;
+                        s.blobfirst[static_cast<std::size_t>(g)] = {-1, -1};
+                        floodfill(b, x, y, [&](int vx, int vy) {
+                            cellword v = tilecode(b.board[vx][vy]);
+                            if ((v != blobtile && v != blobtile2) || s.blobstamp[vx][vy] == stamp) return false;
+                            s.blobstamp[vx][vy] = stamp;
+                            s.blobgroup[vx][vy] = static_cast<std::uint16_t>(g);
+                            std::int32_t& first = s.blobfirst[static_cast<std::size_t>(g)][v == blobtile ? 0 : 1];
+                            std::int32_t place = vy * w + vx;
+                            if (first < 0 || place < first) first = place;
+                            return true;
+                        });
+                    }
+                    blob = s.blobgroup[x][y];
+                    if (s.blobfirst[static_cast<std::size_t>(blob)][t == blobtile ? 0 : 1] != y * w + x) continue;
+                    s.blobdone[static_cast<std::size_t>(blob)] = 0;
+                    break;
                 }
-                blob = s.blobgroup[x][y];
-                if (s.blobfirst[static_cast<std::size_t>(blob)][t == blobtile ? 0 : 1] != y * w + x) continue;
-                s.blobdone[static_cast<std::size_t>(blob)] = 0;
-                break;
-            }
             }
             picks[static_cast<std::size_t>(n++)] = {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), kind,
                                                     blob};
@@ -768,8 +777,7 @@ std::optional<MoveRoute> findmove(MoveSearch& m, Board& b, bool start, const Boa
     eachmove(m, b, start, [&](const FoundMove& f, const Board& after) {
         if (f.won != won) return Flow::go;
         for (int x = 0; x < a.w; ++x)
-            if (!std::equal(after.board[x].begin(), after.board[x].begin() + a.h, to.board[x].begin()))
-                return Flow::go;
+            if (!std::equal(after.board[x].begin(), after.board[x].begin() + a.h, to.board[x].begin())) return Flow::go;
         found = routeof(m, f);
         return Flow::stop;
     });

@@ -64,8 +64,8 @@ enum class Flow { go, stop };
 class MoveVisitor {
 public:
     template <class F>
-        requires(!std::is_same_v<std::remove_cvref_t<F>, MoveVisitor>)
-    MoveVisitor(F&& f)  // implicit, so that a lambda is passed as it stands
+    requires(!std::is_same_v<std::remove_cvref_t<F>, MoveVisitor>)
+        MoveVisitor(F&& f)  // implicit, so that a lambda is passed as it stands
         : object_(const_cast<void*>(static_cast<const void*>(&f))),
           call_([](void* o, const FoundMove& m, const Board& b) {
               return (*static_cast<std::remove_reference_t<F>*>(o))(m, b);

@@ -9,8 +9,7 @@ namespace tess {
 char columnletter(int i)
 {
     std::int64_t c = std::int64_t{i} + 65;
-    if (c > 90)
-        c += 6;
+    if (c > 90) c += 6;
     return static_cast<char>(c);
 }
 

@@ -15,18 +15,18 @@ inline bool keptcode(cellword t)
 {
     if (t & sliderflag) return true;
     switch (t) {
-    case emptytile:
-    case sleepertile:
-    case walltile:
-    case looseankhtile:
-    case blobtile:
-    case fixedankhtile:
-    case plustile:
-    case markedgatetile:
-    case blobtile2:
-    case gatetile:
-    case playertile: return true;
-    default: return false;
+        case emptytile:
+        case sleepertile:
+        case walltile:
+        case looseankhtile:
+        case blobtile:
+        case fixedankhtile:
+        case plustile:
+        case markedgatetile:
+        case blobtile2:
+        case gatetile:
+        case playertile: return true;
+        default: return false;
     }
 }
 

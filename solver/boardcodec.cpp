@@ -158,13 +158,13 @@ bool relayquick(const Relayout& p, const std::uint8_t* in, std::uint8_t* out)
 cellword usualvalue(cellword v)
 {
     switch (tilecode(v)) {
-    case emptytile:
-    case walltile:
-    case gatetile:
-    case markedgatetile:
-    case fixedankhtile:
-    case sleepertile: return v;
-    default: return floorclass(v) | emptytile;
+        case emptytile:
+        case walltile:
+        case gatetile:
+        case markedgatetile:
+        case fixedankhtile:
+        case sleepertile: return v;
+        default: return floorclass(v) | emptytile;
     }
 }
 
@@ -213,7 +213,8 @@ void chooselayout(BoardCodec& c)
     }
     c.bits = widest;
     const std::size_t entrybits = static_cast<std::size_t>(c.numberbits + c.bits);
-    const std::size_t listed = std::clamp<std::size_t>(c.mostchanges + c.mostchanges / 8, 1, std::max<std::size_t>(cells, 1));
+    const std::size_t listed =
+        std::clamp<std::size_t>(c.mostchanges + c.mostchanges / 8, 1, std::max<std::size_t>(cells, 1));
     if (listed * entrybits < cellsbits + c.spare * entrybits) {
         std::fill(c.cellbits.begin(), c.cellbits.end(), 0);
         c.changes = listed;

@@ -29,25 +29,25 @@ namespace tess {
 struct BoardCodec {
     std::int32_t boardwidth = 0;
     std::int32_t boardheight = 0;
-    std::vector<Place> cells;         // every cell that is not a wall at the start, column by column
+    std::vector<Place> cells;  // every cell that is not a wall at the start, column by column
     // Every cellword met, numbered, and each kept cell's palette: the
     // cellwords met there, its usual value first (the start value, or empty
     // floor where a piece stands at the start).
-    std::vector<std::uint16_t> idof;     // cellword -> its number + 1, 0 for none yet (65536 entries)
-    std::vector<std::uint16_t> values;   // number -> cellword
-    std::vector<std::uint16_t> indexof;  // number * cells.size() + cell -> palette index + 1, 0 for none
+    std::vector<std::uint16_t> idof;                   // cellword -> its number + 1, 0 for none yet (65536 entries)
+    std::vector<std::uint16_t> values;                 // number -> cellword
+    std::vector<std::uint16_t> indexof;                // number * cells.size() + cell -> palette index + 1, 0 for none
     std::vector<std::vector<std::uint16_t>> palettes;  // cell -> palette index -> cellword
-    std::vector<std::uint16_t> usual;    // cell -> its palette's first cellword
+    std::vector<std::uint16_t> usual;                  // cell -> its palette's first cellword
     // The layout.
     std::vector<std::uint8_t> cellbits;  // bits of each cell's own index; 0: the usual value or the list
-    int bits = 1;                     // bits of an index in the list: as many as the widest palette needs
-    std::size_t changes = 0;          // entries of the list
-    int numberbits = 1;               // bits of a cell number in the list, the end mark included
+    int bits = 1;                        // bits of an index in the list: as many as the widest palette needs
+    std::size_t changes = 0;             // entries of the list
+    int numberbits = 1;                  // bits of a cell number in the list, the end mark included
     // No seen board has more cells away from their usual value than this.
     std::size_t mostchanges = 0;
-    std::size_t spare = 0;            // entries of the list beside cells with bits of their own
-    std::int64_t repacked = 0;        // entries packed again since `spare` last grew
-    std::size_t packedbytes = 0;      // bytes of one packed board
+    std::size_t spare = 0;        // entries of the list beside cells with bits of their own
+    std::int64_t repacked = 0;    // entries packed again since `spare` last grew
+    std::size_t packedbytes = 0;  // bytes of one packed board
 };
 
 // Takes the cells to keep and the first palette from the start board.

@@ -87,7 +87,9 @@ void Crew::wake(std::atomic<int>& sleepers, std::condition_variable& condition)
 {
     if (sleepers.load() == 0) return;
     // A sleeper that has counted itself holds the mutex until it waits.
-    { std::lock_guard lock(mutex_); }
+    {
+        std::lock_guard lock(mutex_);
+    }
     condition.notify_all();
 }
 

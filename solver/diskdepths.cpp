@@ -171,7 +171,8 @@ void expandslice(const DiskState& s, const DiskBatch& b, Slice& slice, Member& m
 // in the last batch; two batches' moves are held at once.
 std::int64_t batchpositions(const DiskState& s, const Expansion& x, std::size_t scratch)
 {
-    const std::size_t room = s.workbytes > scratch + (std::size_t{2} << 20) ? s.workbytes - scratch : std::size_t{2} << 20;
+    const std::size_t room =
+        s.workbytes > scratch + (std::size_t{2} << 20) ? s.workbytes - scratch : std::size_t{2} << 20;
     return static_cast<std::int64_t>(
         std::clamp<std::size_t>(room / 4 / std::max<std::size_t>(x.perposition, 1), 1, 1 << 16));
 }
@@ -281,22 +282,22 @@ SearchResult stopresult(DiskState& s, MoveSearch& first)
     result.depth = s.depth;
     result.expanded = s.expanded;
     switch (s.stop) {
-    case DiskStop::won:
-        result.outcome = SearchOutcome::solved;
-        if (!s.numbered->flush() || !findsolution(s, first, result.moves)) {
-            if (!failed(s)) damaged(s);
-        }
-        break;
-    case DiskStop::positions:
-        result.outcome = SearchOutcome::limit;
-        result.limit = LimitKind::positions;
-        break;
-    case DiskStop::movestates:
-        result.outcome = SearchOutcome::limit;
-        result.limit = LimitKind::movestates;
-        break;
-    case DiskStop::none: result.outcome = SearchOutcome::nosolution; break;
-    case DiskStop::failed: break;
+        case DiskStop::won:
+            result.outcome = SearchOutcome::solved;
+            if (!s.numbered->flush() || !findsolution(s, first, result.moves)) {
+                if (!failed(s)) damaged(s);
+            }
+            break;
+        case DiskStop::positions:
+            result.outcome = SearchOutcome::limit;
+            result.limit = LimitKind::positions;
+            break;
+        case DiskStop::movestates:
+            result.outcome = SearchOutcome::limit;
+            result.limit = LimitKind::movestates;
+            break;
+        case DiskStop::none: result.outcome = SearchOutcome::nosolution; break;
+        case DiskStop::failed: break;
     }
     return result;
 }

@@ -146,7 +146,8 @@ bool flushrun(DiskState& s, Crew& crew)
     // The largest files first, so that no thread is left with one at the end.
     std::vector<std::size_t> order(s.sorted.size());
     for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return s.sorted[a].boards > s.sorted[b].boards; });
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return s.sorted[a].boards > s.sorted[b].boards; });
     crew.run([&](int) {
         for (std::size_t k; (k = next.fetch_add(1)) < order.size();) strikeout(s, s.sorted[order[k]], n);
     });

@@ -70,7 +70,8 @@ bool failed(DiskState& s)
 // in the directory): the search cannot go on.
 bool damaged(DiskState& s)
 {
-    if (!s.dir.failed() && s.damage.empty()) s.damage = "a file in " + s.dir.path() + " was changed while the search ran";
+    if (!s.dir.failed() && s.damage.empty())
+        s.damage = "a file in " + s.dir.path() + " was changed while the search ran";
     s.stop = DiskStop::failed;
     return false;
 }
@@ -133,7 +134,8 @@ public:
     bool position(std::int64_t i, std::int64_t& parent, Board& b) override
     {
         std::uint64_t number = 0;
-        if (!readposition(s_, i, number, bytes_) || !readdiskboard(s_.cells, bytes_.data(), bytes_.size(), b)) return false;
+        if (!readposition(s_, i, number, bytes_) || !readdiskboard(s_.cells, bytes_.data(), bytes_.size(), b))
+            return false;
         parent = static_cast<std::int64_t>(number) - 1;
         return true;
     }

@@ -46,10 +46,10 @@ struct DiskSearch::State {
     Board start;
     DiskCells cells;
     std::int64_t maxpositions = 0;
-    std::size_t runbudget = 0;   // bytes of the run
-    std::size_t iobytes = 0;     // bytes of each file's buffer
-    std::size_t workbytes = 0;   // bytes of a batch's moves and the threads' scratch
-    std::size_t maxrecord = 0;   // the longest record a board makes
+    std::size_t runbudget = 0;  // bytes of the run
+    std::size_t iobytes = 0;    // bytes of each file's buffer
+    std::size_t workbytes = 0;  // bytes of a batch's moves and the threads' scratch
+    std::size_t maxrecord = 0;  // the longest record a board makes
     std::function<void(const SearchProgress&)> progress;
 
     std::unique_ptr<RunFile> numbered;

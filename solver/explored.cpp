@@ -12,8 +12,7 @@
 
 namespace tess {
 
-std::size_t SeenPositions::askahead(PosStore&, MoveSearch&, Board&, const std::vector<std::int32_t>& queue,
-                                    std::size_t)
+std::size_t SeenPositions::askahead(PosStore&, MoveSearch&, Board&, const std::vector<std::int32_t>& queue, std::size_t)
 {
     return queue.size();
 }
@@ -67,16 +66,16 @@ void recordexplored(PosStore& store, Walks& walks, Board& work, std::int32_t n, 
     checkfull(store);
     DropResult r = recordmove(store, walks, work, n, {{f.fromx, f.fromy}, {f.tox, f.toy}}, f.won);
     switch (r.outcome) {
-    case DropOutcome::stored: ++report.stored; [[fallthrough]];
-    case DropOutcome::known:
-        if (!queue.queued[static_cast<std::size_t>(r.pos)]) {
-            queue.queued[static_cast<std::size_t>(r.pos)] = 1;
-            queue.positions.push_back(r.pos);
-        }
-        break;
-    case DropOutcome::givenup: ++(linkcount(store, n) == linkslots ? report.linksfull : report.storefull); break;
-    case DropOutcome::gameup: ++report.storefull; break;
-    case DropOutcome::samepos: break;
+        case DropOutcome::stored: ++report.stored; [[fallthrough]];
+        case DropOutcome::known:
+            if (!queue.queued[static_cast<std::size_t>(r.pos)]) {
+                queue.queued[static_cast<std::size_t>(r.pos)] = 1;
+                queue.positions.push_back(r.pos);
+            }
+            break;
+        case DropOutcome::givenup: ++(linkcount(store, n) == linkslots ? report.linksfull : report.storefull); break;
+        case DropOutcome::gameup: ++report.storefull; break;
+        case DropOutcome::samepos: break;
     }
 }
 

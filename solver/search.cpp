@@ -183,7 +183,8 @@ void setupcrew(Tables& t, Crew& crew)
             const std::int64_t part = std::max<std::int64_t>(count / (crew.size() * 8), 1);
             std::atomic<std::int64_t> next{0};
             crew.run([&](int) {
-                for (std::int64_t first; (first = next.fetch_add(part)) < count;) job(first, std::min(count, first + part));
+                for (std::int64_t first; (first = next.fetch_add(part)) < count;)
+                    job(first, std::min(count, first + part));
             });
         };
 }

@@ -93,16 +93,16 @@ struct SearchResult {
     SearchOutcome outcome = SearchOutcome::nosolution;
     LimitKind limit = LimitKind::none;
     std::vector<SolutionMove> moves;
-    std::int64_t positions = 0;  // distinct positions seen, the start included
-    std::int64_t expanded = 0;   // positions whose moves were generated (the last maybe in part)
-    int depth = 0;               // moves from the start of the last positions expanded; every
-                                 // position of fewer moves was expanded whole, so no solution
-                                 // is shorter than depth + 1 unless one was found
-    std::int64_t pushes = 0;     // pushes tried
-    int bitspercell = 0;         // the width of a kept cell in the seen table at the end
-    std::size_t seenbytes = 0;   // what the seen table holds at the end
-    std::uint64_t diskbytes = 0; // the most that the files on disk held at once; 0: none were made
-    std::string failure;         // what failed on disk
+    std::int64_t positions = 0;   // distinct positions seen, the start included
+    std::int64_t expanded = 0;    // positions whose moves were generated (the last maybe in part)
+    int depth = 0;                // moves from the start of the last positions expanded; every
+                                  // position of fewer moves was expanded whole, so no solution
+                                  // is shorter than depth + 1 unless one was found
+    std::int64_t pushes = 0;      // pushes tried
+    int bitspercell = 0;          // the width of a kept cell in the seen table at the end
+    std::size_t seenbytes = 0;    // what the seen table holds at the end
+    std::uint64_t diskbytes = 0;  // the most that the files on disk held at once; 0: none were made
+    std::string failure;          // what failed on disk
 };
 
 // Everything a search works with: position 0, the table of seen boards and

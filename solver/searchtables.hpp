@@ -26,13 +26,13 @@ class DiskSearch;
 // A move of a batch: its board was not in the table when the batch began,
 // or the move wins.
 struct Found {
-    std::uint64_t hash = 0;       // its packed board's, as the table files it (seenhash)
-    std::int64_t index = -1;      // the new position it makes, or -1
-    std::uint32_t position = 0;   // the position it was made from, from the batch's first
+    std::uint64_t hash = 0;      // its packed board's, as the table files it (seenhash)
+    std::int64_t index = -1;     // the new position it makes, or -1
+    std::uint32_t position = 0;  // the position it was made from, from the batch's first
     bool won = false;
-    bool old = false;             // its board was in the table before the batch
-    bool first = false;           // the earliest move of the batch to its board
-    bool raw = false;             // its board did not pack as the table stood: its changed cells are kept
+    bool old = false;    // its board was in the table before the batch
+    bool first = false;  // the earliest move of the batch to its board
+    bool raw = false;    // its board did not pack as the table stood: its changed cells are kept
 };
 
 // Positions of a batch expanded by one thread; the moves they made lie
@@ -68,11 +68,11 @@ struct alignas(64) Hand {
 // packed as the table now stands, with their own small table to find a
 // board among them again.
 struct Numbering {
-    std::int64_t count = 0;    // the positions, the new ones numbered so far included
-    std::int64_t written = 0;  // the positions the table holds
-    PackedLayout layout;       // the layout that the batch's boards were packed in
-    bool relaid = false;       // the table has been packed again in another since
-    std::int64_t within = 0;   // the most positions the table's share of the memory holds (seencountwithin)
+    std::int64_t count = 0;      // the positions, the new ones numbered so far included
+    std::int64_t written = 0;    // the positions the table holds
+    PackedLayout layout;         // the layout that the batch's boards were packed in
+    bool relaid = false;         // the table has been packed again in another since
+    std::int64_t within = 0;     // the most positions the table's share of the memory holds (seencountwithin)
     std::size_t firstchunk = 0;  // the chunk of the first numbered move not written yet
     PageVector<std::uint8_t> rawboards;
     PageVector<std::int64_t> rawparents;
@@ -104,10 +104,10 @@ struct Solver::Tables {
     PageVector<std::uint64_t> batchslots;  // round << 48 | a move's number + 1
     std::uint64_t round = 0;
     Numbering numbering;
-    std::vector<cellword> base;  // a raw move's changed cells as its position has them
+    std::vector<cellword> base;          // a raw move's changed cells as its position has them
     std::int64_t pushesperposition = 0;  // in the last batch; 0 before the first
-    ShareOut share;  // shares the table's own work out among the crew; empty for one thread
-    std::unique_ptr<DiskSearch> disk;  // the positions of a search that went on disk
+    ShareOut share;                      // shares the table's own work out among the crew; empty for one thread
+    std::unique_ptr<DiskSearch> disk;    // the positions of a search that went on disk
 };
 
 using Tables = Solver::Tables;

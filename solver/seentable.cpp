@@ -192,7 +192,8 @@ void emptyslots(PageVector<Slot>& slots, bool shared, const ShareOut& share)
     auto clear = [&](std::int64_t first, std::int64_t last) {
         const std::size_t from = static_cast<std::size_t>(first) * piece;
         const std::size_t to = std::min(slots.size(), static_cast<std::size_t>(last) * piece);
-        std::fill(slots.begin() + static_cast<std::ptrdiff_t>(from), slots.begin() + static_cast<std::ptrdiff_t>(to), Slot{0});
+        std::fill(slots.begin() + static_cast<std::ptrdiff_t>(from), slots.begin() + static_cast<std::ptrdiff_t>(to),
+                  Slot{0});
     };
     if (shared && pieces > 1)
         share(static_cast<std::int64_t>(pieces), clear);
@@ -294,7 +295,8 @@ void rehash(SeenTable& t, std::size_t size, bool wide, const ShareOut& share = {
             placeentries(t, slots, 0, t.count, placeslot<Slot>);
             return;
         }
-        share(t.count, [&](std::int64_t first, std::int64_t last) { placeentries(t, slots, first, last, claimslot<Slot>); });
+        share(t.count,
+              [&](std::int64_t first, std::int64_t last) { placeentries(t, slots, first, last, claimslot<Slot>); });
     };
     if (wide)
         place(t.wideslots);
@@ -331,7 +333,8 @@ void restride(SeenTable& t, std::size_t parentbytes, const Relayout& relay, cons
             const std::size_t room = blockroom(t.count, b);
             PageBlock block = inplace ? PageBlock() : newblock(room, stride);
             std::uint8_t* into = inplace ? t.blocks[b].get() : block.get();
-            const std::size_t used = std::min<std::size_t>(room, static_cast<std::size_t>(t.count) - b * seenblockpositions);
+            const std::size_t used =
+                std::min<std::size_t>(room, static_cast<std::size_t>(t.count) - b * seenblockpositions);
             for (std::size_t i = 0; i < used; ++i) {
                 const std::uint8_t* was = t.blocks[b].get() + i * oldstride;
                 std::uint8_t* now = into + i * stride;
@@ -478,8 +481,8 @@ std::int64_t seencountwithin(const SeenTable& t, std::size_t bytes)
     // Each position takes at least an entry of the present stride, so no
     // more than these fit; counts past them are never worked out, since on
     // 32 bits their bytes would not fit in a size.
-    const std::int64_t most =
-        std::max(t.count, std::min(seencapacity, static_cast<std::int64_t>(bytes / std::max<std::size_t>(t.stride, 1))));
+    const std::int64_t most = std::max(
+        t.count, std::min(seencapacity, static_cast<std::int64_t>(bytes / std::max<std::size_t>(t.stride, 1))));
     // Doubling the step past the last count within, then halving it back.
     std::int64_t within = t.count;
     std::int64_t step = 1;

@@ -16,8 +16,8 @@
 #include <memory>
 #include <vector>
 
-#include "rules/cellhash.hpp"
 #include "rules/board.hpp"
+#include "rules/cellhash.hpp"
 #include "solver/boardcodec.hpp"
 #include "solver/pages.hpp"
 

@@ -60,21 +60,20 @@ RecordReport recordsolution(PosStore& store, Walks& walks, Board& work, const st
             return report;
         }
         checkfull(store);
-        DropResult r = recordmove(store, walks, work, cur, {{m.fromx, m.fromy}, {m.tox, m.toy}},
-                                  played == Replay::won);
+        DropResult r = recordmove(store, walks, work, cur, {{m.fromx, m.fromy}, {m.tox, m.toy}}, played == Replay::won);
         switch (r.outcome) {
-        case DropOutcome::known:
-        case DropOutcome::stored:
-            cur = r.pos;
-            report.lastpos = cur;
-            ++report.recorded;
-            loadboard(store, work, cur);
-            break;
-        case DropOutcome::samepos: report.failure = RecordFailure::replay; return report;
-        case DropOutcome::gameup: report.failure = RecordFailure::gameup; return report;
-        case DropOutcome::givenup:
-            report.failure = store.storefull ? RecordFailure::storefull : RecordFailure::linksfull;
-            return report;
+            case DropOutcome::known:
+            case DropOutcome::stored:
+                cur = r.pos;
+                report.lastpos = cur;
+                ++report.recorded;
+                loadboard(store, work, cur);
+                break;
+            case DropOutcome::samepos: report.failure = RecordFailure::replay; return report;
+            case DropOutcome::gameup: report.failure = RecordFailure::gameup; return report;
+            case DropOutcome::givenup:
+                report.failure = store.storefull ? RecordFailure::storefull : RecordFailure::linksfull;
+                return report;
         }
     }
     return report;

@@ -18,10 +18,10 @@ namespace tess {
 
 enum class RecordFailure {
     none,
-    storefull,   // no room for a new position
-    linksfull,   // the position has 20 links and the move needs a new one
-    gameup,      // no free slot although the store was not full
-    replay,      // the rules did not play the move as the search found it
+    storefull,  // no room for a new position
+    linksfull,  // the position has 20 links and the move needs a new one
+    gameup,     // no free slot although the store was not full
+    replay,     // the rules did not play the move as the search found it
 };
 
 struct RecordReport {

@@ -38,9 +38,9 @@ const char* unsolvedtext(const SearchResult& r)
 {
     if (r.outcome == SearchOutcome::nosolution) return "No solution";
     switch (r.limit) {
-    case LimitKind::memory: return "Memory limit reached";
-    case LimitKind::movestates: return "A single move reaches too many boards";
-    default: return "Position limit reached";
+        case LimitKind::memory: return "Memory limit reached";
+        case LimitKind::movestates: return "A single move reaches too many boards";
+        default: return "Position limit reached";
     }
 }
 
@@ -65,24 +65,25 @@ std::string limitnote(const SearchResult& r, const SearchOptions& o, const Limit
                                          ": the search was complete to that depth, with " + seen
                                    : "The search was not complete to any depth, with " + seen;
     switch (r.limit) {
-    case LimitKind::memory:
-        note += "; it stopped at the memory limit of " + sizetext(o.maxmemory) + " (" + sources.memory + ").";
-        break;
-    case LimitKind::movestates: note += "; it stopped at a move that passes too many boards."; break;
-    default:
-        note += !sources.positions.empty() ? "; it stopped at the limit of " +
-                                                 counted(o.maxpositions, "position", "positions") + " (" +
-                                                 sources.positions + ")."
-                                           : "; it stopped at the most positions the search numbers, " +
-                                                 std::to_string(seencapacity) + ".";
-        break;
+        case LimitKind::memory:
+            note += "; it stopped at the memory limit of " + sizetext(o.maxmemory) + " (" + sources.memory + ").";
+            break;
+        case LimitKind::movestates: note += "; it stopped at a move that passes too many boards."; break;
+        default:
+            note +=
+                !sources.positions.empty()
+                    ? "; it stopped at the limit of " + counted(o.maxpositions, "position", "positions") + " (" +
+                          sources.positions + ")."
+                    : "; it stopped at the most positions the search numbers, " + std::to_string(seencapacity) + ".";
+            break;
     }
     return note;
 }
 
 std::string movesrange(int first, int last)
 {
-    return first == last ? "move " + std::to_string(first) : "moves " + std::to_string(first) + " to " + std::to_string(last);
+    return first == last ? "move " + std::to_string(first)
+                         : "moves " + std::to_string(first) + " to " + std::to_string(last);
 }
 
 }  // namespace
@@ -106,22 +107,21 @@ std::string outcomeline(const SearchResult& result)
 {
     if (result.outcome == SearchOutcome::solved)
         return "Solution: " + counted(static_cast<long long>(result.moves.size()), "move", "moves");
-    return std::string(unsolvedtext(result)) + ": " + counted(result.positions, "position", "positions") +
-           " explored.";
+    return std::string(unsolvedtext(result)) + ": " + counted(result.positions, "position", "positions") + " explored.";
 }
 
 std::string outcometext(const SearchResult& result, const SearchOptions& options, const LimitSources& sources)
 {
     std::string text = outcomeline(result) + "\n";
     switch (result.outcome) {
-    case SearchOutcome::solved:
-        for (const SolutionMove& m : result.moves) text += movenotation(m) + "\n";
-        text += "Positions explored: " + std::to_string(result.positions) + "\n";
-        break;
-    case SearchOutcome::limit: text += limitnote(result, options, sources) + "\n"; break;
-    case SearchOutcome::nosolution: break;
-    // A failed disk is said by the front end, which writes nothing more.
-    case SearchOutcome::failed: text = result.failure + "\n"; break;
+        case SearchOutcome::solved:
+            for (const SolutionMove& m : result.moves) text += movenotation(m) + "\n";
+            text += "Positions explored: " + std::to_string(result.positions) + "\n";
+            break;
+        case SearchOutcome::limit: text += limitnote(result, options, sources) + "\n"; break;
+        case SearchOutcome::nosolution: break;
+        // A failed disk is said by the front end, which writes nothing more.
+        case SearchOutcome::failed: text = result.failure + "\n"; break;
     }
     return text;
 }
@@ -137,13 +137,13 @@ std::string recordingtext(const PosStore& store, const RecordReport& r, const Se
     }
     std::string what = "Could not record " + movesrange(r.recorded + 1, total) + ": ";
     switch (r.failure) {
-    case RecordFailure::storefull: return what + "the position store is full.\n";
-    case RecordFailure::linksfull:
-        return what + "position #" + std::to_string(r.failedat) + " already has 20 moves.\n";
-    case RecordFailure::gameup: return what + "no free slot.\n";
-    case RecordFailure::replay:
-        return what + "the rules did not play move " + std::to_string(r.recorded + 1) + " as found.\n";
-    case RecordFailure::none: break;
+        case RecordFailure::storefull: return what + "the position store is full.\n";
+        case RecordFailure::linksfull:
+            return what + "position #" + std::to_string(r.failedat) + " already has 20 moves.\n";
+        case RecordFailure::gameup: return what + "no free slot.\n";
+        case RecordFailure::replay:
+            return what + "the rules did not play move " + std::to_string(r.recorded + 1) + " as found.\n";
+        case RecordFailure::none: break;
     }
     return {};
 }
@@ -152,8 +152,8 @@ std::string storedtext(const StoreReport& r)
 {
     std::string text = "Stored " + counted(r.stored, "more position", "more positions") + " of the search.\n";
     if (r.linksfull > 0)
-        text += counted(r.linksfull, "move was", "moves were") + " not stored: " +
-                (r.linksfull == 1 ? "its position already has" : "their positions already have") +
+        text += counted(r.linksfull, "move was", "moves were") +
+                " not stored: " + (r.linksfull == 1 ? "its position already has" : "their positions already have") +
                 " 20 explored moves.\n";
     if (r.storefull > 0)
         text += counted(r.storefull, "move was", "moves were") + " not stored: the position store is full.\n";

@@ -54,10 +54,10 @@ int explore(tess::PosixTerminal& term, const std::optional<std::string>& name)
     tess::Outcome o = tess::startexplorer(s, name);
     for (;;) {
         switch (o.next) {
-        case tess::Next::key: o = tess::handlekey(s.explorer, tess::getkey(s.con)); break;
-        case tess::Next::save: o = tess::saveandend(s.explorer); break;
-        case tess::Next::stop: tess::bailout(s.con, o.message); return term.finish(1);
-        case tess::Next::end: return term.finish(o.code);
+            case tess::Next::key: o = tess::handlekey(s.explorer, tess::getkey(s.con)); break;
+            case tess::Next::save: o = tess::saveandend(s.explorer); break;
+            case tess::Next::stop: tess::bailout(s.con, o.message); return term.finish(1);
+            case tess::Next::end: return term.finish(o.code);
         }
     }
 }
@@ -78,10 +78,10 @@ int main(int argc, char** argv)
     opterr = 0;
     for (int c; (c = getopt_long(argc, argv, ":", longoptions, nullptr)) != -1;) {
         switch (c) {
-        case optlevels: std::fputs(tess::levellisting(tess::listlevels()).c_str(), stdout); return 0;
-        case opthelp: std::fputs(usagetext, stdout); return 0;
-        case optversion: std::printf("tessex %s\n", TESS_VERSION); return 0;
-        default: tess::usageerror("tessex", tess::optionproblem(c, argv, longoptions));
+            case optlevels: std::fputs(tess::levellisting(tess::listlevels()).c_str(), stdout); return 0;
+            case opthelp: std::fputs(usagetext, stdout); return 0;
+            case optversion: std::printf("tessex %s\n", TESS_VERSION); return 0;
+            default: tess::usageerror("tessex", tess::optionproblem(c, argv, longoptions));
         }
     }
     std::optional<std::string> name;

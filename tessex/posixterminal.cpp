@@ -40,9 +40,9 @@ bool exithookset = false;
 // The stop signals caught, and what each did before.
 sigset_t caughtstops{};
 std::array<struct sigaction, NSIG> oldstops{};
-struct sigaction oldfilesize{};
-struct sigaction oldwinch{};
-struct sigaction oldcont{};
+struct sigaction oldfilesize {};
+struct sigaction oldwinch {};
+struct sigaction oldcont {};
 
 // The one function that gives the terminal back its input mode; every way
 // out comes here. Safe inside a signal handler.
@@ -62,20 +62,13 @@ void onstopsignal(int)
     errno = saved;
 }
 
-void onwindowsignal(int)
-{
-    windowflag = 1;
-}
+void onwindowsignal(int) { windowflag = 1; }
 
-void oncontinue(int)
-{
-    resumedflag = 1;
-}
+void oncontinue(int) { resumedflag = 1; }
 
 void onexit()
 {
-    if (liveterminal != nullptr)
-        liveterminal->flush();
+    if (liveterminal != nullptr) liveterminal->flush();
     restoreinput();
 }
 
@@ -113,8 +106,7 @@ private:
 void fillstandardfds()
 {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
-            continue;
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
         int null = open("/dev/null", O_RDWR);
         if (null >= 0 && null != fd) {
             dup2(null, fd);
@@ -136,7 +128,7 @@ PosixTerminal::PosixTerminal()
         exithookset = true;
     }
 
-    struct sigaction ignore{};
+    struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     // A file that may not grow (ulimit -f) fails the write, as a full disk
@@ -149,24 +141,21 @@ PosixTerminal::PosixTerminal()
     // One found ignored (nohup, a shell's job in the background) would not
     // end the run and stays ignored. No SA_RESTART: a wait for input must
     // come back to report the end of input.
-    struct sigaction stop{};
+    struct sigaction stop {};
     stop.sa_handler = onstopsignal;
     stop.sa_mask = stopsignals();
     stop.sa_flags = 0;
     sigemptyset(&caughtstops);
     for (int sig = 1; sig < NSIG; ++sig) {
-        if (sigismember(&stop.sa_mask, sig) != 1)
-            continue;
+        if (sigismember(&stop.sa_mask, sig) != 1) continue;
         struct sigaction& found = oldstops[static_cast<std::size_t>(sig)];
-        if (sigaction(sig, nullptr, &found) != 0 || found.sa_handler == SIG_IGN)
-            continue;
-        if (sigaction(sig, &stop, nullptr) == 0)
-            sigaddset(&caughtstops, sig);
+        if (sigaction(sig, nullptr, &found) != 0 || found.sa_handler == SIG_IGN) continue;
+        if (sigaction(sig, &stop, nullptr) == 0) sigaddset(&caughtstops, sig);
     }
 
     // Only flags; SA_RESTART keeps them from breaking other calls, while a
     // wait in ppoll still comes back for them.
-    struct sigaction flag{};
+    struct sigaction flag {};
     sigemptyset(&flag.sa_mask);
     flag.sa_flags = SA_RESTART;
     if (outterminal) {
@@ -184,22 +173,17 @@ PosixTerminal::~PosixTerminal()
     flush();
     cookedmode();
     for (int sig = 1; sig < NSIG; ++sig)
-        if (sigismember(&caughtstops, sig) == 1)
-            sigaction(sig, &oldstops[static_cast<std::size_t>(sig)], nullptr);
+        if (sigismember(&caughtstops, sig) == 1) sigaction(sig, &oldstops[static_cast<std::size_t>(sig)], nullptr);
     sigaction(SIGXFSZ, &oldfilesize, nullptr);
-    if (outterminal)
-        sigaction(SIGWINCH, &oldwinch, nullptr);
-    if (interminal)
-        sigaction(SIGCONT, &oldcont, nullptr);
-    if (liveterminal == this)
-        liveterminal = nullptr;
+    if (outterminal) sigaction(SIGWINCH, &oldwinch, nullptr);
+    if (interminal) sigaction(SIGCONT, &oldcont, nullptr);
+    if (liveterminal == this) liveterminal = nullptr;
 }
 
 void PosixTerminal::write(std::string_view bytes)
 {
     while (!bytes.empty()) {
-        if (outlen == outbuf.size())
-            flush();
+        if (outlen == outbuf.size()) flush();
         std::size_t n = std::min(bytes.size(), outbuf.size() - outlen);
         std::copy_n(bytes.data(), n, outbuf.data() + outlen);
         outlen += n;
@@ -235,8 +219,7 @@ void PosixTerminal::flush()
 
 PosixTerminal::Fill PosixTerminal::fillinput(int milliseconds, bool reportwindow)
 {
-    if (inputended)
-        return Fill::ended;
+    if (inputended) return Fill::ended;
     flush();
     for (;;) {
         int ready;
@@ -253,8 +236,7 @@ PosixTerminal::Fill PosixTerminal::fillinput(int milliseconds, bool reportwindow
                 // Raw mode again, in case the stop gave the terminal its
                 // own mode back; the screen is drawn again at the next key.
                 resumedflag = 0;
-                if (rawison)
-                    tcsetattr(STDIN_FILENO, TCSANOW, &rawsettings);
+                if (rawison) tcsetattr(STDIN_FILENO, TCSANOW, &rawsettings);
                 windowflag = 1;
             }
             if (reportwindow && windowflag) {
@@ -267,21 +249,18 @@ PosixTerminal::Fill PosixTerminal::fillinput(int milliseconds, bool reportwindow
             err = errno;
         }
         if (ready < 0) {
-            if (err == EINTR)
-                continue;
+            if (err == EINTR) continue;
             inputended = true;
             return Fill::ended;
         }
-        if (ready == 0)
-            return Fill::timedout;
+        if (ready == 0) return Fill::timedout;
         ssize_t n = ::read(STDIN_FILENO, inbuf.data(), inbuf.size());
         if (n > 0) {
             inpos = 0;
             inlen = static_cast<std::size_t>(n);
             return Fill::data;
         }
-        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
-            continue;
+        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
         inputended = true;
         return Fill::ended;
     }
@@ -289,39 +268,30 @@ PosixTerminal::Fill PosixTerminal::fillinput(int milliseconds, bool reportwindow
 
 int PosixTerminal::readbyte()
 {
-    if (stoprequested)
-        inputended = true;
-    if (inputended)
-        return endofinput;
-    if (inpos == inlen && fillinput(-1, false) != Fill::data)
-        return endofinput;
+    if (stoprequested) inputended = true;
+    if (inputended) return endofinput;
+    if (inpos == inlen && fillinput(-1, false) != Fill::data) return endofinput;
     return inbuf[inpos++];
 }
 
 int PosixTerminal::readbytewithin(int milliseconds)
 {
-    if (stoprequested)
-        inputended = true;
-    if (inputended)
-        return endofinput;
+    if (stoprequested) inputended = true;
+    if (inputended) return endofinput;
     if (inpos == inlen) {
         Fill f = fillinput(std::max(milliseconds, 0), false);
-        if (f != Fill::data)
-            return f == Fill::timedout ? nobyte : endofinput;
+        if (f != Fill::data) return f == Fill::timedout ? nobyte : endofinput;
     }
     return inbuf[inpos++];
 }
 
 int PosixTerminal::readkeybyte()
 {
-    if (stoprequested)
-        inputended = true;
-    if (inputended)
-        return endofinput;
+    if (stoprequested) inputended = true;
+    if (inputended) return endofinput;
     if (inpos == inlen) {
         Fill f = fillinput(-1, true);
-        if (f != Fill::data)
-            return f == Fill::window ? windowchanged : endofinput;
+        if (f != Fill::data) return f == Fill::window ? windowchanged : endofinput;
     }
     return inbuf[inpos++];
 }
@@ -329,32 +299,22 @@ int PosixTerminal::readkeybyte()
 bool PosixTerminal::windowsize(int& columns, int& rows) const
 {
     winsize w{};
-    if (!outterminal || ioctl(STDOUT_FILENO, TIOCGWINSZ, &w) != 0 || w.ws_col == 0 || w.ws_row == 0)
-        return false;
+    if (!outterminal || ioctl(STDOUT_FILENO, TIOCGWINSZ, &w) != 0 || w.ws_col == 0 || w.ws_row == 0) return false;
     columns = w.ws_col;
     rows = w.ws_row;
     return true;
 }
 
-bool PosixTerminal::inputisterminal() const
-{
-    return interminal;
-}
+bool PosixTerminal::inputisterminal() const { return interminal; }
 
-bool PosixTerminal::outputisterminal() const
-{
-    return outterminal;
-}
+bool PosixTerminal::outputisterminal() const { return outterminal; }
 
 void PosixTerminal::rawmode()
 {
-    if (!interminal)
-        return;
+    if (!interminal) return;
     StopSignalsHeld held;
-    if (rawison || stoprequested)
-        return;
-    if (tcgetattr(STDIN_FILENO, &foundmode) != 0)
-        return;
+    if (rawison || stoprequested) return;
+    if (tcgetattr(STDIN_FILENO, &foundmode) != 0) return;
     termios raw = foundmode;
     // Keys arrive byte by byte, unechoed; Enter stays 13 and Ctrl-C,
     // Ctrl-Z, Ctrl-S and Ctrl-V are ordinary bytes. Output processing is
@@ -378,10 +338,8 @@ void PosixTerminal::cookedmode()
 
 bool PosixTerminal::suspend()
 {
-    if (!interminal)
-        return false;
-    if (outterminal)
-        write(leavescreen);
+    if (!interminal) return false;
+    if (outterminal) write(leavescreen);
     flush();
     cookedmode();
     // The whole process group stops, as the terminal's own Ctrl-Z would stop
@@ -405,14 +363,12 @@ void PosixTerminal::noteatexit(std::string_view line)
 
 void PosixTerminal::noteoutputfailure(int error)
 {
-    if (outputerror == 0)
-        outputerror = error;
+    if (outputerror == 0) outputerror = error;
 }
 
 int PosixTerminal::finish(int code)
 {
-    if (outterminal)
-        write(leavescreen);
+    if (outterminal) write(leavescreen);
     flush();
     cookedmode();
     // A terminal that takes no more output was closed, which ends the run
@@ -422,15 +378,12 @@ int PosixTerminal::finish(int code)
         notes += "tessex: cannot write to standard output: ";
         notes += std::strerror(outputerror);
         notes += '\n';
-        if (code == 0)
-            code = 1;
+        if (code == 0) code = 1;
     }
     for (std::size_t done = 0; done < notes.size();) {
         ssize_t n = ::write(STDERR_FILENO, notes.data() + done, notes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
         done += static_cast<std::size_t>(n);
     }
     notes.clear();

@@ -71,7 +71,8 @@ std::string dotquoted(std::string_view s)
     return q + "\"";
 }
 
-std::string dottext(const StoreGraph& g, const std::vector<char>& kept, const std::vector<int>& path, const DotStyle& style)
+std::string dottext(const StoreGraph& g, const std::vector<char>& kept, const std::vector<int>& path,
+                    const DotStyle& style)
 {
     std::size_t count = g.positions.size();
     // Where each position stands on the solution path, -1 when it does not.
@@ -88,9 +89,10 @@ std::string dottext(const StoreGraph& g, const std::vector<char>& kept, const st
     if (style.compact) out += "size=\"12,12!\", ";
     out += "outputorder=edgesfirst];\n";
     if (style.compact)
-        out += "node [shape=circle, fixedsize=true, width=0.05, label=\"\", style=filled, fillcolor=\"#4c72b060\", "
-               "color=\"#4c72b060\", penwidth=0.3];\n"
-               "edge [penwidth=0.3, arrowsize=0.2, color=\"#00000040\"];\n";
+        out +=
+            "node [shape=circle, fixedsize=true, width=0.05, label=\"\", style=filled, fillcolor=\"#4c72b060\", "
+            "color=\"#4c72b060\", penwidth=0.3];\n"
+            "edge [penwidth=0.3, arrowsize=0.2, color=\"#00000040\"];\n";
     else
         out += "node [fontsize=10];\nedge [fontsize=9];\n";
 
@@ -169,11 +171,15 @@ std::string dottext(const StoreGraph& g, const std::vector<char>& kept, const st
             std::string moves;
             for (const std::string& m : edge.forth) moves += (moves.empty() ? "" : "\n") + m;
             for (const std::string& m : edge.back) moves += (moves.empty() ? "" : "\n") + m;
-            if (style.edgelabels) a.label = moves;
-            else a.add("tooltip=" + dotquoted(moves));
+            if (style.edgelabels)
+                a.label = moves;
+            else
+                a.add("tooltip=" + dotquoted(moves));
         }
-        if (edge.parent) a.addclass("parent");
-        else a.addstyle("dashed");
+        if (edge.parent)
+            a.addclass("parent");
+        else
+            a.addstyle("dashed");
         if (edge.solution) marksolution(a, style.compact);
         if (!edge.back.empty()) {
             a.addclass("both");

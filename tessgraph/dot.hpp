@@ -33,7 +33,8 @@ struct DotStyle {
 };
 
 // `kept` holds one flag per position index, `path` the solution's posnums.
-std::string dottext(const StoreGraph& g, const std::vector<char>& kept, const std::vector<int>& path, const DotStyle& style);
+std::string dottext(const StoreGraph& g, const std::vector<char>& kept, const std::vector<int>& path,
+                    const DotStyle& style);
 
 // s as a DOT quoted string: quotes and backslashes escaped, any byte that is
 // not printable ASCII shown as "?", so that no name can end the string or

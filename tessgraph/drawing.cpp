@@ -113,8 +113,7 @@ Drawing drawdot(const std::string& dot, const std::string& layout, const std::ve
         // A size of the text's own (the compact pictures') is kept when it is within the bound.
         double w = 0, h = 0;
         std::string size = attribute(g.get(), "size");
-        if (std::sscanf(size.c_str(), "%lf,%lf", &w, &h) != 2 || w <= 0 || h <= 0 || w > boundinches ||
-            h > boundinches)
+        if (std::sscanf(size.c_str(), "%lf,%lf", &w, &h) != 2 || w <= 0 || h <= 0 || w > boundinches || h > boundinches)
             setattribute(g.get(), "size", buffer);
     }
     if (g && gvLayout(gvc, g.get(), layout.c_str()) == 0) {

@@ -20,8 +20,8 @@ constexpr double pngdpi = 96;
 
 struct Drawing {
     bool ok = false;
-    bool accepted = true;               // false when the layout was refused and nothing rendered
-    double width = 0;                   // the layout's size in points, before any scaling
+    bool accepted = true;  // false when the layout was refused and nothing rendered
+    double width = 0;      // the layout's size in points, before any scaling
     double height = 0;
     double scale = 1;                   // what Graphviz scales the layout by to draw it
     std::vector<std::string> pictures;  // one per format asked for, in that order

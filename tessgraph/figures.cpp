@@ -44,7 +44,8 @@ std::vector<char> reacheswin(const StoreGraph& g)
     std::vector<int> filled(first.begin(), first.end() - 1);
     for (std::size_t i = 0; i < count; ++i)
         for (const GraphLink& l : g.positions[i].links)
-            if (int t = indexof(g, l.target); t >= 0) sources[static_cast<std::size_t>(filled[static_cast<std::size_t>(t)]++)] = static_cast<int>(i);
+            if (int t = indexof(g, l.target); t >= 0)
+                sources[static_cast<std::size_t>(filled[static_cast<std::size_t>(t)]++)] = static_cast<int>(i);
 
     std::vector<char> reaches(count, 0);
     std::vector<int> queue;
@@ -79,7 +80,8 @@ Figures countgraph(const StoreGraph& g)
     }
     for (const auto& [moves, positions] : depths) f.histogram.push_back({moves, positions});
     f.solutionpath = solutionpath(g);
-    if (!f.solutionpath.empty()) f.solution = g.positions[static_cast<std::size_t>(indexof(g, f.solutionpath.back()))].moves;
+    if (!f.solutionpath.empty())
+        f.solution = g.positions[static_cast<std::size_t>(indexof(g, f.solutionpath.back()))].moves;
     std::vector<char> reaches = reacheswin(g);
     f.winreachable = static_cast<int>(std::count(reaches.begin(), reaches.end(), 1));
     return f;

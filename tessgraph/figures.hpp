@@ -22,10 +22,10 @@ struct Figures {
     int positions = 0;
     int links = 0;
     int won = 0;
-    int solution = -1;              // moves of the shortest known solution, -1 for none
-    std::vector<int> solutionpath;  // its posnums, from position 0 to the won position
-    int winreachable = 0;           // positions from which a won one can be reached over links
-    int nomove = 0;                 // positions without a stored move
+    int solution = -1;                  // moves of the shortest known solution, -1 for none
+    std::vector<int> solutionpath;      // its posnums, from position 0 to the won position
+    int winreachable = 0;               // positions from which a won one can be reached over links
+    int nomove = 0;                     // positions without a stored move
     std::vector<DepthCount> histogram;  // one entry per move count that occurs, ascending
 };
 

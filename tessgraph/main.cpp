@@ -7,20 +7,20 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "files/answerfile.hpp"
 #include "commandline/commandline.hpp"
+#include "files/answerfile.hpp"
 #include "files/levelfile.hpp"
 #include "files/levelname.hpp"
 #include "files/outputfile.hpp"
@@ -152,25 +152,29 @@ LevelPath levelof(std::string_view a)
 }
 
 enum : int {
-    optjson = firstlongvalue, optdot, optsvg, optpng, opthtml, optlayout, optdepth, optaround, optradius, optsolution,
-    optlevels, opthelp, optversion
+    optjson = firstlongvalue,
+    optdot,
+    optsvg,
+    optpng,
+    opthtml,
+    optlayout,
+    optdepth,
+    optaround,
+    optradius,
+    optsolution,
+    optlevels,
+    opthelp,
+    optversion
 };
 
 const option longoptions[] = {
-    {"json", no_argument, nullptr, optjson},
-    {"dot", required_argument, nullptr, optdot},
-    {"svg", required_argument, nullptr, optsvg},
-    {"png", required_argument, nullptr, optpng},
-    {"html", required_argument, nullptr, opthtml},
-    {"layout", required_argument, nullptr, optlayout},
-    {"depth", required_argument, nullptr, optdepth},
-    {"around", required_argument, nullptr, optaround},
-    {"radius", required_argument, nullptr, optradius},
-    {"solution", no_argument, nullptr, optsolution},
-    {"levels", no_argument, nullptr, optlevels},
-    {"help", no_argument, nullptr, opthelp},
-    {"version", no_argument, nullptr, optversion},
-    {nullptr, 0, nullptr, 0},
+    {"json", no_argument, nullptr, optjson},           {"dot", required_argument, nullptr, optdot},
+    {"svg", required_argument, nullptr, optsvg},       {"png", required_argument, nullptr, optpng},
+    {"html", required_argument, nullptr, opthtml},     {"layout", required_argument, nullptr, optlayout},
+    {"depth", required_argument, nullptr, optdepth},   {"around", required_argument, nullptr, optaround},
+    {"radius", required_argument, nullptr, optradius}, {"solution", no_argument, nullptr, optsolution},
+    {"levels", no_argument, nullptr, optlevels},       {"help", no_argument, nullptr, opthelp},
+    {"version", no_argument, nullptr, optversion},     {nullptr, 0, nullptr, 0},
 };
 
 std::string optionname(int value)
@@ -191,34 +195,34 @@ Options parseoptions(int argc, char** argv)
     opterr = 0;
     for (int c; (c = getopt_long(argc, argv, ":", longoptions, nullptr)) != -1;) {
         switch (c) {
-        case opthelp: std::fputs(usagetext, stdout); std::exit(exitdone);
-        case optversion: std::printf("tessgraph %s\n", TESS_VERSION); std::exit(exitdone);
-        case optlevels: std::fputs(levellisting(listlevels()).c_str(), stdout); std::exit(exitdone);
-        case optjson: o.json = true; break;
-        case optdot:
-        case optsvg:
-        case optpng:
-        case opthtml: {
-            std::string path = optarg;
-            if (path.empty()) usageerror(optionname(c) + " needs a file name");
-            o.outputs.push_back({optionname(c).substr(2), path});
-            break;
-        }
-        case optlayout:
-            o.layout = optarg;
-            if (o.layout != "dot" && o.layout != "sfdp") usageerror("--layout is dot or sfdp");
-            break;
-        case optdepth: o.selection.maxdepth = number(c); break;
-        case optaround: o.selection.around = number(c); break;
-        case optradius:
-            o.selection.radius = number(c);
-            o.radiusgiven = true;
-            break;
-        case optsolution: o.selection.solution = true; break;
-        default:
-            if (c == ':' && (optopt == optdot || optopt == optsvg || optopt == optpng || optopt == opthtml))
-                usageerror(optionname(optopt) + " needs a file name");
-            usageerror(optionproblem(c, argv, longoptions));
+            case opthelp: std::fputs(usagetext, stdout); std::exit(exitdone);
+            case optversion: std::printf("tessgraph %s\n", TESS_VERSION); std::exit(exitdone);
+            case optlevels: std::fputs(levellisting(listlevels()).c_str(), stdout); std::exit(exitdone);
+            case optjson: o.json = true; break;
+            case optdot:
+            case optsvg:
+            case optpng:
+            case opthtml: {
+                std::string path = optarg;
+                if (path.empty()) usageerror(optionname(c) + " needs a file name");
+                o.outputs.push_back({optionname(c).substr(2), path});
+                break;
+            }
+            case optlayout:
+                o.layout = optarg;
+                if (o.layout != "dot" && o.layout != "sfdp") usageerror("--layout is dot or sfdp");
+                break;
+            case optdepth: o.selection.maxdepth = number(c); break;
+            case optaround: o.selection.around = number(c); break;
+            case optradius:
+                o.selection.radius = number(c);
+                o.radiusgiven = true;
+                break;
+            case optsolution: o.selection.solution = true; break;
+            default:
+                if (c == ':' && (optopt == optdot || optopt == optsvg || optopt == optpng || optopt == opthtml))
+                    usageerror(optionname(optopt) + " needs a file name");
+                usageerror(optionproblem(c, argv, longoptions));
         }
     }
     if (optind >= argc) usageerror("no level name");
@@ -283,10 +287,10 @@ Loaded loadgraph(const LevelPath& level)
     auto store = std::make_unique<PosStore>();
     std::string answerpath = answername(name);
     switch (readanswers(*store, *board, name)) {
-    case AnswerLoad::fresh:
-    case AnswerLoad::unreadable: fail("cannot open " + answerpath + ": " + reason(errno));
-    case AnswerLoad::damaged: fail(answerpath + ": " + std::string(damagedmessage));
-    case AnswerLoad::loaded: break;
+        case AnswerLoad::fresh:
+        case AnswerLoad::unreadable: fail("cannot open " + answerpath + ": " + reason(errno));
+        case AnswerLoad::damaged: fail(answerpath + ": " + std::string(damagedmessage));
+        case AnswerLoad::loaded: break;
     }
     parselevel(*board);
     StoreGraph g = readgraph(*store);

@@ -115,16 +115,16 @@ std::string htmlescaped(std::string_view s)
     std::string out;
     for (unsigned char c : s) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default:
-            if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F)
-                out += '?';
-            else
-                out += static_cast<char>(c);
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&#39;"; break;
+            default:
+                if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F)
+                    out += '?';
+                else
+                    out += static_cast<char>(c);
         }
     }
     return out;
@@ -158,9 +158,10 @@ std::string graphpage(const StoreGraph& g, const std::vector<char>& kept, const 
         boards += kept[i] && i < parts.boards.size() && !parts.boards[i].empty();
     }
     std::string name = htmlescaped(parts.name);
-    std::string boardnote = boards == drawn ? "the board of every position"
-                            : "the boards of " + std::to_string(boards) +
-                                  " positions: the start, the won positions and the shortest known solution";
+    std::string boardnote = boards == drawn
+                                ? "the board of every position"
+                                : "the boards of " + std::to_string(boards) +
+                                      " positions: the start, the won positions and the shortest known solution";
     std::string solution = path.empty() ? "0" : std::to_string(path.size() - 1);
 
     std::string out;
@@ -175,20 +176,22 @@ std::string graphpage(const StoreGraph& g, const std::vector<char>& kept, const 
            "and - (0 shows it whole).</p></header>\n";
     out += "<main>\n<section id=\"graph\">\n<div id=\"view\">\n";
     out += svgelement(parts.svg);
-    out += "</div>\n<div class=\"tools\"><button id=\"zoomin\" type=\"button\" title=\"Zoom in (+)\">+</button>"
-           "<button id=\"zoomout\" type=\"button\" title=\"Zoom out (-)\">&#8722;</button>"
-           "<button id=\"fit\" type=\"button\" title=\"The whole graph (0)\">Fit</button></div>\n</section>\n";
-    out += "<aside>\n<section id=\"position\">\n<h2 id=\"title\">No position chosen</h2>\n"
-           "<p id=\"facts\">Click a position in the picture, or give its number.</p>\n"
+    out +=
+        "</div>\n<div class=\"tools\"><button id=\"zoomin\" type=\"button\" title=\"Zoom in (+)\">+</button>"
+        "<button id=\"zoomout\" type=\"button\" title=\"Zoom out (-)\">&#8722;</button>"
+        "<button id=\"fit\" type=\"button\" title=\"The whole graph (0)\">Fit</button></div>\n</section>\n";
+    out +=
+        "<aside>\n<section id=\"position\">\n<h2 id=\"title\">No position chosen</h2>\n"
+        "<p id=\"facts\">Click a position in the picture, or give its number.</p>\n"
 
-           "<form id=\"goto\"><input id=\"number\" type=\"number\" min=\"0\" max=\"65535\" "
-           "aria-label=\"Position number\"> <button type=\"submit\">Show</button></form>\n"
-           "<img id=\"board\" alt=\"\" hidden>\n"
-           "<p id=\"noboard\" hidden>The page holds no picture of this board: beyond " +
-           std::to_string(everyboard) +
-           " positions only those of the start, the won positions and the shortest known solution.</p>\n"
-           "<h3>Moves from it: <span id=\"outcount\"></span></h3>\n<ul id=\"out\"></ul>\n"
-           "<h3>Moves to it: <span id=\"incount\"></span></h3>\n<ul id=\"in\"></ul>\n</section>\n";
+        "<form id=\"goto\"><input id=\"number\" type=\"number\" min=\"0\" max=\"65535\" "
+        "aria-label=\"Position number\"> <button type=\"submit\">Show</button></form>\n"
+        "<img id=\"board\" alt=\"\" hidden>\n"
+        "<p id=\"noboard\" hidden>The page holds no picture of this board: beyond " +
+        std::to_string(everyboard) +
+        " positions only those of the start, the won positions and the shortest known solution.</p>\n"
+        "<h3>Moves from it: <span id=\"outcount\"></span></h3>\n<ul id=\"out\"></ul>\n"
+        "<h3>Moves to it: <span id=\"incount\"></span></h3>\n<ul id=\"in\"></ul>\n</section>\n";
     out += "<section id=\"figures\">\n<h2>Figures of the whole graph</h2>\n<pre>" + htmlescaped(parts.figures) +
            "</pre>\n</section>\n</aside>\n</main>\n";
     out += "<script type=\"application/json\" id=\"positions\" data-solution=\"" + solution + "\">" +

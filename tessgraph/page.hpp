@@ -26,10 +26,10 @@ constexpr int everyboard = 300;
 std::vector<char> pageboards(const StoreGraph& g, const std::vector<char>& kept, const std::vector<int>& path);
 
 struct PageParts {
-    std::string name;      // the level's name, as the page's title
-    std::string figures;   // the figures as text
-    std::string drawn;     // what the picture holds, as the "Wrote" line says it
-    std::string svg;       // the picture as Graphviz drew it
+    std::string name;                 // the level's name, as the page's title
+    std::string figures;              // the figures as text
+    std::string drawn;                // what the picture holds, as the "Wrote" line says it
+    std::string svg;                  // the picture as Graphviz drew it
     std::vector<std::string> boards;  // per position index: its board as PNG bytes, empty for none
 };
 

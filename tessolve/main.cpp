@@ -21,22 +21,22 @@
 #include <string>
 #include <string_view>
 
-#include "files/answerfile.hpp"
-#include "files/rescue.hpp"
 #include "commandline/commandline.hpp"
+#include "files/answerfile.hpp"
 #include "files/levelfile.hpp"
 #include "files/levelname.hpp"
 #include "files/levelrun.hpp"
+#include "files/rescue.hpp"
 #include "files/runfile.hpp"
 #include "files/stopsignals.hpp"
 #include "graph/answers.hpp"
 #include "rules/level.hpp"
 #include "solver/crew.hpp"
-#include "tessolve/progress.hpp"
 #include "solver/search.hpp"
 #include "solver/seentable.hpp"
 #include "solver/solution.hpp"
 #include "solver/solverun.hpp"
+#include "tessolve/progress.hpp"
 
 namespace {
 
@@ -85,9 +85,9 @@ struct Options {
     bool all = false;
     bool dryrun = false;
     std::int64_t maxpositions = 0;  // 0: as many as the memory holds
-    std::size_t maxmemory = 0;  // 0: half of the physical memory
-    int threads = 0;            // 0: one for each core
-    std::string disk;           // "": the search stops at the memory bound
+    std::size_t maxmemory = 0;      // 0: half of the physical memory
+    int threads = 0;                // 0: one for each core
+    std::string disk;               // "": the search stops at the memory bound
 };
 
 [[noreturn]] void fail(const std::string& message)
@@ -129,12 +129,16 @@ bool parsesize(const char* text, std::size_t& value)
     if (errno != 0 || v < 1) return false;
     int shift = 0;
     switch (*end) {
-    case '\0': break;
-    case 'k': case 'K': shift = 10; break;
-    case 'm': case 'M': shift = 20; break;
-    case 'g': case 'G': shift = 30; break;
-    case 't': case 'T': shift = 40; break;
-    default: return false;
+        case '\0': break;
+        case 'k':
+        case 'K': shift = 10; break;
+        case 'm':
+        case 'M': shift = 20; break;
+        case 'g':
+        case 'G': shift = 30; break;
+        case 't':
+        case 'T': shift = 40; break;
+        default: return false;
     }
     if (*end != '\0' && end[1] != '\0') return false;
     if (v > (std::numeric_limits<std::size_t>::max() >> shift)) return false;
@@ -153,8 +157,16 @@ std::size_t halfofmemory()
 }
 
 enum : int {
-    optkeys = firstlongvalue, optall, optdryrun, optmaxpositions, optmaxmemory, optthreads, optdisk, optlevels,
-    opthelp, optversion
+    optkeys = firstlongvalue,
+    optall,
+    optdryrun,
+    optmaxpositions,
+    optmaxmemory,
+    optthreads,
+    optdisk,
+    optlevels,
+    opthelp,
+    optversion
 };
 
 const option longoptions[] = {
@@ -175,11 +187,11 @@ const option longoptions[] = {
 std::string valueproblem(int option)
 {
     switch (option) {
-    case optmaxpositions: return "--max-positions needs a whole number from 1 to " + std::to_string(seencapacity);
-    case optmaxmemory: return "--max-memory needs a size in bytes, such as 500M or 2G";
-    case optthreads: return "--threads needs a whole number from 1 to " + std::to_string(maxthreads);
-    case optdisk: return "--disk needs a directory";
-    default: return {};
+        case optmaxpositions: return "--max-positions needs a whole number from 1 to " + std::to_string(seencapacity);
+        case optmaxmemory: return "--max-memory needs a size in bytes, such as 500M or 2G";
+        case optthreads: return "--threads needs a whole number from 1 to " + std::to_string(maxthreads);
+        case optdisk: return "--disk needs a directory";
+        default: return {};
     }
 }
 
@@ -189,31 +201,31 @@ Options parseoptions(int argc, char** argv)
     opterr = 0;
     for (int c; (c = getopt_long(argc, argv, ":", longoptions, nullptr)) != -1;) {
         switch (c) {
-        case opthelp: std::fputs(usagetext, stdout); std::exit(flushed(exitsolved));
-        case optversion: std::fputs("tessolve " TESS_VERSION "\n", stdout); std::exit(flushed(exitsolved));
-        case optlevels: std::fputs(levellisting(listlevels()).c_str(), stdout); std::exit(flushed(exitsolved));
-        case optkeys: o.keys = true; break;
-        case optall: o.all = true; break;
-        case optdryrun: o.dryrun = true; break;
-        case optmaxpositions:
-            if (!parsecount(optarg, o.maxpositions)) usageerror("tessolve", valueproblem(c));
-            break;
-        case optmaxmemory:
-            if (!parsesize(optarg, o.maxmemory)) usageerror("tessolve", valueproblem(c));
-            break;
-        case optdisk:
-            if (*optarg == '\0') usageerror("tessolve", valueproblem(c));
-            o.disk = optarg;
-            break;
-        case optthreads: {
-            std::int64_t n = 0;
-            if (!parsecount(optarg, n) || n > maxthreads) usageerror("tessolve", valueproblem(c));
-            o.threads = static_cast<int>(n);
-            break;
-        }
-        default:
-            if (c == ':' && !valueproblem(optopt).empty()) usageerror("tessolve", valueproblem(optopt));
-            usageerror("tessolve", optionproblem(c, argv, longoptions));
+            case opthelp: std::fputs(usagetext, stdout); std::exit(flushed(exitsolved));
+            case optversion: std::fputs("tessolve " TESS_VERSION "\n", stdout); std::exit(flushed(exitsolved));
+            case optlevels: std::fputs(levellisting(listlevels()).c_str(), stdout); std::exit(flushed(exitsolved));
+            case optkeys: o.keys = true; break;
+            case optall: o.all = true; break;
+            case optdryrun: o.dryrun = true; break;
+            case optmaxpositions:
+                if (!parsecount(optarg, o.maxpositions)) usageerror("tessolve", valueproblem(c));
+                break;
+            case optmaxmemory:
+                if (!parsesize(optarg, o.maxmemory)) usageerror("tessolve", valueproblem(c));
+                break;
+            case optdisk:
+                if (*optarg == '\0') usageerror("tessolve", valueproblem(c));
+                o.disk = optarg;
+                break;
+            case optthreads: {
+                std::int64_t n = 0;
+                if (!parsecount(optarg, n) || n > maxthreads) usageerror("tessolve", valueproblem(c));
+                o.threads = static_cast<int>(n);
+                break;
+            }
+            default:
+                if (c == ':' && !valueproblem(optopt).empty()) usageerror("tessolve", valueproblem(optopt));
+                usageerror("tessolve", optionproblem(c, argv, longoptions));
         }
     }
     if (optind >= argc) usageerror("tessolve", "no level name");
@@ -291,19 +303,20 @@ int main(int argc, char** argv)
     const std::string& levelpath = run.path.level;
     const std::string& stem = run.path.answerstem;
     switch (opened) {
-    case LevelOpen::opened: break;
-    // Without a copy the solution could not be kept, so nothing is searched.
-    case LevelOpen::nocopy: fail("tessolve: " + run.copyerror);
-    case LevelOpen::cantopen: fail("tessolve: cannot open " + levelpath + ": " + std::strerror(run.error));
-    case LevelOpen::busy: fail(levelpath + " is open in another program; nothing was written.");
-    case LevelOpen::cantread: fail("tessolve: cannot read " + levelpath + ": " + std::strerror(run.error));
+        case LevelOpen::opened: break;
+        // Without a copy the solution could not be kept, so nothing is searched.
+        case LevelOpen::nocopy: fail("tessolve: " + run.copyerror);
+        case LevelOpen::cantopen: fail("tessolve: cannot open " + levelpath + ": " + std::strerror(run.error));
+        case LevelOpen::busy: fail(levelpath + " is open in another program; nothing was written.");
+        case LevelOpen::cantread: fail("tessolve: cannot read " + levelpath + ": " + std::strerror(run.error));
     }
     measurelevel(*board);
     if (std::string refusal = levelrefusal(*board, levelpath); !refusal.empty()) fail(refusal);
     auto store = std::make_unique<PosStore>();
     // A graph that a failed or killed save kept comes back before the load.
     if (writes)
-        for (const std::string& line : recoveranswers(*board, stem)) std::fprintf(stderr, "tessolve: %s\n", line.c_str());
+        for (const std::string& line : recoveranswers(*board, stem))
+            std::fprintf(stderr, "tessolve: %s\n", line.c_str());
     // A run that writes nothing reads the answer file for reading only.
     AnswerLoad load = writes ? loadanswers(*store, *board, stem) : readanswers(*store, *board, stem);
     if (load == AnswerLoad::unreadable) fail("tessolve: cannot read " + answername(stem) + ": " + std::strerror(errno));

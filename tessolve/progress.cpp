@@ -36,7 +36,8 @@ std::string progresstext(const ProgressFigures& f, std::size_t columns)
     };
     if (f.showdisk) fields.push_back("disk " + memorytext(static_cast<std::size_t>(f.disk)));
     if (f.positions > 0)
-        fields.push_back(formatted("%.1f bytes/position", static_cast<double>(f.seenbytes) / static_cast<double>(f.positions)));
+        fields.push_back(
+            formatted("%.1f bytes/position", static_cast<double>(f.seenbytes) / static_cast<double>(f.positions)));
     const std::size_t room = columns > 1 ? columns - 1 : 0;
     std::string line;
     for (const std::string& field : fields) {

@@ -25,10 +25,10 @@ struct Animation {
     Animation& operator=(const Animation&) = delete;
 
     GifFileType* gif = nullptr;
-    std::string bytes;                   // the file so far
-    PixelRect area;                      // the part of the frame buffer each frame keeps
-    int scale = 1;                       // each of its pixels a scale x scale block
-    int width = screenwidth;             // the size of the frames
+    std::string bytes;        // the file so far
+    PixelRect area;           // the part of the frame buffer each frame keeps
+    int scale = 1;            // each of its pixels a scale x scale block
+    int width = screenwidth;  // the size of the frames
     int height = screenheight;
     std::vector<std::uint8_t> previous;  // the pixels of the last frame, empty before the first
     std::vector<std::uint8_t> line;      // one row of a frame, as the encoder takes it

@@ -68,9 +68,18 @@ std::string mismatch(const ShowOptions& o, bool stepping)
 Command parsecommand(int argc, char** argv)
 {
     enum : int {
-        optposition = tess::firstlongvalue, optwon, optsolution, optsteps, optdelay, optpng, optgif, optboard, optscale,
+        optposition = tess::firstlongvalue,
+        optwon,
+        optsolution,
+        optsteps,
+        optdelay,
+        optpng,
+        optgif,
+        optboard,
+        optscale,
         optlevels,
-        opthelp, optversion
+        opthelp,
+        optversion
     };
     static const option longoptions[] = {
         {"position", required_argument, nullptr, optposition},
@@ -101,48 +110,48 @@ Command parsecommand(int argc, char** argv)
     for (int got; c.error.empty() && (got = getopt_long(argc, argv, "+:", longoptions, nullptr)) != -1;) {
         const std::string value = optarg != nullptr ? optarg : "";
         switch (got) {
-        case opthelp: c.help = true; return c;
-        case optversion: c.version = true; return c;
-        case optlevels: c.levels = true; return c;
-        case optpng:
-            o.png = value;
-            if (value.empty()) c.error = "--png needs a file name";
-            break;
-        case optgif:
-            o.gif = value;
-            if (value.empty()) c.error = "--gif needs a file name";
-            break;
-        case optposition:
-            choose(Show::position);
-            o.position = numberin(value, 0, tess::slotcount - 1);
-            if (o.position < 0 && c.error.empty()) c.error = "--position needs a position number from 0 to 65535";
-            break;
-        case optboard: o.board = true; break;
-        case optscale:
-            o.scale = numberin(value, 1, largestscale);
-            if (o.scale < 0) c.error = "--scale needs a whole number from 1 to 8";
-            break;
-        case optwon: choose(Show::won); break;
-        case optsolution: choose(Show::solution); break;
-        case optsteps:
-            stepping = true;
-            if (value == "pushes")
-                o.steps = Steps::pushes;
-            else if (value == "moves")
-                o.steps = Steps::moves;
-            else
-                c.error = "--steps needs pushes or moves";
-            break;
-        case optdelay:
-            stepping = true;
-            o.delayms = numberin(value, 1, longestdelayms);
-            if (o.delayms < 0) c.error = "--delay needs milliseconds from 1 to 655350";
-            break;
-        default:
-            if (got == ':' && (optopt == optpng || optopt == optgif))
-                c.error = std::string(optopt == optpng ? "--png" : "--gif") + " needs a file name";
-            else
-                c.error = tess::optionproblem(got, argv, longoptions);
+            case opthelp: c.help = true; return c;
+            case optversion: c.version = true; return c;
+            case optlevels: c.levels = true; return c;
+            case optpng:
+                o.png = value;
+                if (value.empty()) c.error = "--png needs a file name";
+                break;
+            case optgif:
+                o.gif = value;
+                if (value.empty()) c.error = "--gif needs a file name";
+                break;
+            case optposition:
+                choose(Show::position);
+                o.position = numberin(value, 0, tess::slotcount - 1);
+                if (o.position < 0 && c.error.empty()) c.error = "--position needs a position number from 0 to 65535";
+                break;
+            case optboard: o.board = true; break;
+            case optscale:
+                o.scale = numberin(value, 1, largestscale);
+                if (o.scale < 0) c.error = "--scale needs a whole number from 1 to 8";
+                break;
+            case optwon: choose(Show::won); break;
+            case optsolution: choose(Show::solution); break;
+            case optsteps:
+                stepping = true;
+                if (value == "pushes")
+                    o.steps = Steps::pushes;
+                else if (value == "moves")
+                    o.steps = Steps::moves;
+                else
+                    c.error = "--steps needs pushes or moves";
+                break;
+            case optdelay:
+                stepping = true;
+                o.delayms = numberin(value, 1, longestdelayms);
+                if (o.delayms < 0) c.error = "--delay needs milliseconds from 1 to 655350";
+                break;
+            default:
+                if (got == ':' && (optopt == optpng || optopt == optgif))
+                    c.error = std::string(optopt == optpng ? "--png" : "--gif") + " needs a file name";
+                else
+                    c.error = tess::optionproblem(got, argv, longoptions);
         }
     }
     if (c.error.empty()) c.error = mismatch(o, stepping);

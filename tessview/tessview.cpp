@@ -10,8 +10,8 @@
 #include <optional>
 #include <ostream>
 
-#include "files/answerfile.hpp"
 #include "commandline/commandline.hpp"
+#include "files/answerfile.hpp"
 #include "files/levelfile.hpp"
 #include "files/outputfile.hpp"
 #include "graph/answers.hpp"
@@ -141,20 +141,20 @@ int stepthrough(Viewer& v, const ShowOptions& o, Screen& screen)
         const StepKey key = readstep(v.g, screen, playing ? stepdelay(o) : -1);
         if (key != StepKey::timeout && key != StepKey::play) playing = false;
         switch (key) {
-        case StepKey::timeout:
-            at = std::min(at + 1, last);
-            playing = at < last;
-            break;
-        case StepKey::next: at = std::min(at + 1, last); break;
-        case StepKey::previous: at = std::max(at - 1, 0); break;
-        case StepKey::first: at = 0; break;
-        case StepKey::last: at = last; break;
-        case StepKey::play:
-            // At the end, playing starts again from the start.
-            playing = !playing;
-            if (playing && at == last) at = 0;
-            break;
-        case StepKey::quit: closegraph(screen); return 0;
+            case StepKey::timeout:
+                at = std::min(at + 1, last);
+                playing = at < last;
+                break;
+            case StepKey::next: at = std::min(at + 1, last); break;
+            case StepKey::previous: at = std::max(at - 1, 0); break;
+            case StepKey::first: at = 0; break;
+            case StepKey::last: at = last; break;
+            case StepKey::play:
+                // At the end, playing starts again from the start.
+                playing = !playing;
+                if (playing && at == last) at = 0;
+                break;
+            case StepKey::quit: closegraph(screen); return 0;
         }
     }
 }

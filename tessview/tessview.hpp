@@ -34,15 +34,15 @@ constexpr std::string_view picturewriteerror = "Unable to write the picture!";
 
 // About 7 MB with the position store: keep it out of the stack.
 struct Viewer {
-    std::string s;  // level name as given
+    std::string s;         // level name as given
     tess::LevelPath path;  // the level file it names, and its answer file's stem
-    std::string t;  // level number, only shown
-    std::string u;  // level name, only shown
+    std::string t;         // level number, only shown
+    std::string u;         // level name, only shown
     Level lv;
     Graphics g;
-    tess::Board board;      // the level as the explorer reads it, for the answer file
-    tess::PosStore store;   // the answer file's positions
-    PictureWalk walk;       // the pictures of a solution or of the way to a position
+    tess::Board board;     // the level as the explorer reads it, for the answer file
+    tess::PosStore store;  // the answer file's positions
+    PictureWalk walk;      // the pictures of a solution or of the way to a position
 };
 
 // Writes the message and a line end to out and gives the exit code 1; the

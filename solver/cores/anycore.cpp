@@ -7,9 +7,6 @@
 
 namespace tess {
 
-int corecount()
-{
-    return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
-}
+int corecount() { return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u)); }
 
 }  // namespace tess

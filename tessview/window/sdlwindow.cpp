@@ -24,8 +24,8 @@ constexpr std::array<std::string_view, 4> windowdrivers{"x11", "wayland", "windo
 
 bool windowdriver(const char* name)
 {
-    return name != nullptr && std::find(windowdrivers.begin(), windowdrivers.end(), std::string_view(name)) !=
-                                  windowdrivers.end();
+    return name != nullptr &&
+           std::find(windowdrivers.begin(), windowdrivers.end(), std::string_view(name)) != windowdrivers.end();
 }
 
 // Shift, Ctrl, Alt and the like give no character on their own, so they
@@ -33,12 +33,19 @@ bool windowdriver(const char* name)
 bool modifierkey(SDL_Keycode key)
 {
     switch (key) {
-    case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL: case SDLK_LALT: case SDLK_RALT:
-    case SDLK_LGUI: case SDLK_RGUI: case SDLK_MODE: case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR:
-    case SDLK_SCROLLLOCK:
-        return true;
-    default:
-        return false;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+        case SDLK_LCTRL:
+        case SDLK_RCTRL:
+        case SDLK_LALT:
+        case SDLK_RALT:
+        case SDLK_LGUI:
+        case SDLK_RGUI:
+        case SDLK_MODE:
+        case SDLK_CAPSLOCK:
+        case SDLK_NUMLOCKCLEAR:
+        case SDLK_SCROLLLOCK: return true;
+        default: return false;
     }
 }
 
@@ -77,13 +84,15 @@ void nolog(void*, int, SDL_LogPriority, const char*) {}
 StepKey stepof(SDL_Keycode key)
 {
     switch (key) {
-    case SDLK_RIGHT: case SDLK_SPACE: return StepKey::next;
-    case SDLK_LEFT: return StepKey::previous;
-    case SDLK_HOME: return StepKey::first;
-    case SDLK_END: return StepKey::last;
-    case SDLK_p: return StepKey::play;
-    case SDLK_ESCAPE: case SDLK_q: return StepKey::quit;
-    default: return StepKey::timeout;
+        case SDLK_RIGHT:
+        case SDLK_SPACE: return StepKey::next;
+        case SDLK_LEFT: return StepKey::previous;
+        case SDLK_HOME: return StepKey::first;
+        case SDLK_END: return StepKey::last;
+        case SDLK_p: return StepKey::play;
+        case SDLK_ESCAPE:
+        case SDLK_q: return StepKey::quit;
+        default: return StepKey::timeout;
     }
 }
 
@@ -215,8 +224,7 @@ private:
         auto* rows = static_cast<Uint8*>(picture_->pixels);
         for (int y = 0; y < screenheight * scale_; ++y) {
             auto* row = reinterpret_cast<Uint32*>(rows + static_cast<std::ptrdiff_t>(y) * picture_->pitch);
-            for (int x = 0; x < screenwidth * scale_; ++x)
-                row[x] = colours[getpixel(g, x / scale_, y / scale_) & 15];
+            for (int x = 0; x < screenwidth * scale_; ++x) row[x] = colours[getpixel(g, x / scale_, y / scale_) & 15];
         }
         SDL_UnlockSurface(picture_);
     }

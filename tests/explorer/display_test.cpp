@@ -36,16 +36,16 @@ TEST_P(UpdateBoard, WritesTheCellsThatDiffer)
 
 // Cell (x, y) stands at screen column x + 3, row y + 2; plain floor is the
 // background 3, "A" the first letter colour 6, the "@" 12.
-INSTANTIATE_TEST_SUITE_P(
-    Pairs, UpdateBoard,
-    ::testing::Values(UpdateCase{"SameCellsWriteNothing", "#####|#A  #|#####", "#####|#A  #|#####", ""},
-                      UpdateCase{"APieceOneCellOn", "#####|#A  #|#####", "#####|# A #|#####",
-                                 "\x1b[0;37;43m\x1b[3;4H \x1b[0;36;43m\x1b[3;5HA"},
-                      // Row by row from the top, each row from the left.
-                      UpdateCase{"RowsFromTheTop", "####|#A@#|#  #|####", "####|#  #|#A@#|####",
-                                 "\x1b[0;37;43m\x1b[3;4H \x1b[3;5H \x1b[0;36;43m\x1b[4;4HA"
-                                 "\x1b[0;34;1;43m\x1b[4;5H@"}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Pairs, UpdateBoard,
+                         ::testing::Values(UpdateCase{"SameCellsWriteNothing", "#####|#A  #|#####", "#####|#A  #|#####",
+                                                      ""},
+                                           UpdateCase{"APieceOneCellOn", "#####|#A  #|#####", "#####|# A #|#####",
+                                                      "\x1b[0;37;43m\x1b[3;4H \x1b[0;36;43m\x1b[3;5HA"},
+                                           // Row by row from the top, each row from the left.
+                                           UpdateCase{"RowsFromTheTop", "####|#A@#|#  #|####", "####|#  #|#A@#|####",
+                                                      "\x1b[0;37;43m\x1b[3;4H \x1b[3;5H \x1b[0;36;43m\x1b[4;4HA"
+                                                      "\x1b[0;34;1;43m\x1b[4;5H@"}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace tess::testing

@@ -148,8 +148,7 @@ TEST(GetKey, ScriptedKeys)
         SCOPED_TRACE(c.name);
         MemoryTerminal t(c.bytes);
         Console con{t};
-        for (int key : c.keys)
-            EXPECT_EQ(getkey(con), key);
+        for (int key : c.keys) EXPECT_EQ(getkey(con), key);
         EXPECT_EQ(t.output(), "");
     }
 }

@@ -29,7 +29,7 @@ TEST(SetAttr, WritesOneSgrSequenceFromTheBits)
         {0xFF, "\x1b[0;5;37;1;47m"},
         {0xE7, "\x1b[0;5;37;46m"},
         {0x1E7, "\x1b[0;5;37;46m"},
-        {0x107, ""},  // low byte 7
+        {0x107, ""},                // low byte 7
         {-245, "\x1b[0;33;1;40m"},  // -256 + 11: low byte 11
     };
     for (const AttrCase& c : cases) {
@@ -73,12 +73,8 @@ struct CursorCase {
 TEST(CursorTo, ColumnFirstRowFirstInTheSequence)
 {
     const CursorCase cases[] = {
-        {7, 12, "\x1b[12;7H"},
-        {50, 1, "\x1b[1;50H"},
-        {1, 1, "\x1b[1;1H"},
-        {80, 25, "\x1b[25;80H"},
-        {256 + 5, 300, "\x1b[44;5H"},
-        {-1, 0, "\x1b[0;255H"},
+        {7, 12, "\x1b[12;7H"},   {50, 1, "\x1b[1;50H"},        {1, 1, "\x1b[1;1H"},
+        {80, 25, "\x1b[25;80H"}, {256 + 5, 300, "\x1b[44;5H"}, {-1, 0, "\x1b[0;255H"},
     };
     for (const CursorCase& c : cases) {
         MemoryTerminal t("");
@@ -88,10 +84,7 @@ TEST(CursorTo, ColumnFirstRowFirstInTheSequence)
     }
 }
 
-std::string blankscreen()
-{
-    return "\x1b[1;1H" + std::string(80 * 25, ' ') + "\x1b[1;1H";
-}
+std::string blankscreen() { return "\x1b[1;1H" + std::string(80 * 25, ' ') + "\x1b[1;1H"; }
 
 TEST(ClearScreen, HomesWritesTwoThousandSpacesAndHomes)
 {
@@ -149,7 +142,10 @@ TEST(InputLine, ReadsAtMostNineCharactersOfOneLine)
         {"empty line", "\nmaze1\n", "", "maze1"},
         {"end of input", "", "", ""},
         {"last line without line feed", "maze1", "maze1", ""},
-        {"byte 255 ends the line", "ab\xff" "cd\n", "ab", "cd"},
+        {"byte 255 ends the line",
+         "ab\xff"
+         "cd\n",
+         "ab", "cd"},
         {"carriage return is a character", "ab\r\n", "ab\r", ""},
     };
     for (const LineCase& c : cases) {

@@ -80,15 +80,26 @@ INSTANTIATE_TEST_SUITE_P(
                  {{0, 0, ' ', 7}, {0, 23, 'b', 0x40}, {0, 24, 'n', 0x40}, {5, 24, ' ', 0x40}},
                  3,
                  24},
-        GridCase{"SequenceSplitBetweenFeeds", {"\x1b[0;3", "2;4", "1mG", "\x1b", "[2;2HH"},
-                 {{0, 0, 'G', 0x12}, {1, 1, 'H', 0x12}}, 2, 1},
-        GridCase{"BellAndControlsLeaveNothing", {"a\a\x01\x7f" "b"}, {{0, 0, 'a', 7}, {1, 0, 'b', 7}}, 2, 0},
+        GridCase{"SequenceSplitBetweenFeeds",
+                 {"\x1b[0;3", "2;4", "1mG", "\x1b", "[2;2HH"},
+                 {{0, 0, 'G', 0x12}, {1, 1, 'H', 0x12}},
+                 2,
+                 1},
+        GridCase{"BellAndControlsLeaveNothing",
+                 {"a\a\x01\x7f"
+                  "b"},
+                 {{0, 0, 'a', 7}, {1, 0, 'b', 7}},
+                 2,
+                 0},
         GridCase{"CarriageReturnAndBackspace", {"abc\rX\bY"}, {{0, 0, 'Y', 7}, {1, 0, 'b', 7}}, 1, 0},
         GridCase{"HighBytesKept", {"\xdb\xb0"}, {{0, 0, 0xDB, 7}, {1, 0, 0xB0, 7}}, 2, 0},
-        GridCase{"ReverseVideoSwapsColours", {sgr(0x34) + "\x1b[7mr\x1b[27ms"},
-                 {{0, 0, 'r', 0x43}, {1, 0, 's', 0x34}}, 2, 0},
-        GridCase{"EraseInTheBackground", {"abc" + sgr(0x21) + "\x1b[2J"}, {{0, 0, ' ', 0x20}, {79, 24, ' ', 0x20}}, 3,
+        GridCase{"ReverseVideoSwapsColours",
+                 {sgr(0x34) + "\x1b[7mr\x1b[27ms"},
+                 {{0, 0, 'r', 0x43}, {1, 0, 's', 0x34}},
+                 2,
                  0},
+        GridCase{
+            "EraseInTheBackground", {"abc" + sgr(0x21) + "\x1b[2J"}, {{0, 0, ' ', 0x20}, {79, 24, ' ', 0x20}}, 3, 0},
         GridCase{"UnknownSequencePassedOver", {"\x1b[?25lk\x1b(B"}, {{0, 0, 'k', 7}, {1, 0, ' ', 7}}, 1, 0}),
     [](const auto& info) { return info.param.name; });
 
@@ -127,17 +138,20 @@ TEST(ExplorerKeyWait, SeesEachStateBeforeTheNextKey)
     std::vector<Seen> seen;
     auto piecex = [](const Board& b) {
         for (int x = 0; x < b.areawidth; ++x)
-            if (b.board[static_cast<std::size_t>(x)][1] != b.board[0][0] && tilecode(b.board[static_cast<std::size_t>(x)][1]) != emptytile)
+            if (b.board[static_cast<std::size_t>(x)][1] != b.board[0][0] &&
+                tilecode(b.board[static_cast<std::size_t>(x)][1]) != emptytile)
                 return x;
         return -1;
     };
     EXPECT_EQ(testing::playsession(t, dir.at("lvl"),
-                                   [&](const Explorer& e) { seen.push_back({e.curpos, e.picked != 0, piecex(e.board)}); }),
+                                   [&](const Explorer& e) {
+                                       seen.push_back({e.curpos, e.picked != 0, piecex(e.board)});
+                                   }),
               0);
     // Start, Down, Right, Enter (picked), Right (pushed, still held), Enter
     // (dropped: position 1), then Escape saves without another wait.
-    const std::vector<std::tuple<std::int32_t, bool, int>> wanted{
-        {0, false, 1}, {0, false, 1}, {0, false, 1}, {0, true, 1}, {0, true, 2}, {1, false, 2}};
+    const std::vector<std::tuple<std::int32_t, bool, int>> wanted{{0, false, 1}, {0, false, 1}, {0, false, 1},
+                                                                  {0, true, 1},  {0, true, 2},  {1, false, 2}};
     ASSERT_EQ(seen.size(), wanted.size());
     for (std::size_t i = 0; i < wanted.size(); ++i) {
         EXPECT_EQ(seen[i].position, std::get<0>(wanted[i])) << "wait " << i;

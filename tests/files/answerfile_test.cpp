@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "files/answerfile.hpp"
-#include "files/rescue.hpp"
 #include "files/attribute.hpp"
 #include "files/checksum.hpp"
+#include "files/rescue.hpp"
 #include "graph/record.hpp"
 #include "graph/walks.hpp"
 #include "rules/movesearch.hpp"
@@ -197,10 +197,10 @@ TEST(SaveAnswers, SavedAndLoadedAgainGivesTheSameBytes)
     b->gategroup = {};
     ASSERT_EQ(loadanswers(*again, *b, dir.at("maze1")), AnswerLoad::loaded);
     EXPECT_EQ(imageof(*again), imageof(*s));
-    EXPECT_EQ(b->board[1][1], 0x41u);       // the level as parsed
-    EXPECT_EQ(b->gategroup[4][4], 1);       // gate groups in place
+    EXPECT_EQ(b->board[1][1], 0x41u);  // the level as parsed
+    EXPECT_EQ(b->gategroup[4][4], 1);  // gate groups in place
     loadboard(*again, *b, 17);
-    EXPECT_EQ(findboard(*again, *b), 17);   // index rebuilt
+    EXPECT_EQ(findboard(*again, *b), 17);  // index rebuilt
 
     ASSERT_TRUE(saveanswers(*again, dir.at("maze2")));
     EXPECT_EQ(readfile(dir.at("maze2.AWR")), readfile(dir.at("maze1.AWR")));
@@ -218,8 +218,10 @@ TEST(SaveAnswers, TwoFreshStartsWriteTheSameFile)
         ASSERT_TRUE(saveanswers(*s, dir.at("maze1")));
         Bytes file = readfile(dir.at("maze1.AWR"));
         EXPECT_EQ(file.size(), 8'518u);
-        if (run == 0) first = file;
-        else EXPECT_EQ(file, first);
+        if (run == 0)
+            first = file;
+        else
+            EXPECT_EQ(file, first);
         std::filesystem::remove(dir.at("maze1.AWR"));
     }
 }
@@ -447,7 +449,7 @@ TEST(SaveAnswers, FollowsALinkToAFileButNotOneThatLeadsNowhere)
     struct Case {
         std::string name;
         std::string first;  // what maze1.AWR points to
-        std::string why;  // after the answer file's path
+        std::string why;    // after the answer file's path
     };
     const std::vector<Case> cases = {
         {"a link to no file", "store/real.AWR", " is a symbolic link to store/real.AWR, which does not exist"},
@@ -546,7 +548,8 @@ TEST(SaveAnswers, EveryFileWrittenCarriesTheChecksumOfItsBytes)
 {
     TempDir dir;
     writefile(dir.at("maze1.AWR"), Bytes(5000, 0xAA));
-    if (!setchecksum(dir.at("maze1.AWR"), "fnv1a64:0123456789abcdef")) GTEST_SKIP() << "the file system takes no user attributes";
+    if (!setchecksum(dir.at("maze1.AWR"), "fnv1a64:0123456789abcdef"))
+        GTEST_SKIP() << "the file system takes no user attributes";
     auto s = chainstore(3);
     ASSERT_TRUE(saveanswers(*s, dir.at("maze1")));
     EXPECT_EQ(checksumof(dir.at("maze1.AWR")), checksumtext(imageof(*s)));
@@ -571,11 +574,13 @@ TEST(LoadAnswers, AChecksumThatIsNotTheFilesIsDamage)
         {"none", std::nullopt, AnswerLoad::loaded},
         {"the bytes'", checksumtext(image), AnswerLoad::loaded},
         {"another", "fnv1a64:0123456789abcdef", AnswerLoad::damaged},
-        {"in capitals", [&] {
+        {"in capitals",
+         [&] {
              std::string c = checksumtext(image);
              std::transform(c.begin(), c.end(), c.begin(), [](unsigned char ch) { return std::toupper(ch); });
              return c;
-         }(), AnswerLoad::damaged},
+         }(),
+         AnswerLoad::damaged},
         {"cut short", checksumtext(image).substr(0, 20), AnswerLoad::damaged},
         {"longer than any checksum", std::string(300, 'f'), AnswerLoad::damaged},
     };
@@ -584,7 +589,8 @@ TEST(LoadAnswers, AChecksumThatIsNotTheFilesIsDamage)
         TempDir dir;
         writefile(dir.at("maze1.AWR"), image);
         if (c.checksum) {
-            if (!setchecksum(dir.at("maze1.AWR"), *c.checksum)) GTEST_SKIP() << "the file system takes no user attributes";
+            if (!setchecksum(dir.at("maze1.AWR"), *c.checksum))
+                GTEST_SKIP() << "the file system takes no user attributes";
         } else {
             ASSERT_TRUE(dropchecksum(dir.at("maze1.AWR")));
         }

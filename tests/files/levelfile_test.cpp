@@ -11,8 +11,8 @@
 #include <string>
 
 #include "files/answerfile.hpp"
-#include "files/rescue.hpp"
 #include "files/levelfile.hpp"
+#include "files/rescue.hpp"
 #include "tests/graph/testgraph.hpp"
 #include "tests/support/tempdir.hpp"
 

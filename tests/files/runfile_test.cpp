@@ -86,13 +86,13 @@ TEST(RunFiles, AreReadBackAsWrittenWhateverTheSizesOfBuffersAndPieces)
         std::size_t writebuffer;
         std::size_t piece;  // bytes of each append
         std::size_t readbuffer;
-        std::size_t want;   // bytes asked for at each step
+        std::size_t want;  // bytes asked for at each step
     };
     const Case cases[] = {
         {4096, 1, 4096, 1},
-        {4096, 1000, 4096, 4096},      // appends that straddle the buffer's end
-        {4096, 10000, 5000, 777},      // appends longer than the buffer go straight out
-        {1 << 20, 333, 4096, 4000},    // reads that straddle the reader's buffer
+        {4096, 1000, 4096, 4096},    // appends that straddle the buffer's end
+        {4096, 10000, 5000, 777},    // appends longer than the buffer go straight out
+        {1 << 20, 333, 4096, 4000},  // reads that straddle the reader's buffer
     };
     const std::size_t total = 50'000;
     for (const Case& c : cases) {
@@ -263,7 +263,8 @@ TEST(RunDirectories, OpeningRemovesWhatDeadRunsLeftAndNothingElse)
          {dead, dead + "/" + runmarkname, dead + "/" + runfiles[0], dead + "/" + runfiles[1]}},
         {"a dead run with the user's files in its directory",
          [&](const TempDir& d, const TempDir& elsewhere) {
-             makerundir(d.path() / dead, mark, {runfiles[0], "notes.txt", "tessolve-4242-1.run.old", "tessolve-x-1.run"});
+             makerundir(d.path() / dead, mark,
+                        {runfiles[0], "notes.txt", "tessolve-4242-1.run.old", "tessolve-x-1.run"});
              fs::create_directory(d.path() / dead / runfiles[1]);
              elsewhere.write("kept", "the user's own\n");
              fs::create_symlink(elsewhere.path() / "kept", d.path() / dead / "tessolve-4242-2.run");
@@ -335,7 +336,8 @@ TEST(RunDirectories, OpeningRemovesWhatDeadRunsLeftAndNothingElse)
         {"another user's dead run",
          [&](const TempDir& d, const TempDir&) {
              makerundir(d.path() / dead, mark, runfiles);
-             for (const std::string& n : {std::string(), std::string("/") + runmarkname, "/" + runfiles[0], "/" + runfiles[1]})
+             for (const std::string& n :
+                  {std::string(), std::string("/") + runmarkname, "/" + runfiles[0], "/" + runfiles[1]})
                  EXPECT_EQ(::lchown((d.path().string() + "/" + dead + n).c_str(), 65534, 65534), 0);
              return -1;
          },

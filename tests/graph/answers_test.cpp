@@ -147,13 +147,12 @@ const ParentCase parentcases[] = {
     {"a parent not in use", {0, 2, -1}, false, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Answers, Parents, ::testing::ValuesIn(parentcases),
-                         [](const auto& info) {
-                             std::string name;
-                             for (const char* p = info.param.name; *p != 0; ++p)
-                                 if (std::isalnum(static_cast<unsigned char>(*p)) != 0) name += *p;
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Answers, Parents, ::testing::ValuesIn(parentcases), [](const auto& info) {
+    std::string name;
+    for (const char* p = info.param.name; *p != 0; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p)) != 0) name += *p;
+    return name;
+});
 
 TEST(Parents, ALongChainLeadsBackUntilItIsClosedIntoACircle)
 {

@@ -84,8 +84,8 @@ TEST(StoreCapacity, PositionsThatFitTheArea)
     struct Case {
         int w, h, recbytes, positions;
     };
-    for (Case c : {Case{1, 1, 128, 38'998}, Case{10, 10, 326, 15'312}, Case{22, 22, 1'094, 4'562},
-                   Case{50, 50, 5'126, 973}}) {
+    for (Case c :
+         {Case{1, 1, 128, 38'998}, Case{10, 10, 326, 15'312}, Case{22, 22, 1'094, 4'562}, Case{50, 50, 5'126, 973}}) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         EXPECT_EQ(recordsize(c.w, c.h), c.recbytes);
         EXPECT_EQ(maxpositions(c.recbytes), c.positions);

@@ -33,8 +33,9 @@ inline std::vector<int> parentsof(const PosStore& s, int count)
 // A 10 x 10 level: walls round an empty floor with two pieces and a gate.
 inline std::unique_ptr<Board> tenbyten()
 {
-    return loadrows("##########|#A       #|#  B     #|#        #|#   =    #|"
-                    "#        #|#        #|#      @ #|#     .. #|##########");
+    return loadrows(
+        "##########|#A       #|#  B     #|#        #|#   =    #|"
+        "#        #|#        #|#      @ #|#     .. #|##########");
 }
 
 // Positions 1 to count - 1 after the fresh store of b, each stored by a

@@ -22,8 +22,15 @@ TEST(Graphics, BarFillsBothCornersAndNothingAround)
     auto g = blankscreen();
     setfillstyle(*g, solidfill, red);
     bar(*g, 10, 20, 12, 21);
-    expectpixels(*g, {{10, 20, red}, {12, 20, red}, {10, 21, red}, {12, 21, red}, {11, 20, red},
-                      {9, 20, black}, {13, 21, black}, {10, 19, black}, {12, 22, black}});
+    expectpixels(*g, {{10, 20, red},
+                      {12, 20, red},
+                      {10, 21, red},
+                      {12, 21, red},
+                      {11, 20, red},
+                      {9, 20, black},
+                      {13, 21, black},
+                      {10, 19, black},
+                      {12, 22, black}});
     EXPECT_EQ(pixelsnotof(*g, 0, 0, 639, 479, black), 6);
 }
 
@@ -52,9 +59,22 @@ INSTANTIATE_TEST_SUITE_P(
     Graphics, RectangleShape,
     ::testing::Values(
         // A 5 x 4 box: 14 border pixels, the inside untouched.
-        RectangleCase{"box", 10, 10, 14, 13, 14,
-                      {{10, 10, yellow}, {14, 10, yellow}, {10, 13, yellow}, {14, 13, yellow}, {12, 10, yellow},
-                       {10, 12, yellow}, {11, 11, black}, {13, 12, black}, {15, 10, black}, {10, 14, black}}},
+        RectangleCase{"box",
+                      10,
+                      10,
+                      14,
+                      13,
+                      14,
+                      {{10, 10, yellow},
+                       {14, 10, yellow},
+                       {10, 13, yellow},
+                       {14, 13, yellow},
+                       {12, 10, yellow},
+                       {10, 12, yellow},
+                       {11, 11, black},
+                       {13, 12, black},
+                       {15, 10, black},
+                       {10, 14, black}}},
         RectangleCase{"row", 3, 7, 8, 7, 6, {{3, 7, yellow}, {8, 7, yellow}, {2, 7, black}, {9, 7, black}}},
         RectangleCase{"column", 4, 2, 4, 6, 5, {{4, 2, yellow}, {4, 6, yellow}, {4, 1, black}, {4, 7, black}}},
         RectangleCase{"pixel", 30, 40, 30, 40, 1, {{30, 40, yellow}, {31, 40, black}, {30, 41, black}}},
@@ -67,8 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Graphics, PixelsOutsideTheScreenAreDropped)
 {
     auto g = blankscreen();
-    putpixel(*g, 640, 0, red);   // would be (0, 1) if rows ran on
-    putpixel(*g, -1, 1, red);    // would be (639, 0)
+    putpixel(*g, 640, 0, red);  // would be (0, 1) if rows ran on
+    putpixel(*g, -1, 1, red);   // would be (639, 0)
     putpixel(*g, 0, 480, red);
     putpixel(*g, 5, -1, red);
     setfillstyle(*g, solidfill, green);
@@ -126,7 +146,8 @@ TEST(Graphics, TextIsCutAtTheEdge)
     // The second "H" of the first text lies wholly on the screen.
     for (int r = 0; r < 5; ++r)
         for (int col = 0; col < 8; ++col)
-            EXPECT_EQ(getpixel(*g, 4 + col, r) != black, (glyph('H')[static_cast<std::size_t>(r + 3)] & (0x80 >> col)) != 0);
+            EXPECT_EQ(getpixel(*g, 4 + col, r) != black,
+                      (glyph('H')[static_cast<std::size_t>(r + 3)] & (0x80 >> col)) != 0);
     EXPECT_EQ(pixelsnotof(*g, 0, 8, 635, 475, black), 0);
 }
 
@@ -138,7 +159,7 @@ TEST(Graphics, TextWidthIsEightPixelsTimesSizeAsSixteenBits)
     settextstyle(*g, defaultfont, horizdir, 2);
     EXPECT_EQ(textwidth(*g, "EXIT"), 64);
     settextstyle(*g, defaultfont, horizdir, 1);
-    EXPECT_EQ(textwidth(*g, std::string(8192, 'x')), 0);       // 65536 wraps
+    EXPECT_EQ(textwidth(*g, std::string(8192, 'x')), 0);  // 65536 wraps
     EXPECT_EQ(textwidth(*g, std::string(8193, 'x')), 8);
 }
 

@@ -81,8 +81,8 @@ TEST(Loading, TwentyTwoSquareFitsAndOneMoreDoesNot)
     std::string rows = row;
     for (int r = 1; r < 22; ++r) rows += "|" + row;
     EXPECT_TRUE(levelfitsviewer(*loadlevel(leveltext(rows))));
-    EXPECT_FALSE(levelfitsviewer(*loadlevel(leveltext(rows + "|#"))));              // a 23rd CR
-    EXPECT_FALSE(levelfitsviewer(*loadlevel(leveltext("#|" + row + "#"))));         // a 23rd column
+    EXPECT_FALSE(levelfitsviewer(*loadlevel(leveltext(rows + "|#"))));                 // a 23rd CR
+    EXPECT_FALSE(levelfitsviewer(*loadlevel(leveltext("#|" + row + "#"))));            // a 23rd column
     EXPECT_TRUE(levelfitsviewer(*loadlevel(leveltext(rows) + std::string(30, 'X'))));  // behind the "!"
     // A last line without a CR is decoded but not measured.
     const std::string grid = leveltext(rows);  // ends with CR LF "!" CR LF
@@ -133,29 +133,27 @@ constexpr std::uint16_t S = 4096;
 
 INSTANTIATE_TEST_SUITE_P(
     Loading, SliderLines,
-    ::testing::Values(
-        SliderCase{"none", "", "", A, W, E},
-        SliderCase{"onepair", "\r\n2,1\r\n!", "", A + S, W, E},
-        SliderCase{"samepiecetwice", "\r\n2,1\r\n2,2\r\n!", "", A + 2 * S, W, E},
-        SliderCase{"twopieces", "\r\n2,2\r\n1,1\r\n!", "", A + S, W + S, E},
-        SliderCase{"emptylinesbetween", "\r\n\r\n2,1\r\n\r\n\n1,2\r\n!", "", A + S, W + S, E},
-        SliderCase{"restofthelineskipped", "\r\n2,1 and more\r\n1,1\r\n!", "", A + S, W + S, E},
-        SliderCase{"firstnumberzero", "\r\n0,7\r\n2,1\r\n!", "", A, W, E},
-        SliderCase{"startswithaletter", "\r\nx2,1\r\n1,1\r\n!", "", A, W, E},
-        SliderCase{"bangends", "\r\n2,1\r\n!\r\n1,1\r\n!", "", A + S, W, E},
-        SliderCase{"textends", "\r\n2,1", "", A + S, W, E},
-        SliderCase{"emptycell", "\r\n9,9\r\n!", "", A, W, E + S},
-        SliderCase{"linezero", "\r\n5,0\r\n!", "", A, W, E + S},
-        SliderCase{"nosecondnumber", "\r\n5,\r\n!", "", A, W, E + S},
-        SliderCase{"largestinrange", "\r\n49,49\r\n!", "", A, W, E + S},
-        SliderCase{"semicolon", "\r\n5;3\r\n!", sliderdefinitionerror, A, W, E},
-        SliderCase{"numberalone", "\r\n5\r\n!", sliderdefinitionerror, A, W, E},
-        SliderCase{"blankbeforecomma", "\r\n2 ,1\r\n!", sliderdefinitionerror, A, W, E},
-        SliderCase{"errorafterapair", "\r\n2,1\r\n3-1\r\n!", sliderdefinitionerror, A, W, E},
-        SliderCase{"columnfifty", "\r\n50,1\r\n!", sliderrangeerror, A, W, E},
-        SliderCase{"linefifty", "\r\n1,50\r\n!", sliderrangeerror, A, W, E},
-        SliderCase{"hugenumber", "\r\n99999999999999999999999,1\r\n!", sliderrangeerror, A, W, E},
-        SliderCase{"hugesecond", "\r\n1,99999999999999999999999\r\n!", sliderrangeerror, A, W, E}),
+    ::testing::Values(SliderCase{"none", "", "", A, W, E}, SliderCase{"onepair", "\r\n2,1\r\n!", "", A + S, W, E},
+                      SliderCase{"samepiecetwice", "\r\n2,1\r\n2,2\r\n!", "", A + 2 * S, W, E},
+                      SliderCase{"twopieces", "\r\n2,2\r\n1,1\r\n!", "", A + S, W + S, E},
+                      SliderCase{"emptylinesbetween", "\r\n\r\n2,1\r\n\r\n\n1,2\r\n!", "", A + S, W + S, E},
+                      SliderCase{"restofthelineskipped", "\r\n2,1 and more\r\n1,1\r\n!", "", A + S, W + S, E},
+                      SliderCase{"firstnumberzero", "\r\n0,7\r\n2,1\r\n!", "", A, W, E},
+                      SliderCase{"startswithaletter", "\r\nx2,1\r\n1,1\r\n!", "", A, W, E},
+                      SliderCase{"bangends", "\r\n2,1\r\n!\r\n1,1\r\n!", "", A + S, W, E},
+                      SliderCase{"textends", "\r\n2,1", "", A + S, W, E},
+                      SliderCase{"emptycell", "\r\n9,9\r\n!", "", A, W, E + S},
+                      SliderCase{"linezero", "\r\n5,0\r\n!", "", A, W, E + S},
+                      SliderCase{"nosecondnumber", "\r\n5,\r\n!", "", A, W, E + S},
+                      SliderCase{"largestinrange", "\r\n49,49\r\n!", "", A, W, E + S},
+                      SliderCase{"semicolon", "\r\n5;3\r\n!", sliderdefinitionerror, A, W, E},
+                      SliderCase{"numberalone", "\r\n5\r\n!", sliderdefinitionerror, A, W, E},
+                      SliderCase{"blankbeforecomma", "\r\n2 ,1\r\n!", sliderdefinitionerror, A, W, E},
+                      SliderCase{"errorafterapair", "\r\n2,1\r\n3-1\r\n!", sliderdefinitionerror, A, W, E},
+                      SliderCase{"columnfifty", "\r\n50,1\r\n!", sliderrangeerror, A, W, E},
+                      SliderCase{"linefifty", "\r\n1,50\r\n!", sliderrangeerror, A, W, E},
+                      SliderCase{"hugenumber", "\r\n99999999999999999999999,1\r\n!", sliderrangeerror, A, W, E},
+                      SliderCase{"hugesecond", "\r\n1,99999999999999999999999\r\n!", sliderrangeerror, A, W, E}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Loading, LongLinesAndManyLinesStayInsideTheBoard)

@@ -31,8 +31,7 @@ struct Box {
 // The text in the font at (x, y): every set pixel of its glyphs on the
 // screen in the caption colour, every clear one that lies inside `face` in
 // the face colour (a caption draws no background).
-void expecttext(const Graphics& g, int x, int y, std::string_view text, int size, int colour, Box face,
-                int facecolour)
+void expecttext(const Graphics& g, int x, int y, std::string_view text, int size, int colour, Box face, int facecolour)
 {
     int wrong = 0;
     for (std::size_t n = 0; n < text.size(); ++n) {
@@ -71,38 +70,40 @@ TEST_P(PanelCaption, StartsAtItsPoint)
 // The face of the large button at row y.
 Box face(int y) { return {510, y + 5, 629, y + 19}; }
 
-INSTANTIATE_TEST_SUITE_P(
-    Panel, PanelCaption,
-    ::testing::Values(
-        Caption{"RESET BOARD", 526, 99, 1, darkgray, face(90), black},
-        Caption{"SAVE BOARD", 530, 128, 1, darkgray, face(119), black},
-        Caption{"LOAD BOARD", 530, 157, 1, white, face(148), blue},
-        Caption{"UNDO LAST STEP", 514, 186, 1, darkgray, face(177), black},
-        Caption{"UNDO LAST MOVE", 514, 215, 1, darkgray, face(206), black},
-        Caption{"REPLAY CURRENT", 514, 244, 1, darkgray, face(235), black},
-        Caption{"REPLAY BEST", 526, 273, 1, black, face(264), lightcyan},
-        Caption{"SCOREBOARD", 530, 302, 1, black, face(293), yellow},
-        Caption{"SET UP", 546, 331, 1, black, face(322), yellow},
-        Caption{"HELP", 554, 360, 1, black, face(351), lightgreen},
-        Caption{"INFO", 554, 389, 1, black, face(380), lightgreen},
-        Caption{"EXIT", 538, 417, 2, white, {510, 414, 629, 434}, red},
-        Caption{"<<", 508, 10, 1, white, {507, 7, 520, 20}, red},
-        Caption{"<", 530, 10, 1, white, {526, 7, 539, 20}, red},
-        Caption{"LEVEL", 551, 10, 1, white, {545, 7, 594, 20}, blue},
-        Caption{">", 604, 10, 1, white, {600, 7, 613, 20}, green},
-        Caption{">>", 618, 10, 1, white, {619, 7, 632, 20}, green},
-        Caption{"PLAYER 1", 538, 66, 1, white, {505, 60, 634, 80}, red},
-        Caption{"NAMELESS", 538, 41, 1, white, {505, 23, 634, 59}, black},
-        Caption{"LEVEL: 1", 94, 453, 2, white, {4, 444, 318, 475}, red},
-        Caption{"Best: 99 moves", 372, 453, 2, white, {323, 444, 635, 475}, green}),
-    // The arrows spelled out, the words run together: "<<" is LeftLeft,
-    // "LEVEL: 1" Level1.
-    [](const auto& info) {
-        std::string words;
-        for (char c : info.param.text)
-            words += c == '<' ? " left " : c == '>' ? " right " : std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-        return tess::testing::casename(words);
-    });
+INSTANTIATE_TEST_SUITE_P(Panel, PanelCaption,
+                         ::testing::Values(Caption{"RESET BOARD", 526, 99, 1, darkgray, face(90), black},
+                                           Caption{"SAVE BOARD", 530, 128, 1, darkgray, face(119), black},
+                                           Caption{"LOAD BOARD", 530, 157, 1, white, face(148), blue},
+                                           Caption{"UNDO LAST STEP", 514, 186, 1, darkgray, face(177), black},
+                                           Caption{"UNDO LAST MOVE", 514, 215, 1, darkgray, face(206), black},
+                                           Caption{"REPLAY CURRENT", 514, 244, 1, darkgray, face(235), black},
+                                           Caption{"REPLAY BEST", 526, 273, 1, black, face(264), lightcyan},
+                                           Caption{"SCOREBOARD", 530, 302, 1, black, face(293), yellow},
+                                           Caption{"SET UP", 546, 331, 1, black, face(322), yellow},
+                                           Caption{"HELP", 554, 360, 1, black, face(351), lightgreen},
+                                           Caption{"INFO", 554, 389, 1, black, face(380), lightgreen},
+                                           Caption{"EXIT", 538, 417, 2, white, {510, 414, 629, 434}, red},
+                                           Caption{"<<", 508, 10, 1, white, {507, 7, 520, 20}, red},
+                                           Caption{"<", 530, 10, 1, white, {526, 7, 539, 20}, red},
+                                           Caption{"LEVEL", 551, 10, 1, white, {545, 7, 594, 20}, blue},
+                                           Caption{">", 604, 10, 1, white, {600, 7, 613, 20}, green},
+                                           Caption{">>", 618, 10, 1, white, {619, 7, 632, 20}, green},
+                                           Caption{"PLAYER 1", 538, 66, 1, white, {505, 60, 634, 80}, red},
+                                           Caption{"NAMELESS", 538, 41, 1, white, {505, 23, 634, 59}, black},
+                                           Caption{"LEVEL: 1", 94, 453, 2, white, {4, 444, 318, 475}, red},
+                                           Caption{"Best: 99 moves", 372, 453, 2, white, {323, 444, 635, 475}, green}),
+                         // The arrows spelled out, the words run together: "<<" is LeftLeft,
+                         // "LEVEL: 1" Level1.
+                         [](const auto& info) {
+                             std::string words;
+                             for (char c : info.param.text)
+                                 words += c == '<' ? " left "
+                                          : c == '>'
+                                              ? " right "
+                                              : std::string(
+                                                    1, static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+                             return tess::testing::casename(words);
+                         });
 
 TEST(Panel, LargeButtonsHaveTheirBevelCorners)
 {
@@ -170,24 +171,18 @@ TEST(Panel, EverythingBetweenThePartsStaysBlack)
 {
     auto g = panel("1", "NAMELESS");
     const std::vector<Box> gaps{
-        {500, 0, 504, 443},    // between the board area and the buttons
-        {635, 0, 639, 443},    // right of the buttons
-        {505, 0, 634, 4},      // above the small buttons
-        {523, 5, 523, 22},     // between the small buttons
-        {542, 5, 542, 22},
-        {597, 5, 597, 22},
-        {616, 5, 616, 22},
-        {505, 23, 634, 40},    // above the level name
-        {505, 49, 634, 59},    // below it
-        {505, 81, 634, 89},    // between the player bar and the buttons
-        {0, 440, 639, 443},    // between the board area and the status bars
-        {0, 444, 3, 479},      // beside the status bars
-        {319, 444, 322, 479},
-        {636, 444, 639, 479},
-        {0, 476, 639, 479},    // below them
+        {500, 0, 504, 443},  // between the board area and the buttons
+        {635, 0, 639, 443},  // right of the buttons
+        {505, 0, 634, 4},    // above the small buttons
+        {523, 5, 523, 22},   // between the small buttons
+        {542, 5, 542, 22},    {597, 5, 597, 22},    {616, 5, 616, 22},  {505, 23, 634, 40},  // above the level name
+        {505, 49, 634, 59},                                                                  // below it
+        {505, 81, 634, 89},                                              // between the player bar and the buttons
+        {0, 440, 639, 443},                                              // between the board area and the status bars
+        {0, 444, 3, 479},                                                // beside the status bars
+        {319, 444, 322, 479}, {636, 444, 639, 479}, {0, 476, 639, 479},  // below them
     };
-    for (const Box& b : gaps)
-        EXPECT_EQ(pixelsnotof(*g, b.x1, b.y1, b.x2, b.y2, black), 0) << b.x1 << "," << b.y1;
+    for (const Box& b : gaps) EXPECT_EQ(pixelsnotof(*g, b.x1, b.y1, b.x2, b.y2, black), 0) << b.x1 << "," << b.y1;
     // The four-pixel gaps between the large buttons.
     for (int y = 115; y < 409; y += 29) EXPECT_EQ(pixelsnotof(*g, 505, y, 634, y + 3, black), 0) << y;
     // And nothing of the level name's row but the name itself.

@@ -34,92 +34,43 @@ std::unique_ptr<Graphics> drawlevel(const std::string& text)
 // light grey face below and three of black face to the right, each one
 // pixel further right and down; the black face is drawn last.
 const std::vector<std::string_view> lonetile{
-    "YYYYYYYYYYYYYYYY....",
-    "YbbbbbbbbbbbbbbYk...",
-    "YbbbbbbbbbbbbbbYkk..",
-    "YbbbbbbbbbbbbbbYkkk.",
-    "YbbbbbbbbbbbbbbYkkk.",
-    "YbbbbbbbbbbbbbbYkkk.",
-    "YbbbbbbbbbbbbbbYkkk.",
-    "YbbbbbbbbbbbbbbYkkk.",
-    "YbbbbbbbbbbbbbbYkkk.",
-    "YbbbbbbbbbbbbbbYkkk.",
-    "YbbbbbbbbbbbbbbYkkk.",
-    "YbbbbbbbbbbbbbbYkkk.",
-    "YbbbbbbbbbbbbbbYkkk.",
-    "YbbbbbbbbbbbbbbYkkk.",
-    "YbbbbbbbbbbbbbbYkkk.",
-    "YYYYYYYYYYYYYYYYkkk.",
-    ".wwwwwwwwwwwwwwwkkk.",
-    "..wwwwwwwwwwwwwwwkk.",
-    "...wwwwwwwwwwwwwwwk.",
-    "....................",
+    "YYYYYYYYYYYYYYYY....", "YbbbbbbbbbbbbbbYk...", "YbbbbbbbbbbbbbbYkk..", "YbbbbbbbbbbbbbbYkkk.",
+    "YbbbbbbbbbbbbbbYkkk.", "YbbbbbbbbbbbbbbYkkk.", "YbbbbbbbbbbbbbbYkkk.", "YbbbbbbbbbbbbbbYkkk.",
+    "YbbbbbbbbbbbbbbYkkk.", "YbbbbbbbbbbbbbbYkkk.", "YbbbbbbbbbbbbbbYkkk.", "YbbbbbbbbbbbbbbYkkk.",
+    "YbbbbbbbbbbbbbbYkkk.", "YbbbbbbbbbbbbbbYkkk.", "YbbbbbbbbbbbbbbYkkk.", "YYYYYYYYYYYYYYYYkkk.",
+    ".wwwwwwwwwwwwwwwkkk.", "..wwwwwwwwwwwwwwwkk.", "...wwwwwwwwwwwwwwwk.", "....................",
 };
 
 // The double quote: the same shape in yellow with a red outline.
 const std::vector<std::string_view> sleepertile{
-    "rrrrrrrrrrrrrrrr....",
-    "rYYYYYYYYYYYYYYrk...",
-    "rYYYYYYYYYYYYYYrkk..",
-    "rYYYYYYYYYYYYYYrkkk.",
-    "rYYYYYYYYYYYYYYrkkk.",
-    "rYYYYYYYYYYYYYYrkkk.",
-    "rYYYYYYYYYYYYYYrkkk.",
-    "rYYYYYYYYYYYYYYrkkk.",
-    "rYYYYYYYYYYYYYYrkkk.",
-    "rYYYYYYYYYYYYYYrkkk.",
-    "rYYYYYYYYYYYYYYrkkk.",
-    "rYYYYYYYYYYYYYYrkkk.",
-    "rYYYYYYYYYYYYYYrkkk.",
-    "rYYYYYYYYYYYYYYrkkk.",
-    "rYYYYYYYYYYYYYYrkkk.",
-    "rrrrrrrrrrrrrrrrkkk.",
-    ".wwwwwwwwwwwwwwwkkk.",
-    "..wwwwwwwwwwwwwwwkk.",
-    "...wwwwwwwwwwwwwwwk.",
-    "....................",
+    "rrrrrrrrrrrrrrrr....", "rYYYYYYYYYYYYYYrk...", "rYYYYYYYYYYYYYYrkk..", "rYYYYYYYYYYYYYYrkkk.",
+    "rYYYYYYYYYYYYYYrkkk.", "rYYYYYYYYYYYYYYrkkk.", "rYYYYYYYYYYYYYYrkkk.", "rYYYYYYYYYYYYYYrkkk.",
+    "rYYYYYYYYYYYYYYrkkk.", "rYYYYYYYYYYYYYYrkkk.", "rYYYYYYYYYYYYYYrkkk.", "rYYYYYYYYYYYYYYrkkk.",
+    "rYYYYYYYYYYYYYYrkkk.", "rYYYYYYYYYYYYYYrkkk.", "rYYYYYYYYYYYYYYrkkk.", "rrrrrrrrrrrrrrrrkkk.",
+    ".wwwwwwwwwwwwwwwkkk.", "..wwwwwwwwwwwwwwwkk.", "...wwwwwwwwwwwwwwwk.", "....................",
 };
 
 // A 2 x 2 block of one code: one 35 x 35 square, the gaps filled.
 const std::vector<std::string_view> twobytwo{
-    "YYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYY....",
-    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYk...",
-    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkk..",
-    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
-    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
-    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
-    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
-    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
-    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
-    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
-    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
-    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
-    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
-    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
-    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
-    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
-    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
-    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
-    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
-    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
-    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
-    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
-    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
-    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
-    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
-    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
-    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
-    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
-    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
-    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
-    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
-    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
-    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
-    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
-    "YYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYkkk.",
-    ".wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwkkk.",
-    "..wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwkk.",
-    "...wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwk.",
+    "YYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYY....", "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYk...",
+    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkk..", "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
+    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.", "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
+    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.", "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
+    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.", "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
+    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.", "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
+    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.", "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
+    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.", "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
+    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.", "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
+    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.", "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
+    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.", "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
+    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.", "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
+    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.", "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
+    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.", "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
+    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.", "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
+    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.", "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
+    "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.", "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
+    "YYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYkkk.", ".wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwkkk.",
+    "..wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwkk.", "...wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwk.",
     ".......................................",
 };
 
@@ -136,22 +87,21 @@ TEST(Renderer, CellOriginsRunNineteenPixelsApart)
     expectpicture(*g, 51, 21, lonetile);
     expectpicture(*g, 450, 420, lonetile);
     // The board ends at pixel column 468 and row 438.
-    expectpixels(*g, {{468, 438, black}, {469, 430, darkgray}, {460, 439, darkgray}, {50, 21, darkgray},
-                      {51, 20, darkgray}});
+    expectpixels(
+        *g, {{468, 438, black}, {469, 430, darkgray}, {460, 439, darkgray}, {50, 21, darkgray}, {51, 20, darkgray}});
     // Nothing else is drawn.
     EXPECT_EQ(pixelsnotof(*g, 71, 0, 449, 439, darkgray), 0);
 }
 
-TEST(Renderer, ALoneTileIsBrownWithItsFaces)
-{
-    expectpicture(*drawlevel(leveltext("Q")), 51, 21, lonetile);
-}
+TEST(Renderer, ALoneTileIsBrownWithItsFaces) { expectpicture(*drawlevel(leveltext("Q")), 51, 21, lonetile); }
 
 TEST(Renderer, LoneCellsOfARepeatedCodeAreMagenta)
 {
     auto g = drawlevel(leveltext("A A"));
-    expectpixels(*g, {{cellleft(1) + 7, celltop(1) + 7, magenta}, {cellleft(3) + 7, celltop(1) + 7, magenta},
-                      {cellleft(1), celltop(1), yellow}, {cellleft(3) + 15, celltop(1) + 15, yellow}});
+    expectpixels(*g, {{cellleft(1) + 7, celltop(1) + 7, magenta},
+                      {cellleft(3) + 7, celltop(1) + 7, magenta},
+                      {cellleft(1), celltop(1), yellow},
+                      {cellleft(3) + 15, celltop(1) + 15, yellow}});
 }
 
 TEST(Renderer, APairIsJoinedAndASeparateCellOfItsCodeIsMagenta)
@@ -159,34 +109,21 @@ TEST(Renderer, APairIsJoinedAndASeparateCellOfItsCodeIsMagenta)
     auto g = drawlevel(leveltext("AA A"));
     expectpicture(*g, 51, 21,
                   {
-                      "YYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYY....",
-                      "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYk...",
-                      "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkk..",
-                      "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
-                      "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
-                      "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
-                      "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
-                      "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
-                      "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
-                      "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
-                      "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
-                      "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
-                      "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
-                      "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
-                      "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
-                      "YYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYkkk.",
-                      ".wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwkkk.",
-                      "..wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwkk.",
-                      "...wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwk.",
-                      ".......................................",
+                      "YYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYY....", "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYk...",
+                      "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkk..", "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
+                      "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.", "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
+                      "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.", "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
+                      "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.", "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
+                      "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.", "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
+                      "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.", "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.",
+                      "YbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbYkkk.", "YYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYkkk.",
+                      ".wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwkkk.", "..wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwkk.",
+                      "...wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwk.", ".......................................",
                   });
     expectpixels(*g, {{cellleft(4) + 7, celltop(1) + 7, magenta}, {cellleft(4), celltop(1), yellow}});
 }
 
-TEST(Renderer, ATwoByTwoBlockIsOneSquare)
-{
-    expectpicture(*drawlevel(leveltext("BB|BB")), 51, 21, twobytwo);
-}
+TEST(Renderer, ATwoByTwoBlockIsOneSquare) { expectpicture(*drawlevel(leveltext("BB|BB")), 51, 21, twobytwo); }
 
 TEST(Renderer, TheInsideCornerOfAnLGetsItsPixelAndTheFacesMeetOnADiagonal)
 {
@@ -222,22 +159,10 @@ TEST(Renderer, NeighbouringDoubleQuotesStayApart)
 std::vector<std::string> ankhpicture(char f, char o, bool alone)
 {
     std::vector<std::string> rows{
-        "oooooooooooooooo",
-        "fffffkkkddffffff",
-        "ffffkddfkddfffff",
-        "ffffkddfkddfffff",
-        "ffffkddfkddfffff",
-        "fffffkkkddffffff",
-        "ffkkkkkkkkkfffff",
-        "fffdddkdddddffff",
-        "ffffffkdffffffff",
-        "ffffffkdffffffff",
-        "ffffffkdffffffff",
-        "ffffffkdffffffff",
-        "fffffffdffffffff",
-        "ffffffffffffffff",
-        "ffffffffffffffff",
-        "oooooooooooooooo",
+        "oooooooooooooooo", "fffffkkkddffffff", "ffffkddfkddfffff", "ffffkddfkddfffff",
+        "ffffkddfkddfffff", "fffffkkkddffffff", "ffkkkkkkkkkfffff", "fffdddkdddddffff",
+        "ffffffkdffffffff", "ffffffkdffffffff", "ffffffkdffffffff", "ffffffkdffffffff",
+        "fffffffdffffffff", "ffffffffffffffff", "ffffffffffffffff", "oooooooooooooooo",
     };
     for (auto& row : rows) {
         for (char& c : row) c = c == 'f' ? f : c == 'o' ? o : c;
@@ -246,10 +171,7 @@ std::vector<std::string> ankhpicture(char f, char o, bool alone)
     return rows;
 }
 
-std::vector<std::string_view> views(const std::vector<std::string>& rows)
-{
-    return {rows.begin(), rows.end()};
-}
+std::vector<std::string_view> views(const std::vector<std::string>& rows) { return {rows.begin(), rows.end()}; }
 
 TEST(Renderer, TheAnkhCellIsPartOfItsWallWithTheIcon)
 {
@@ -257,9 +179,12 @@ TEST(Renderer, TheAnkhCellIsPartOfItsWallWithTheIcon)
     auto g = drawlevel(leveltext("#&#"));
     auto middle = ankhpicture('g', 'G', false);
     expectpicture(*g, cellleft(2), celltop(1), views(middle));
-    expectpixels(*g, {{cellleft(1) + 6, celltop(1) + 6, green}, {cellleft(3) + 6, celltop(1) + 6, green},
-                      {cellleft(1) + 17, celltop(1) + 7, green}, {cellleft(1), celltop(1) + 7, lightgreen},
-                      {cellleft(3) + 15, celltop(1) + 7, lightgreen}, {cellleft(3) + 16, celltop(1) + 7, black}});
+    expectpixels(*g, {{cellleft(1) + 6, celltop(1) + 6, green},
+                      {cellleft(3) + 6, celltop(1) + 6, green},
+                      {cellleft(1) + 17, celltop(1) + 7, green},
+                      {cellleft(1), celltop(1) + 7, lightgreen},
+                      {cellleft(3) + 15, celltop(1) + 7, lightgreen},
+                      {cellleft(3) + 16, celltop(1) + 7, black}});
 }
 
 TEST(Renderer, LooseAnkhsCarryTheIconInTheirOwnColour)
@@ -294,39 +219,55 @@ void PrintTo(const TrackCase& c, std::ostream* os) { *os << c.name; }
 
 class SliderTrack : public ::testing::TestWithParam<TrackCase> {};
 
-TEST_P(SliderTrack, RunsThroughTheCellsOfThePiece)
-{
-    expectpixels(*drawlevel(GetParam().level), GetParam().pixels);
-}
+TEST_P(SliderTrack, RunsThroughTheCellsOfThePiece) { expectpixels(*drawlevel(GetParam().level), GetParam().pixels); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Renderer, SliderTrack,
-    ::testing::Values(
-        // "@@@" named as a slider: brown with a yellow outline, the track
-        // from +9 of the first cell to +6 of the last over rows +6 to +9.
-        TrackCase{"row",
-                  leveltext("@@@", "2,1"),
-                  {{51 + 8, 21 + 6, brown}, {51 + 9, 21 + 6, yellow}, {51 + 9, 21 + 9, yellow},
-                   {51 + 17, 21 + 7, yellow}, {51 + 19, 21 + 7, yellow}, {51 + 26, 21 + 8, yellow},
-                   {51 + 36, 21 + 9, yellow}, {51 + 44, 21 + 6, yellow}, {51 + 45, 21 + 6, brown},
-                   {51 + 20, 21 + 5, brown}, {51 + 20, 21 + 10, brown}, {51, 21 + 7, yellow},
-                   {51 + 38 + 16, 21 + 7, black}}},
-        TrackCase{"column",
-                  leveltext("A|A|A", "1,3"),
-                  {{51 + 6, 21 + 8, brown}, {51 + 6, 21 + 9, yellow}, {51 + 9, 21 + 17, yellow},
-                   {51 + 7, 21 + 26, yellow}, {51 + 6, 21 + 44, yellow}, {51 + 6, 21 + 45, brown},
-                   {51 + 5, 21 + 20, brown}, {51 + 10, 21 + 20, brown}}},
-        // A slider cell with no same neighbour gets no track.
-        TrackCase{"single", leveltext("B", "1,1"), {{51 + 7, 21 + 7, brown}, {51 + 3, 21 + 7, brown}}},
-        // A bent piece: in the corner cell the bar to the right and the bar
-        // downwards meet at +9,+9 and leave the centre open.
-        TrackCase{"bent",
-                  leveltext("CC|C ", "1,2"),
-                  {{51 + 12, 21 + 7, yellow}, {51 + 7, 21 + 12, yellow}, {51 + 9, 21 + 9, yellow},
-                   {51 + 9, 21 + 6, yellow}, {51 + 6, 21 + 9, yellow}, {51 + 7, 21 + 7, brown},
-                   {51 + 8, 21 + 8, brown}, {51 + 12, 21 + 12, brown}, {51 + 2, 21 + 7, brown},
-                   {51 + 7, 21 + 2, brown}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Renderer, SliderTrack,
+                         ::testing::Values(
+                             // "@@@" named as a slider: brown with a yellow outline, the track
+                             // from +9 of the first cell to +6 of the last over rows +6 to +9.
+                             TrackCase{"row",
+                                       leveltext("@@@", "2,1"),
+                                       {{51 + 8, 21 + 6, brown},
+                                        {51 + 9, 21 + 6, yellow},
+                                        {51 + 9, 21 + 9, yellow},
+                                        {51 + 17, 21 + 7, yellow},
+                                        {51 + 19, 21 + 7, yellow},
+                                        {51 + 26, 21 + 8, yellow},
+                                        {51 + 36, 21 + 9, yellow},
+                                        {51 + 44, 21 + 6, yellow},
+                                        {51 + 45, 21 + 6, brown},
+                                        {51 + 20, 21 + 5, brown},
+                                        {51 + 20, 21 + 10, brown},
+                                        {51, 21 + 7, yellow},
+                                        {51 + 38 + 16, 21 + 7, black}}},
+                             TrackCase{"column",
+                                       leveltext("A|A|A", "1,3"),
+                                       {{51 + 6, 21 + 8, brown},
+                                        {51 + 6, 21 + 9, yellow},
+                                        {51 + 9, 21 + 17, yellow},
+                                        {51 + 7, 21 + 26, yellow},
+                                        {51 + 6, 21 + 44, yellow},
+                                        {51 + 6, 21 + 45, brown},
+                                        {51 + 5, 21 + 20, brown},
+                                        {51 + 10, 21 + 20, brown}}},
+                             // A slider cell with no same neighbour gets no track.
+                             TrackCase{
+                                 "single", leveltext("B", "1,1"), {{51 + 7, 21 + 7, brown}, {51 + 3, 21 + 7, brown}}},
+                             // A bent piece: in the corner cell the bar to the right and the bar
+                             // downwards meet at +9,+9 and leave the centre open.
+                             TrackCase{"bent",
+                                       leveltext("CC|C ", "1,2"),
+                                       {{51 + 12, 21 + 7, yellow},
+                                        {51 + 7, 21 + 12, yellow},
+                                        {51 + 9, 21 + 9, yellow},
+                                        {51 + 9, 21 + 6, yellow},
+                                        {51 + 6, 21 + 9, yellow},
+                                        {51 + 7, 21 + 7, brown},
+                                        {51 + 8, 21 + 8, brown},
+                                        {51 + 12, 21 + 12, brown},
+                                        {51 + 2, 21 + 7, brown},
+                                        {51 + 7, 21 + 2, brown}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Renderer, BlobCellsCarryTwoMarksAndStayApart)
 {
@@ -374,10 +315,14 @@ TEST(Renderer, BlobCellsCarryTwoMarksAndStayApart)
 TEST(Renderer, OwnColoursOfTheSpecialTiles)
 {
     auto g = drawlevel(leveltext("+ @ = #"));
-    expectpixels(*g, {{cellleft(1) + 7, celltop(1) + 7, cyan}, {cellleft(1), celltop(1), yellow},
-                      {cellleft(3) + 7, celltop(1) + 7, lightblue}, {cellleft(3), celltop(1), yellow},
-                      {cellleft(5) + 7, celltop(1) + 7, blue}, {cellleft(5), celltop(1), lightblue},
-                      {cellleft(7) + 7, celltop(1) + 7, green}, {cellleft(7), celltop(1), lightgreen}});
+    expectpixels(*g, {{cellleft(1) + 7, celltop(1) + 7, cyan},
+                      {cellleft(1), celltop(1), yellow},
+                      {cellleft(3) + 7, celltop(1) + 7, lightblue},
+                      {cellleft(3), celltop(1), yellow},
+                      {cellleft(5) + 7, celltop(1) + 7, blue},
+                      {cellleft(5), celltop(1), lightblue},
+                      {cellleft(7) + 7, celltop(1) + 7, green},
+                      {cellleft(7), celltop(1), lightgreen}});
     // Two lone "+" keep their own colour: only brown tiles turn magenta.
     auto pluses = drawlevel(leveltext("+ +"));
     expectpixels(*pluses, {{cellleft(1) + 7, celltop(1) + 7, cyan}, {cellleft(3) + 7, celltop(1) + 7, cyan}});
@@ -388,15 +333,21 @@ TEST(Renderer, FloorsAreSmallSquaresAndBlanksNothing)
     auto g = drawlevel(leveltext("..:*, "));
     expectpicture(*g, cellleft(1), celltop(1),
                   {
-                      "..................................................................................................................",
-                      "..................................................................................................................",
-                      "..................................................................................................................",
-                      "...LLLLLLLLLLLLL......LLLLLLLLLLLLL......ggggggggggggg......kkkkkkkkkkkkk......ccccccccccccc.........................",
+                      "................................................................................................"
+                      "..................",
+                      "................................................................................................"
+                      "..................",
+                      "................................................................................................"
+                      "..................",
+                      "...LLLLLLLLLLLLL......LLLLLLLLLLLLL......ggggggggggggg......kkkkkkkkkkkkk......ccccccccccccc...."
+                      ".....................",
                   });
     expectpicture(*g, cellleft(1), celltop(1) + 15,
                   {
-                      "...LLLLLLLLLLLLL......LLLLLLLLLLLLL......ggggggggggggg......kkkkkkkkkkkkk......ccccccccccccc.........................",
-                      "..................................................................................................................",
+                      "...LLLLLLLLLLLLL......LLLLLLLLLLLLL......ggggggggggggg......kkkkkkkkkkkkk......ccccccccccccc...."
+                      ".....................",
+                      "................................................................................................"
+                      "..................",
                   });
     EXPECT_EQ(pixelsnotof(*g, cellleft(1), celltop(1) + 3, cellleft(1) + 2, celltop(1) + 15, darkgray), 0);
     EXPECT_EQ(pixelsnotof(*g, cellleft(1) + 3, celltop(1) + 3, cellleft(1) + 15, celltop(1) + 15, lightblue), 0);

@@ -126,8 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PickCase{"EmptyFloor", "#####|#   #|#####", "", 2, 1, false, 2, 1},
                       // Refused by the slider rule in every direction: no
                       // pick-up, but the cursor went to the anchor.
-                      PickCase{"SliderThatCannotMove", "######|#    #|# AA #|# A  #|#    #|######", "3,3", 2, 3,
-                               false, 2, 2}),
+                      PickCase{"SliderThatCannotMove", "######|#    #|# AA #|# A  #|#    #|######", "3,3", 2, 3, false,
+                               2, 2}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Dropboard, OpensGatesThenRelabels)
@@ -140,7 +140,10 @@ TEST(Dropboard, OpensGatesThenRelabels)
 TEST(FaultMessages, AreTheTextsTheExplorerStopsWith)
 {
     EXPECT_EQ(std::strlen(enterfaultmessage), 24u);
-    EXPECT_EQ(std::strcmp(enterfaultmessage, "internal error from s\xE5" "dd"), 0);
+    EXPECT_EQ(std::strcmp(enterfaultmessage,
+                          "internal error from s\xE5"
+                          "dd"),
+              0);
     EXPECT_EQ(static_cast<unsigned char>(enterfaultmessage[21]), 0xE5);
     EXPECT_STREQ(leavefaultmessage, "an another internal error");
     EXPECT_EQ(faultmessage(MoveResult::enterfault), enterfaultmessage);

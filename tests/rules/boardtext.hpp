@@ -18,23 +18,23 @@ namespace tess::testing {
 inline char floorchar(cellword c)
 {
     switch (floorclass(c)) {
-    case plainfloor: return ' ';
-    case goalfloor: return '.';
-    case crumblingfloor: return ':';
-    case exitfloor: return '*';
-    case barrierfloor: return ',';
-    default: return '?';
+        case plainfloor: return ' ';
+        case goalfloor: return '.';
+        case crumblingfloor: return ':';
+        case exitfloor: return '*';
+        case barrierfloor: return ',';
+        default: return '?';
     }
 }
 
 inline cellword floorfromchar(char c)
 {
     switch (c) {
-    case '.': return goalfloor;
-    case ':': return crumblingfloor;
-    case '*': return exitfloor;
-    case ',': return barrierfloor;
-    default: return plainfloor;
+        case '.': return goalfloor;
+        case ':': return crumblingfloor;
+        case '*': return exitfloor;
+        case ',': return barrierfloor;
+        default: return plainfloor;
     }
 }
 
@@ -68,8 +68,7 @@ inline std::string floorrows(const Board& b) { return rowsof(b, floorchar); }
 // A board loaded from the tile rows (and slider lines) as a level, with the
 // floor classes of the floor rows put under its cells: a blank in the floor
 // rows keeps what the level text gave the cell.
-inline std::unique_ptr<Board> loadlayers(std::string_view tiles, std::string_view floors,
-                                         std::string_view sliders = "")
+inline std::unique_ptr<Board> loadlayers(std::string_view tiles, std::string_view floors, std::string_view sliders = "")
 {
     auto b = loadrows(tiles, sliders);
     int x = 0;
@@ -80,8 +79,7 @@ inline std::unique_ptr<Board> loadlayers(std::string_view tiles, std::string_vie
             x = 0;
             continue;
         }
-        if (x < maxside && y < maxside && c != ' ')
-            b->board[x][y] = tilecode(b->board[x][y]) | floorfromchar(c);
+        if (x < maxside && y < maxside && c != ' ') b->board[x][y] = tilecode(b->board[x][y]) | floorfromchar(c);
         ++x;
     }
     return b;

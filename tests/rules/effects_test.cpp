@@ -50,8 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
     Tiles, TileEffect,
     ::testing::Values(
         EffectCase{"PlusBesidePlus", "######|#+ + #|######", "", 1, 1, moveright, "######|#    #|######", "", 1, 0},
-        EffectCase{"PlusBesidePlusOnCrumblingFloor", "######|#+ + #|######", "      |   : |      ", 1, 1,
-                   moveright, "######|#  # #|######", "      |      |      ", 1, 0},
+        EffectCase{"PlusBesidePlusOnCrumblingFloor", "######|#+ + #|######", "      |   : |      ", 1, 1, moveright,
+                   "######|#  # #|######", "      |      |      ", 1, 0},
         EffectCase{"PlusBesideBarrier", "######|#+ , #|######", "", 1, 1, moveright, "######|#    #|######",
                    "      |      |      ", 1, 0},
         EffectCase{"PlusOnCrumblingFloorUsedUp", "######|#+ + #|######", "      |  :   |      ", 1, 1, moveright,
@@ -60,8 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         // right and the moved plus.
         EffectCase{"PlusWithPlusAboveAndBarrierRight", "######|#  +##|# + ,#|######", "", 2, 2, moveright,
                    "######|#   ##|#    #|######", "      |      |      |      ", 1, 0},
-        EffectCase{"PlusBesideNothingStays", "######|#+   #|######", "", 1, 1, moveright, "######|# +  #|######", "",
-                   0, 0},
+        EffectCase{"PlusBesideNothingStays", "######|#+   #|######", "", 1, 1, moveright, "######|# +  #|######", "", 0,
+                   0},
         EffectCase{"PlusBesideNothingOnExitFloorLeaves", "######|#+   #|######", "      |  *   |      ", 1, 1,
                    moveright, "######|# *  #|######", "", 1, 0},
         // Woken sleepers are numbered from the largest code "D" on, the
@@ -74,22 +74,21 @@ INSTANTIATE_TEST_SUITE_P(
                    "########|#  #B C#|########", "", 1, 0},
         EffectCase{"LooseAnkhBesideTwoFixedAnkhs", "#####|# & #|#$ &#|#####", "", 1, 2, moveright,
                    "#####|# # #|#  ##|#####", "", 1, 0},
-        EffectCase{"LooseAnkhBesideNothingStays", "#####|#$  #|#####", "", 1, 1, moveright, "#####|# $ #|#####", "",
-                   0, 0},
-        EffectCase{"PlayerMarksTheGateBesideIt", "######|#@ =##|######", "", 1, 1, moveright,
-                   "######|# @-##|######", "", 0, 0},
-        EffectCase{"PlayerWhollyOnGoalWins", "#####|#@. #|#####", "", 1, 1, moveright, "#####|# . #|#####", "", 1,
-                   1},
-        EffectCase{"PlayerWithOneCellOffGoal", "######|#@@. #|######", "", 2, 1, moveright,
-                   "######|# @@ #|######", "      |   .  |      ", 0, 0},
+        EffectCase{"LooseAnkhBesideNothingStays", "#####|#$  #|#####", "", 1, 1, moveright, "#####|# $ #|#####", "", 0,
+                   0},
+        EffectCase{"PlayerMarksTheGateBesideIt", "######|#@ =##|######", "", 1, 1, moveright, "######|# @-##|######",
+                   "", 0, 0},
+        EffectCase{"PlayerWhollyOnGoalWins", "#####|#@. #|#####", "", 1, 1, moveright, "#####|# . #|#####", "", 1, 1},
+        EffectCase{"PlayerWithOneCellOffGoal", "######|#@@. #|######", "", 2, 1, moveright, "######|# @@ #|######",
+                   "      |   .  |      ", 0, 0},
         EffectCase{"PieceWhollyOnExitLeaves", "######|# AA #|######", "      |   ** |      ", 2, 1, moveright,
                    "######|#  **#|######", "", 1, 0},
         // The exit floor comes before the win: no win for the "@" there.
-        EffectCase{"PlayerWhollyOnExitLeavesWithoutWin", "#####|#@* #|#####", "", 1, 1, moveright,
-                   "#####|# * #|#####", "", 1, 0},
+        EffectCase{"PlayerWhollyOnExitLeavesWithoutWin", "#####|#@* #|#####", "", 1, 1, moveright, "#####|# * #|#####",
+                   "", 1, 0},
         // A blob is judged with every blob it now touches.
-        EffectCase{"BlobTouchingAnotherOffExitStays", "######|#% % #|######", "      |  *   |      ", 1, 1,
-                   moveright, "######|# %% #|######", "      |  *   |      ", 0, 0}),
+        EffectCase{"BlobTouchingAnotherOffExitStays", "######|#% % #|######", "      |  *   |      ", 1, 1, moveright,
+                   "######|# %% #|######", "      |  *   |      ", 0, 0}),
     [](const auto& info) { return info.param.name; });
 
 // With the slider flag a "+" is a letter piece and meets nothing.
@@ -129,8 +128,8 @@ TEST(TileEffect, EveryMoveAnswersForItselfAlone)
 // A test never sets off an effect.
 TEST(TileEffect, TestModeSetsOffNothing)
 {
-    for (const char* tiles : {"######|#+ + #|######", "########|#AB\"CD #|#$ &  \"#|########",
-                              "######|#@ =##|######", "#####|#@. #|#####"}) {
+    for (const char* tiles : {"######|#+ + #|######", "########|#AB\"CD #|#$ &  \"#|########", "######|#@ =##|######",
+                              "#####|#@. #|#####"}) {
         auto b = loadrows(tiles);
         for (int x = 0; x < b->boardwidth; ++x)
             for (int y = 0; y < b->boardheight; ++y)
@@ -163,15 +162,15 @@ TEST_P(OpenGates, OpensEveryWhollyMarkedGroup)
 
 INSTANTIATE_TEST_SUITE_P(
     Groups, OpenGates,
-    ::testing::Values(GateCase{"PartlyMarkedGroupStays", "#####|#===#|#####", {{1, 1}, {3, 1}}, "#####|#-=-#|#####"},
-                      GateCase{"WhollyMarkedGroupOpens", "#####|#===#|#####", {{1, 1}, {2, 1}, {3, 1}},
-                               "#####|#   #|#####"},
-                      GateCase{"EachGroupOnItsOwn", "########|#==#==##|########", {{1, 1}, {2, 1}, {4, 1}},
-                               "########|#  #-=##|########"},
-                      // Diagonal gates are separate groups.
-                      GateCase{"DiagonalGatesApart", "####|#= #|# =#|####", {{1, 1}}, "####|#  #|# =#|####"},
-                      // A "-" of the level text belongs to no group.
-                      GateCase{"MarkedGateOfTheText", "#####|#-= #|#####", {}, "#####|# = #|#####"}),
+    ::testing::Values(
+        GateCase{"PartlyMarkedGroupStays", "#####|#===#|#####", {{1, 1}, {3, 1}}, "#####|#-=-#|#####"},
+        GateCase{"WhollyMarkedGroupOpens", "#####|#===#|#####", {{1, 1}, {2, 1}, {3, 1}}, "#####|#   #|#####"},
+        GateCase{
+            "EachGroupOnItsOwn", "########|#==#==##|########", {{1, 1}, {2, 1}, {4, 1}}, "########|#  #-=##|########"},
+        // Diagonal gates are separate groups.
+        GateCase{"DiagonalGatesApart", "####|#= #|# =#|####", {{1, 1}}, "####|#  #|# =#|####"},
+        // A "-" of the level text belongs to no group.
+        GateCase{"MarkedGateOfTheText", "#####|#-= #|#####", {}, "#####|# = #|#####"}),
     [](const auto& info) { return info.param.name; });
 
 // The "@" marks the gate; the drop that follows opens it.

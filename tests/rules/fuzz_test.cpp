@@ -73,8 +73,10 @@ Counts count(const Board& b)
     for (int x = 0; x < b.boardwidth; ++x)
         for (int y = 0; y < b.boardheight; ++y) {
             cellword t = tilecode(b.board[x][y]);
-            if (t == walltile) ++c.walls;
-            else if (t != emptytile) ++c.others;
+            if (t == walltile)
+                ++c.walls;
+            else if (t != emptytile)
+                ++c.others;
         }
     return c;
 }
@@ -95,8 +97,7 @@ bool sentinelsintact(const Board& b)
 {
     for (int x = 0; x < maxside; ++x)
         for (int y = 0; y < maxside; ++y)
-            if (outside(b, x, y) && (b.board[x][y] != boardsentinel || b.piecemask[x][y] != masksentinel))
-                return false;
+            if (outside(b, x, y) && (b.board[x][y] != boardsentinel || b.piecemask[x][y] != masksentinel)) return false;
     return true;
 }
 

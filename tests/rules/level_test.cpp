@@ -45,13 +45,10 @@ TEST_P(LevelSize, Measures)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, LevelSize,
-    ::testing::Values(SizeCase{"FirstByteBang", "!##\r", 0, 0},
-                      SizeCase{"LongestRowCounts", "#\r###\r##\r!", 3, 3},
-                      SizeCase{"LfTakesNoColumn", "AB\nCD\r\n!", 4, 1},
-                      SizeCase{"CrAloneEndsRow", "AB\rCD\r!", 2, 2},
+    ::testing::Values(SizeCase{"FirstByteBang", "!##\r", 0, 0}, SizeCase{"LongestRowCounts", "#\r###\r##\r!", 3, 3},
+                      SizeCase{"LfTakesNoColumn", "AB\nCD\r\n!", 4, 1}, SizeCase{"CrAloneEndsRow", "AB\rCD\r!", 2, 2},
                       SizeCase{"LastRowWithoutCrNotCounted", "AB\r\nCDEF!", 2, 1},
-                      SizeCase{"LfOnlyEndsNothing", "AB\nCD\n!", 0, 0},
-                      SizeCase{"EmptyText", "", 0, 0},
+                      SizeCase{"LfOnlyEndsNothing", "AB\nCD\n!", 0, 0}, SizeCase{"EmptyText", "", 0, 0},
                       SizeCase{"ControlBytesTakeColumns", std::string("\t\0 x\r!", 6), 4, 1}),
     [](const auto& info) { return info.param.name; });
 
@@ -143,8 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
         SliderCase{"NoSliderLines", "!", ".....|.....|.....|.....|....."},
         SliderCase{"NothingBehindGrid", "", ".....|.....|.....|.....|....."},
         SliderCase{"OnePair", "\r\n3,2\r\n!", ".....|.ss..|.....|.....|....."},
-        SliderCase{"SecondLineSamePieceChangesNothing", "\r\n3,2\r\n2,2\r\n!",
-                   ".....|.ss..|.....|.....|....."},
+        SliderCase{"SecondLineSamePieceChangesNothing", "\r\n3,2\r\n2,2\r\n!", ".....|.ss..|.....|.....|....."},
         SliderCase{"TwoPieces", "\r\n3,2\r\n3,4\r\n!", ".....|.ss..|.....|..s..|....."},
         SliderCase{"LeadingLetterPassedOver", "\r\nx3,4\r\n!", ".....|.....|.....|..s..|....."},
         SliderCase{"BlankAfterComma", "\r\n3, 4\r\n!", ".....|.....|.....|..s..|....."},
@@ -156,8 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
         // which fails on it; the scan passes it one byte at a time.
         SliderCase{"BangBehindCrLfIsReadPast", "\r\n3,4\r\n!\r\n2,3\r\n!", ".....|.....|.s...|..s..|....."},
         SliderCase{"BangBehindCrEnds", "\r\n3,4\r!\r\n2,3\r\n!", ".....|.....|.....|..s..|....."},
-        SliderCase{"OutOfRangeIgnored", "\r\n9,2\r\n0,1\r\n2,-1\r\n3,2\r\n!",
-                   ".....|.ss..|.....|.....|....."},
+        SliderCase{"OutOfRangeIgnored", "\r\n9,2\r\n0,1\r\n2,-1\r\n3,2\r\n!", ".....|.ss..|.....|.....|....."},
         // A slider line naming a wall flags every wall.
         SliderCase{"WallFlagsEveryWall", "\r\n1,1\r\n!", "sssss|s...s|s...s|s...s|sssss"},
         SliderCase{"SignedNumbersRead", "\r\n+3,+4\r\n!", ".....|.....|.....|..s..|....."},
@@ -193,15 +188,14 @@ TEST_P(GateGroups, Numbered)
     EXPECT_EQ(got, GetParam().groups);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Flood, GateGroups,
-    ::testing::Values(GateCase{"RowAndPair", "===  |     |  == ", "111..|.....|..44."},
-                      GateCase{"DiagonalSeparate", "= |  =", "1..|..2"},
-                      GateCase{"LShapeOneGroup", "= |= |==", "1.|1.|11"},
-                      GateCase{"MarkedGateHasNone", "=-=", "1.2"},
-                      GateCase{"WindingGroup", "=== |  = |=== ", "111.|..1.|111."},
-                      GateCase{"UpwardBranch", " =|==", ".1|11"}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Flood, GateGroups,
+                         ::testing::Values(GateCase{"RowAndPair", "===  |     |  == ", "111..|.....|..44."},
+                                           GateCase{"DiagonalSeparate", "= |  =", "1..|..2"},
+                                           GateCase{"LShapeOneGroup", "= |= |==", "1.|1.|11"},
+                                           GateCase{"MarkedGateHasNone", "=-=", "1.2"},
+                                           GateCase{"WindingGroup", "=== |  = |=== ", "111.|..1.|111."},
+                                           GateCase{"UpwardBranch", " =|==", ".1|11"}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(Level, SliderFlaggedGateIsNoGroup)
 {
@@ -276,8 +270,7 @@ TEST(Level, RandomBytesStayInsideTheTables)
     const std::string alphabet = "#=-.:*, $+%/@&\"AB12!\r\n,0123456789 x";
     for (int round = 0; round < 3000; ++round) {
         std::string text(rng() % 4200, ' ');
-        for (char& c : text)
-            c = rng() % 4 == 0 ? static_cast<char>(rng() % 256) : alphabet[rng() % alphabet.size()];
+        for (char& c : text) c = rng() % 4 == 0 ? static_cast<char>(rng() % 256) : alphabet[rng() % alphabet.size()];
         auto b = loadtext(text);
         ASSERT_GE(b->boardwidth, 0);
         ASSERT_GE(b->boardheight, 0);

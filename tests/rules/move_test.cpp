@@ -94,42 +94,105 @@ TEST_P(AllowedMove, PerformedMoveSetsOffNothing)
 INSTANTIATE_TEST_SUITE_P(
     Kinds, AllowedMove,
     ::testing::Values(
-        MovedCase{"LetterPieceFromItsSecondCell", "######|#    #|# AA #|######", "", "", {3, 2}, moveright,
-                  "######|#    #|#  AA#|######", "", {2, 2}},
-        MovedCase{"LetterPieceWhoseCellsLieApart", "#######|#A B A#|#     #|#######", "", "", {5, 1}, movedown,
-                  "#######|#  B  #|#A   A#|#######", "", {1, 1}},
-        MovedCase{"PlayerPiece", "#####|# @ #|# @ #|#####", "", "", {2, 2}, moveleft,
-                  "#####|#@  #|#@  #|#####", "", {2, 1}},
-        MovedCase{"DigitPiece", "#####|#   #|# 7 #|#####", "", "", {2, 2}, moveup, "#####|# 7 #|#   #|#####", "",
+        MovedCase{"LetterPieceFromItsSecondCell",
+                  "######|#    #|# AA #|######",
+                  "",
+                  "",
+                  {3, 2},
+                  moveright,
+                  "######|#    #|#  AA#|######",
+                  "",
                   {2, 2}},
-        MovedCase{"LooseAnkhAlone", "######|# $$ #|######", "", "", {3, 1}, moveright, "######|# $ $#|######", "",
-                  {3, 1}},
+        MovedCase{"LetterPieceWhoseCellsLieApart",
+                  "#######|#A B A#|#     #|#######",
+                  "",
+                  "",
+                  {5, 1},
+                  movedown,
+                  "#######|#  B  #|#A   A#|#######",
+                  "",
+                  {1, 1}},
+        MovedCase{
+            "PlayerPiece", "#####|# @ #|# @ #|#####", "", "", {2, 2}, moveleft, "#####|#@  #|#@  #|#####", "", {2, 1}},
+        MovedCase{
+            "DigitPiece", "#####|#   #|# 7 #|#####", "", "", {2, 2}, moveup, "#####|# 7 #|#   #|#####", "", {2, 2}},
+        MovedCase{
+            "LooseAnkhAlone", "######|# $$ #|######", "", "", {3, 1}, moveright, "######|# $ $#|######", "", {3, 1}},
         MovedCase{"PlusAlone", "#####|#+  #|#####", "", "", {1, 1}, moveright, "#####|# + #|#####", "", {1, 1}},
-        MovedCase{"FlaggedAnkhsMoveAsOneLetterPiece", "#######|#$   $#|#     #|#######", "", "2,2", {5, 1},
-                  movedown, "#######|#     #|#$   $#|#######", "", {1, 1}},
-        MovedCase{"BlobWithEveryConnectedCell", "######|#%%  #|# %  #|######", "", "", {1, 1}, moveright,
-                  "######|# %% #|#  % #|######", "", {1, 1}},
+        MovedCase{"FlaggedAnkhsMoveAsOneLetterPiece",
+                  "#######|#$   $#|#     #|#######",
+                  "",
+                  "2,2",
+                  {5, 1},
+                  movedown,
+                  "#######|#     #|#$   $#|#######",
+                  "",
+                  {1, 1}},
+        MovedCase{"BlobWithEveryConnectedCell",
+                  "######|#%%  #|# %  #|######",
+                  "",
+                  "",
+                  {1, 1},
+                  moveright,
+                  "######|# %% #|#  % #|######",
+                  "",
+                  {1, 1}},
         // The cells a blob enters take the anchor's code.
-        MovedCase{"MixedBlobTakesTheAnchorsCode", "#####|# / #|# % #|#   #|#####", "", "", {2, 2}, movedown,
-                  "#####|#   #|# % #|# / #|#####", "", {2, 1}},
+        MovedCase{"MixedBlobTakesTheAnchorsCode",
+                  "#####|# / #|# % #|#   #|#####",
+                  "",
+                  "",
+                  {2, 2},
+                  movedown,
+                  "#####|#   #|# % #|# / #|#####",
+                  "",
+                  {2, 1}},
         // Entering keeps each floor under the code; cells still covered
         // keep their cellword, floor included.
-        MovedCase{"EnteredAndCoveredCellsKeepTheirFloors", "#######|#AAA  #|#######", "       |  .:*  |       ",
-                  "", {1, 1}, moveright, "#######|# AAA #|#######", "       |  .:*  |       ", {1, 1}},
+        MovedCase{"EnteredAndCoveredCellsKeepTheirFloors",
+                  "#######|#AAA  #|#######",
+                  "       |  .:*  |       ",
+                  "",
+                  {1, 1},
+                  moveright,
+                  "#######|# AAA #|#######",
+                  "       |  .:*  |       ",
+                  {1, 1}},
         // A piece whose cell stands in a gap of the ring leaves it whole.
-        MovedCase{"LooseAnkhOffTheRing", "#####|$   #|#####", "", "", {0, 1}, moveright, "#####| $  #|#####", "",
-                  {0, 1}},
-        MovedCase{"BlobOffTheRing", "#####|#   #|%%  #|#####", "", "", {0, 2}, moveright, "#####|#   #| %% #|#####",
-                  "", {0, 2}},
+        MovedCase{
+            "LooseAnkhOffTheRing", "#####|$   #|#####", "", "", {0, 1}, moveright, "#####| $  #|#####", "", {0, 1}},
+        MovedCase{"BlobOffTheRing",
+                  "#####|#   #|%%  #|#####",
+                  "",
+                  "",
+                  {0, 2},
+                  moveright,
+                  "#####|#   #| %% #|#####",
+                  "",
+                  {0, 2}},
         // A gap in the ring is empty floor like any other; its neighbours
         // outside the area hold no tile.
-        MovedCase{"LetterPieceIntoAGapOfTheRing", "#####|#  A |#####", "", "", {3, 1}, moveright,
-                  "#####|#   A|#####", "", {3, 1}},
-        MovedCase{"BlobIntoAGapOfTheRing", "#####|#  % |#####", "", "", {3, 1}, moveright, "#####|#   %|#####",
-                  "", {3, 1}},
+        MovedCase{"LetterPieceIntoAGapOfTheRing",
+                  "#####|#  A |#####",
+                  "",
+                  "",
+                  {3, 1},
+                  moveright,
+                  "#####|#   A|#####",
+                  "",
+                  {3, 1}},
+        MovedCase{
+            "BlobIntoAGapOfTheRing", "#####|#  % |#####", "", "", {3, 1}, moveright, "#####|#   %|#####", "", {3, 1}},
         // Cells of a letter piece on the ring are no part of it.
-        MovedCase{"LetterPieceWithoutItsRingCell", "#A###|#A  #|#   #|#####", "", "", {1, 1}, movedown,
-                  "#A###|#   #|#A  #|#####", "", {1, 1}}),
+        MovedCase{"LetterPieceWithoutItsRingCell",
+                  "#A###|#A  #|#   #|#####",
+                  "",
+                  "",
+                  {1, 1},
+                  movedown,
+                  "#A###|#   #|#A  #|#####",
+                  "",
+                  {1, 1}}),
     [](const auto& info) { return info.param.name; });
 
 // A request that is refused: both modes answer no, nothing changes, not
@@ -162,33 +225,30 @@ constexpr const char* fixedtiles = "##########|# #  =  -#|# &  \"   #|##########
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, BlockedMove,
-    ::testing::Values(BlockedCase{"EmptyFloor", fixedtiles, {1, 1}, moveright},
-                      BlockedCase{"Wall", fixedtiles, {2, 1}, moveright},
-                      BlockedCase{"Gate", fixedtiles, {5, 1}, moveright},
-                      BlockedCase{"MarkedGate", fixedtiles, {8, 1}, moveleft},
-                      BlockedCase{"FixedAnkh", fixedtiles, {2, 2}, moveright},
-                      BlockedCase{"Sleeper", fixedtiles, {5, 2}, moveright},
-                      BlockedCase{"LetterIntoWall", "######|#  AA#|######", {3, 1}, moveright},
-                      BlockedCase{"LetterIntoAnotherPiece", "######|#AB  #|######", {1, 1}, moveright},
-                      BlockedCase{"LetterIntoSpecialTile", "######|#A$  #|######", {1, 1}, moveright},
-                      BlockedCase{"OneLeadingCellOfASplitPiece", "#######|#A B A#|#######", {1, 1}, moveright},
-                      BlockedCase{"LetterIntoBarrierFloor", "#####|#A, #|#####", {1, 1}, moveright},
-                      BlockedCase{"PlayerIntoBarrierFloor", "#####|#@, #|#####", {1, 1}, moveright},
-                      BlockedCase{"OneCellIntoATile", "#####|#$A #|#####", {1, 1}, moveright},
-                      BlockedCase{"OneCellIntoAnother", "#####|#++ #|#####", {1, 1}, moveright},
-                      BlockedCase{"BlobIntoBarrierFloor", "#####|#%, #|#####", {1, 1}, moveright},
-                      BlockedCase{"BlobBesideTheOtherKind", "######|#% / #|######", {1, 1}, moveright},
-                      BlockedCase{"OtherBlobBesideTheFirstKind", "######|#/ % #|######", {1, 1}, moveright},
-                      BlockedCase{"BlobBesideTheOtherKindBelow", "######|#%   #|# /  #|######", {1, 1}, moveright},
-                      // The opposing rule looks at the blob's own cells too.
-                      BlockedCase{"MixedBlobBesideItsOwnOtherKind", "#####|# / #|# % #|#   #|#####", {2, 1},
-                                  movedown},
-                      // Outside the measured area nothing is empty.
-                      BlockedCase{"OneCellOutOfTheArea", "#####|$   #|#####", {0, 1}, moveleft},
-                      BlockedCase{"BlobOnTheRingIntoAWall", "#####|#   #|%%  #|#####", {1, 2}, moveup},
-                      BlockedCase{"BlobOutOfTheArea", "#####|#   #|%%  #|#####", {1, 2}, moveleft},
-                      BlockedCase{"LetterCellOnTheRing", "#A###|#A  #|#   #|#####", {1, 0}, movedown},
-                      BlockedCase{"CursorOutsideTheArea", "#####|#A  #|#####", {7, 1}, moveleft}),
+    ::testing::Values(
+        BlockedCase{"EmptyFloor", fixedtiles, {1, 1}, moveright}, BlockedCase{"Wall", fixedtiles, {2, 1}, moveright},
+        BlockedCase{"Gate", fixedtiles, {5, 1}, moveright}, BlockedCase{"MarkedGate", fixedtiles, {8, 1}, moveleft},
+        BlockedCase{"FixedAnkh", fixedtiles, {2, 2}, moveright}, BlockedCase{"Sleeper", fixedtiles, {5, 2}, moveright},
+        BlockedCase{"LetterIntoWall", "######|#  AA#|######", {3, 1}, moveright},
+        BlockedCase{"LetterIntoAnotherPiece", "######|#AB  #|######", {1, 1}, moveright},
+        BlockedCase{"LetterIntoSpecialTile", "######|#A$  #|######", {1, 1}, moveright},
+        BlockedCase{"OneLeadingCellOfASplitPiece", "#######|#A B A#|#######", {1, 1}, moveright},
+        BlockedCase{"LetterIntoBarrierFloor", "#####|#A, #|#####", {1, 1}, moveright},
+        BlockedCase{"PlayerIntoBarrierFloor", "#####|#@, #|#####", {1, 1}, moveright},
+        BlockedCase{"OneCellIntoATile", "#####|#$A #|#####", {1, 1}, moveright},
+        BlockedCase{"OneCellIntoAnother", "#####|#++ #|#####", {1, 1}, moveright},
+        BlockedCase{"BlobIntoBarrierFloor", "#####|#%, #|#####", {1, 1}, moveright},
+        BlockedCase{"BlobBesideTheOtherKind", "######|#% / #|######", {1, 1}, moveright},
+        BlockedCase{"OtherBlobBesideTheFirstKind", "######|#/ % #|######", {1, 1}, moveright},
+        BlockedCase{"BlobBesideTheOtherKindBelow", "######|#%   #|# /  #|######", {1, 1}, moveright},
+        // The opposing rule looks at the blob's own cells too.
+        BlockedCase{"MixedBlobBesideItsOwnOtherKind", "#####|# / #|# % #|#   #|#####", {2, 1}, movedown},
+        // Outside the measured area nothing is empty.
+        BlockedCase{"OneCellOutOfTheArea", "#####|$   #|#####", {0, 1}, moveleft},
+        BlockedCase{"BlobOnTheRingIntoAWall", "#####|#   #|%%  #|#####", {1, 2}, moveup},
+        BlockedCase{"BlobOutOfTheArea", "#####|#   #|%%  #|#####", {1, 2}, moveleft},
+        BlockedCase{"LetterCellOnTheRing", "#A###|#A  #|#   #|#####", {1, 0}, movedown},
+        BlockedCase{"CursorOutsideTheArea", "#####|#A  #|#####", {7, 1}, moveleft}),
     [](const auto& info) { return info.param.name; });
 
 TEST(BlockedMove, OnlyTheFourDirectionsMove)
@@ -238,7 +298,8 @@ TEST_P(SliderRule, MovesOnlyAlongTheDirectionItExtends)
     for (MoveMode mode : {test, perform})
         for (std::size_t i = 0; i < pickorder.size(); ++i) {
             auto b = loadrows(c.tiles, "3,3");
-            EXPECT_EQ(move(*b, c.from, pickorder[i], mode), c.results[i]) << "direction " << i << " mode " << modename(mode);
+            EXPECT_EQ(move(*b, c.from, pickorder[i], mode), c.results[i])
+                << "direction " << i << " mode " << modename(mode);
             EXPECT_EQ(cursorof(*b), (Cursor{2, 2})) << "direction " << i << " mode " << modename(mode);
         }
 }
@@ -248,12 +309,13 @@ constexpr MoveResult no = MoveResult::blocked;
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, SliderRule,
-    ::testing::Values(
-        SliderCase{"Horizontal", "######|#    #|# AA #|#    #|######", {3, 2}, {no, yes, no, yes}},
-        SliderCase{"Vertical", "#####|#   #|# A #|# A #|#   #|#####", {2, 3}, {yes, no, yes, no}},
-        SliderCase{"OneCell", "#####|#   #|# A #|#   #|#####", {2, 2}, {yes, yes, yes, yes}},
-        SliderCase{"CellsRightAndBelowTheAnchor", "######|#    #|# AA #|# A  #|#    #|######", {2, 3},
-                   {no, no, no, no}}),
+    ::testing::Values(SliderCase{"Horizontal", "######|#    #|# AA #|#    #|######", {3, 2}, {no, yes, no, yes}},
+                      SliderCase{"Vertical", "#####|#   #|# A #|# A #|#   #|#####", {2, 3}, {yes, no, yes, no}},
+                      SliderCase{"OneCell", "#####|#   #|# A #|#   #|#####", {2, 2}, {yes, yes, yes, yes}},
+                      SliderCase{"CellsRightAndBelowTheAnchor",
+                                 "######|#    #|# AA #|# A  #|#    #|######",
+                                 {2, 3},
+                                 {no, no, no, no}}),
     [](const auto& info) { return info.param.name; });
 
 // Only the two neighbours of the anchor count: a slider whose lower cell is

@@ -25,8 +25,10 @@ std::string spell(const MoveRoute& r, const Board& after)
     s += columnletter(r.pickx);
     s += std::to_string(r.picky + 1) + " " + movenotation(r.fromx, r.fromy, r.tox, r.toy) + " ";
     for (Direction d : r.pushes) s += d.dy < 0 ? 'U' : d.dx > 0 ? 'R' : d.dy > 0 ? 'D' : 'L';
-    if (r.won) s += " won";
-    else if (r.autodrop) s += " drop";
+    if (r.won)
+        s += " won";
+    else if (r.autodrop)
+        s += " drop";
     return s + " " + tilerows(after);
 }
 
@@ -58,40 +60,37 @@ TEST_P(EachMove, GivesTheMovesInTheirOrder)
     EXPECT_EQ(b->board, position);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Positions, EachMove,
-    ::testing::Values(
-        // Breadth first over the pushes; a board met again is no new move.
-        EachCase{"OnePieceInACorridor",
-                 "######|#A   #|######",
-                 false,
-                 {"B2 (B2)-(C2) R ######|# A  #|######", "B2 (B2)-(D2) RR ######|#  A #|######",
-                  "B2 (B2)-(E2) RRR ######|#   A#|######"}},
-        // At the start the drop right after the pick-up counts too.
-        EachCase{"TheStartDropsWhereItPickedUp",
-                 "#####|#A  #|#####",
-                 true,
-                 {"B2 (B2)-(B2)  #####|#A  #|#####", "B2 (B2)-(C2) R #####|# A #|#####",
-                  "B2 (B2)-(D2) RR #####|#  A#|#####"}},
-        // Pieces in the order of a row-by-row scan, picked up at their first
-        // cell; the cursor goes to the anchor; the drop relabels.
-        EachCase{"PiecesInScanOrder",
-                 "#####|# BB#|#A  #|#####",
-                 false,
-                 {"C2 (C2)-(C3) D #####|#   #|#ABB#|#####", "C2 (C2)-(B2) L #####|#AA #|#B  #|#####",
-                  "B3 (B3)-(B2) U #####|#ABB#|#   #|#####", "B3 (B3)-(C3) R #####|# AA#|# B #|#####",
-                  "B3 (B3)-(D3) RR #####|# AA#|#  B#|#####"}},
-        // A piece on exit floor leaves: the move ends by itself, with the
-        // push, before the Enter of the board it was pushed from.
-        EachCase{"ExitFloorEndsTheMove",
-                 "#####|#A *#|#####",
-                 false,
-                 {"B2 (B2)-(D2) RR drop #####|#  *#|#####", "B2 (B2)-(C2) R #####|# A*#|#####"}},
-        EachCase{"GoalFloorWins",
-                 "####|#@.#|####",
-                 false,
-                 {"B2 (B2)-(C2) R won ####|# .#|####"}}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Positions, EachMove,
+                         ::testing::Values(
+                             // Breadth first over the pushes; a board met again is no new move.
+                             EachCase{"OnePieceInACorridor",
+                                      "######|#A   #|######",
+                                      false,
+                                      {"B2 (B2)-(C2) R ######|# A  #|######", "B2 (B2)-(D2) RR ######|#  A #|######",
+                                       "B2 (B2)-(E2) RRR ######|#   A#|######"}},
+                             // At the start the drop right after the pick-up counts too.
+                             EachCase{"TheStartDropsWhereItPickedUp",
+                                      "#####|#A  #|#####",
+                                      true,
+                                      {"B2 (B2)-(B2)  #####|#A  #|#####", "B2 (B2)-(C2) R #####|# A #|#####",
+                                       "B2 (B2)-(D2) RR #####|#  A#|#####"}},
+                             // Pieces in the order of a row-by-row scan, picked up at their first
+                             // cell; the cursor goes to the anchor; the drop relabels.
+                             EachCase{
+                                 "PiecesInScanOrder",
+                                 "#####|# BB#|#A  #|#####",
+                                 false,
+                                 {"C2 (C2)-(C3) D #####|#   #|#ABB#|#####", "C2 (C2)-(B2) L #####|#AA #|#B  #|#####",
+                                  "B3 (B3)-(B2) U #####|#ABB#|#   #|#####", "B3 (B3)-(C3) R #####|# AA#|# B #|#####",
+                                  "B3 (B3)-(D3) RR #####|# AA#|#  B#|#####"}},
+                             // A piece on exit floor leaves: the move ends by itself, with the
+                             // push, before the Enter of the board it was pushed from.
+                             EachCase{"ExitFloorEndsTheMove",
+                                      "#####|#A *#|#####",
+                                      false,
+                                      {"B2 (B2)-(D2) RR drop #####|#  *#|#####", "B2 (B2)-(C2) R #####|# A*#|#####"}},
+                             EachCase{"GoalFloorWins", "####|#@.#|####", false, {"B2 (B2)-(C2) R won ####|# .#|####"}}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(EachMove, StopsWhenTheVisitorSaysSoAndPutsThePositionBack)
 {
@@ -99,9 +98,9 @@ TEST(EachMove, StopsWhenTheVisitorSaysSoAndPutsThePositionBack)
     const Grid position = b->board;
     MoveSearch m;
     int seen = 0;
-    EXPECT_EQ(eachmove(m, *b, false,
-                       [&](const FoundMove&, const Board&) { return ++seen == 2 ? Flow::stop : Flow::go; }),
-              MovesEnd::stopped);
+    EXPECT_EQ(
+        eachmove(m, *b, false, [&](const FoundMove&, const Board&) { return ++seen == 2 ? Flow::stop : Flow::go; }),
+        MovesEnd::stopped);
     EXPECT_EQ(seen, 2);
     EXPECT_EQ(b->board, position);
 }
@@ -137,11 +136,15 @@ TEST(EachMove, OfGivenAnchorsTheMovesOfThosePiecesInTheirOrder)
                     if (chosen.test(f.anchor)) expected.push_back(f.move);
                 std::vector<std::string> got;
                 const Grid position = b->board;
-                eachmove(m, *b, true, [&](const FoundMove& f, const Board& after) {
-                    got.push_back(spell(routeof(m, f), after));
-                    return Flow::go;
-                }, &chosen);
-                EXPECT_EQ(got, expected) << "anchor " << a / maxside << "," << a % maxside << (only ? " alone" : " left out");
+                eachmove(
+                    m, *b, true,
+                    [&](const FoundMove& f, const Board& after) {
+                        got.push_back(spell(routeof(m, f), after));
+                        return Flow::go;
+                    },
+                    &chosen);
+                EXPECT_EQ(got, expected) << "anchor " << a / maxside << "," << a % maxside
+                                         << (only ? " alone" : " left out");
                 EXPECT_EQ(b->board, position);
             }
         }

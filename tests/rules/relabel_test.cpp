@@ -11,10 +11,7 @@
 namespace tess::testing {
 namespace {
 
-void relabel(Board& b)
-{
-    relabelpieces(b);
-}
+void relabel(Board& b) { relabelpieces(b); }
 
 struct RelabelCase {
     const char* name;
@@ -35,13 +32,12 @@ TEST_P(Relabelling, GivesLettersInScanOrder)
 
 INSTANTIATE_TEST_SUITE_P(
     Boards, Relabelling,
-    ::testing::Values(
-        RelabelCase{"UpperPieceIsA", "####|#BB#|#AA#|####", "####|#AA#|#BB#|####"},
-        RelabelCase{"RowFirstThenColumn", "#####|# YX#|#X  #|#####", "#####|# AB#|#B  #|#####"},
-        RelabelCase{"SplitPieceKeepsOneLabel", "#######|#C D C#|#######", "#######|#A B A#|#######"},
-        RelabelCase{"DigitsAndPunctuationArePieces", "#####|#9;~#|#####", "#####|#ABC#|#####"},
-        RelabelCase{"KeptCodesStayAmongLetters", "###########|#Z\"$%&+-/=#|#@ .:*,Y  #|###########",
-                    "###########|#A\"$%&+-/=#|#@ .:*,B  #|###########"}),
+    ::testing::Values(RelabelCase{"UpperPieceIsA", "####|#BB#|#AA#|####", "####|#AA#|#BB#|####"},
+                      RelabelCase{"RowFirstThenColumn", "#####|# YX#|#X  #|#####", "#####|# AB#|#B  #|#####"},
+                      RelabelCase{"SplitPieceKeepsOneLabel", "#######|#C D C#|#######", "#######|#A B A#|#######"},
+                      RelabelCase{"DigitsAndPunctuationArePieces", "#####|#9;~#|#####", "#####|#ABC#|#####"},
+                      RelabelCase{"KeptCodesStayAmongLetters", "###########|#Z\"$%&+-/=#|#@ .:*,Y  #|###########",
+                                  "###########|#A\"$%&+-/=#|#@ .:*,B  #|###########"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Relabelling, SwappedPiecesOfOneShapeGiveEqualBoards)
@@ -112,7 +108,8 @@ TEST(Relabelling, KeepsTheSpecialTilesAndTheSlidersAlone)
 {
     const std::string special = " \"#$%&+-/=@";
     for (cellword t = 0; t <= tilemask; ++t) {
-        const bool kept = (t & sliderflag) != 0 || (t < 0x80 && special.find(static_cast<char>(t)) != std::string::npos);
+        const bool kept =
+            (t & sliderflag) != 0 || (t < 0x80 && special.find(static_cast<char>(t)) != std::string::npos);
         EXPECT_EQ(keptcode(t), kept) << "code " << t;
     }
 }

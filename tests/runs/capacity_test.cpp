@@ -30,7 +30,9 @@ std::vector<Node> fullgraph()
     std::vector<Node> nodes{{.x = 1, .y = 1}, {.moves = 7, .parent = 2, .x = 2, .y = 1}};
     for (int n = 2; n < 973; ++n) {
         const int parent = n <= 20 ? 0 : 2 + (n - 21) / 19;
-        nodes.push_back({.moves = nodes[static_cast<std::size_t>(parent)].moves + 1, .parent = parent, .x = 1 + n % 48,
+        nodes.push_back({.moves = nodes[static_cast<std::size_t>(parent)].moves + 1,
+                         .parent = parent,
+                         .x = 1 + n % 48,
                          .y = 10 + n / 48});
         nodes[static_cast<std::size_t>(parent)].links.push_back(n);
     }

@@ -104,7 +104,9 @@ protected:
     RunResult runas(const std::string& program, const std::vector<std::string>& args, std::string input = "") const
     {
         return run(program, args,
-                   {.cwd = dir.path(), .input = std::move(input), .setenv = {"XDG_DATA_HOME=" + data},
+                   {.cwd = dir.path(),
+                    .input = std::move(input),
+                    .setenv = {"XDG_DATA_HOME=" + data},
                     .uid = ::geteuid() == 0 ? 65534 : -1});
     }
 
@@ -179,14 +181,15 @@ TEST_F(ReadOnlyLevels, ACopyServesOnlyTheLevelItWasMadeFrom)
 
     EXPECT_EQ(listdir(copied("")), (std::vector<std::string>{"foo-2.AWR", "foo-2.TXT", "foo-3.AWR", "foo-4.AWR",
                                                              "foo-4.TXT", "foo.AWR", "foo.TXT"}));
-    for (const char* sub : {"roA", "roB", "roC"}) EXPECT_EQ(listdir(dir.path() / sub), std::vector<std::string>{"foo.TXT"});
+    for (const char* sub : {"roA", "roB", "roC"})
+        EXPECT_EQ(listdir(dir.path() / sub), std::vector<std::string>{"foo.TXT"});
 }
 
 // How tessex, named and at its prompt, and tessolve refuse a level that
 // they could not save: error is the line after the program's name.
-void expectrefused(const std::function<RunResult(const std::string&, const std::vector<std::string>&,
-                                                 const std::string&)>& runit,
-                   const std::string& name, const std::string& error)
+void expectrefused(
+    const std::function<RunResult(const std::string&, const std::vector<std::string>&, const std::string&)>& runit,
+    const std::string& name, const std::string& error)
 {
     RunResult named = runit(TESSEX_PATH, {name}, "");
     EXPECT_EQ(named.status, 1);
@@ -238,7 +241,7 @@ class NoRoom;
 
 struct Room {
     std::shared_ptr<void> keep{};  // what holds the room as it is while the programs run
-    bool ok = true;              // false where it cannot be made here
+    bool ok = true;                // false where it cannot be made here
     long long filesizelimit = -1;
 };
 
@@ -283,11 +286,12 @@ TEST_P(NoRoom, TheLevelIsRefusedAndNothingIsWritten)
     if (!room.ok) GTEST_SKIP() << "the room cannot be made here (a file system is mounted only by root)";
     const std::vector<std::string> installed = tree(levels);
     const std::vector<std::string> before = tree(data);
-    const auto runit = [&](const std::string& program, const std::vector<std::string>& args,
-                           const std::string& input) {
+    const auto runit = [&](const std::string& program, const std::vector<std::string>& args, const std::string& input) {
         std::string installedprogram = (prefix.path() / "bin" / fs::path(program).filename()).string();
         return run(installedprogram, args,
-                   {.cwd = here.path(), .input = input, .setenv = {"XDG_DATA_HOME=" + data},
+                   {.cwd = here.path(),
+                    .input = input,
+                    .setenv = {"XDG_DATA_HOME=" + data},
                     .filesizelimit = room.filesizelimit});
     };
     expectrefused(runit, "01first", GetParam().error(*this));
@@ -330,8 +334,7 @@ const NoRoomCase noroomcases[] = {
          return Room{small, small->ok};
      },
      [](const NoRoom& t) { return nospace(t.copied("01first.TXT")); }},
-    {"no file may grow past 4 KiB",
-     [](const NoRoom&) { return Room{.filesizelimit = 4096}; },
+    {"no file may grow past 4 KiB", [](const NoRoom&) { return Room{.filesizelimit = 4096}; },
      [](const NoRoom& t) { return "cannot write " + t.copied("01first.AWR") + ": " + std::strerror(EFBIG); }},
     {"the answer file beside the level is a directory",
      [](const NoRoom& t) {

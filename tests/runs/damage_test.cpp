@@ -194,8 +194,11 @@ const DamageCase damagecases[] = {
          f[r.at(n, 4)] = 1;
      }},
     {"a won flag set on a position with moves",
-     [](const Records& r, std::string& f) { f[r.at(r.first([&](int m) { return !r.image.links(m).empty(); }), 4)] = 1; }},
-    {"the won flag cleared", [](const Records& r, std::string& f) { f[r.at(r.first([&](int m) { return r.image.won(m) == 1; }), 4)] = 0; }},
+     [](const Records& r, std::string& f) {
+         f[r.at(r.first([&](int m) { return !r.image.links(m).empty(); }), 4)] = 1;
+     }},
+    {"the won flag cleared",
+     [](const Records& r, std::string& f) { f[r.at(r.first([&](int m) { return r.image.won(m) == 1; }), 4)] = 0; }},
     {"a block of 4 KiB zeroed", [](const Records& r, std::string& f) { f.replace(r.at(40, 0), 4096, 4096, '\0'); }},
     {"a move count lowered",
      [](const Records& r, std::string& f) {
@@ -283,7 +286,8 @@ std::string randomlevel(std::mt19937& rng)
     text += "!\r\n";
     if (rng() % 3 == 0) {
         for (int k = 0; k < 2; ++k)
-            text += std::to_string(1 + rng() % static_cast<unsigned>(w)) + "," + std::to_string(1 + rng() % static_cast<unsigned>(h)) + "\r\n";
+            text += std::to_string(1 + rng() % static_cast<unsigned>(w)) + "," +
+                    std::to_string(1 + rng() % static_cast<unsigned>(h)) + "\r\n";
         text += "!\r\n";
     }
     return text;

@@ -22,18 +22,13 @@ TEST(FirstRun, FirstScreenIsTheStartPositionAndItsPanel)
     // (scheme 4, first letter colour 6 on yellow), empty floor 0x37, and the
     // panel at column 50. The first attribute 7 writes nothing.
     std::string blank(2000, ' ');
-    std::string expected = "Tessik Vantorel v1.0\n\nEnter name of file to analyze: "
-                           + cup(1, 1) + blank + cup(1, 1)
-                           + cup(1, 1) + "  " + sgr(14) + "ABCDE\n"
-                           + sgr(11) + " 1" + sgr(0x38) + "#####" + sgr(7) + "\n"
-                           + sgr(11) + " 2" + sgr(0x38) + "#" + sgr(0x36) + "A" + sgr(0x37) + "  " + sgr(0x38) + "#"
-                           + sgr(7) + "\n"
-                           + sgr(11) + " 3" + sgr(0x38) + "#####" + sgr(7)
-                           + cup(50, 1) + "Moves: " + sgr(11) + "0"
-                           + sgr(7) + cup(50, 2) + "Previous move: " + sgr(6) + "None"
-                           + cup(50, 3) + sgr(15) + "No explored positions."
-                           + cup(50, 4) + sgr(7) + "Position in mem: " + sgr(15) + "#0"
-                           + cup(50, 25) + "(A1) " + cup(3, 2);
+    std::string expected = "Tessik Vantorel v1.0\n\nEnter name of file to analyze: " + cup(1, 1) + blank + cup(1, 1) +
+                           cup(1, 1) + "  " + sgr(14) + "ABCDE\n" + sgr(11) + " 1" + sgr(0x38) + "#####" + sgr(7) +
+                           "\n" + sgr(11) + " 2" + sgr(0x38) + "#" + sgr(0x36) + "A" + sgr(0x37) + "  " + sgr(0x38) +
+                           "#" + sgr(7) + "\n" + sgr(11) + " 3" + sgr(0x38) + "#####" + sgr(7) + cup(50, 1) +
+                           "Moves: " + sgr(11) + "0" + sgr(7) + cup(50, 2) + "Previous move: " + sgr(6) + "None" +
+                           cup(50, 3) + sgr(15) + "No explored positions." + cup(50, 4) + sgr(7) +
+                           "Position in mem: " + sgr(15) + "#0" + cup(50, 25) + "(A1) " + cup(3, 2);
     EXPECT_EQ(r.out, expected);
     EXPECT_EQ(r.status, 0);
 
@@ -60,8 +55,8 @@ TEST(FirstRun, OneMoveIsPushedRedrawnAndRecorded)
     e.text(greeting);
     redraw(e, corridor, startlooks, Panel{});
     label(e, 0, 0);
-    label(e, 0, 1);  // Down
-    label(e, 1, 1);  // Right: on the piece
+    label(e, 0, 1);     // Down
+    label(e, 1, 1);     // Right: on the piece
     cursorat(e, 1, 1);  // Enter picks it up; the cursor stays on its anchor
     // Right pushes it: only the two changed cells are written, each placed.
     e.attr(0x37).at(4, 3).text(" ").attr(0x36).at(5, 3).text("A");

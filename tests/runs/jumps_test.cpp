@@ -84,37 +84,98 @@ struct JumpCase {
 
 const JumpCase jumpcases[] = {
     {"F6 jumps to a used slot", "", F(6), [] { return std::vector<int>{Draws{}.usedslot()}; }, 0, {}},
-    {"F6 twice draws on from the same generator", "", F(6) + F(6),
+    {"F6 twice draws on from the same generator",
+     "",
+     F(6) + F(6),
      [] {
          Draws d;
          int a = d.usedslot();
          return std::vector<int>{a, d.usedslot()};
      },
-     0, {}},
-    {"Backspace after F6 goes to the parent of the position jumped to", "", F(6) + Backspace,
+     0,
+     {}},
+    {"Backspace after F6 goes to the parent of the position jumped to",
+     "",
+     F(6) + Backspace,
      [] {
          int n = Draws{}.usedslot();
          return n == 0 ? std::vector<int>{0} : std::vector<int>{n, graph[n].parent};
      },
-     0, {}},
-    {"F7 follows a random explored move", "", F(7), [] { return std::vector<int>{Draws{}.linkof0([](int) { return true; })}; },
-     0, {}},
+     0,
+     {}},
+    {"F7 follows a random explored move",
+     "",
+     F(7),
+     [] { return std::vector<int>{Draws{}.linkof0([](int) { return true; })}; },
+     0,
+     {}},
     {"F7 without links rings the bell", "D", F(7), [] { return std::vector<int>{8}; }, 1, {}},
-    {"F8 follows a random move that leads to a win", "", F(8),
-     [] { return std::vector<int>{Draws{}.linkof0([](int k) { return k <= 1; })}; }, 0, {}},
+    {"F8 follows a random move that leads to a win",
+     "",
+     F(8),
+     [] { return std::vector<int>{Draws{}.linkof0([](int k) { return k <= 1; })}; },
+     0,
+     {}},
     {"F8 without a winning move rings the bell", "C", F(8), [] { return std::vector<int>{3}; }, 1, {}},
     {"F9 jumps to a random won position", "", F(9), [] { return std::vector<int>{Draws{}.wonslot()}; }, 0, {}},
-    {"Shift+F9 goes through the won positions in order and wraps", "", ShiftF9 + ShiftF9 + ShiftF9 + ShiftF9,
-     [] { return std::vector<int>{1, 6, 11, 1}; }, 0, {}},
-    {"F10 follows single moves to a fork", "B", F(10), [] { return std::vector<int>{2, 5}; }, 0, {1, 9}},
-    {"F10 stops in a loop on the first position reached twice", "C", F(10), [] { return std::vector<int>{3, 9}; },
-     0, {}},
-    {"F10 counts its own start as reached", "C" + F(10), F(10), [] { return std::vector<int>{3, 9, 9}; }, 0, {}},
+    {"Shift+F9 goes through the won positions in order and wraps",
+     "",
+     ShiftF9 + ShiftF9 + ShiftF9 + ShiftF9,
+     [] {
+         return std::vector<int>{1, 6, 11, 1};
+     },
+     0,
+     {}},
+    {"F10 follows single moves to a fork",
+     "B",
+     F(10),
+     [] {
+         return std::vector<int>{2, 5};
+     },
+     0,
+     {1, 9}},
+    {"F10 stops in a loop on the first position reached twice",
+     "C",
+     F(10),
+     [] {
+         return std::vector<int>{3, 9};
+     },
+     0,
+     {}},
+    {"F10 counts its own start as reached",
+     "C" + F(10),
+     F(10),
+     [] {
+         return std::vector<int>{3, 9, 9};
+     },
+     0,
+     {}},
     {"F10 with several moves rings the bell", "", F(10), [] { return std::vector<int>{}; }, 1, {}},
     {"F10 with no move rings the bell", "D", F(10), [] { return std::vector<int>{8}; }, 1, {}},
-    {"letters follow moves and shorten the path", "B", "aA", [] { return std::vector<int>{2, 4, 5}; }, 0, {1, 2, 3}},
-    {"Home goes to the start", "B", Home, [] { return std::vector<int>{2, 0}; }, 0, {}},
-    {"Backspace goes to the parent", "B", Backspace, [] { return std::vector<int>{2, 0}; }, 0, {}},
+    {"letters follow moves and shorten the path",
+     "B",
+     "aA",
+     [] {
+         return std::vector<int>{2, 4, 5};
+     },
+     0,
+     {1, 2, 3}},
+    {"Home goes to the start",
+     "B",
+     Home,
+     [] {
+         return std::vector<int>{2, 0};
+     },
+     0,
+     {}},
+    {"Backspace goes to the parent",
+     "B",
+     Backspace,
+     [] {
+         return std::vector<int>{2, 0};
+     },
+     0,
+     {}},
 };
 
 TEST(Jumps, FirstScreenShowsTheBestSolutionThroughEachMove)

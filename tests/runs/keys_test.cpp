@@ -29,11 +29,7 @@ struct SchemeCase {
 };
 
 const SchemeCase schemecases[] = {
-    {1, {7}},
-    {2, {6, 7}},
-    {3, {6, 7, 8}},
-    {4, {6, 7, 8, 9}},
-    {5, {6, 7, 8, 9, 10, 12, 13, 14, 15}},
+    {1, {7}}, {2, {6, 7}}, {3, {6, 7, 8}}, {4, {6, 7, 8, 9}}, {5, {6, 7, 8, 9, 10, 12, 13, 14, 15}},
 };
 
 TEST(Keys, FunctionKeysOneToFiveRedrawTheBoardInTheirScheme)
@@ -60,7 +56,7 @@ TEST(Keys, FunctionKeyOneInPieceModeKeepsThePiecePickedUp)
     dir.write("one.TXT", leveltext(corridor));
     Expected e;
     e.lastattr = 15;
-    cursorat(e, 1, 1);           // Enter
+    cursorat(e, 1, 1);             // Enter
     drawboard(e, corridor, grey);  // F1
     cursorat(e, 1, 1);
     // The push is drawn in the new scheme, the piece white like the floor.

@@ -123,14 +123,14 @@ TEST(OneProgramPerLevel, TheLockEndsWithTheSessionHoweverItEnds)
 // before reading anything, and the session's save is the only one.
 struct SharedCase {
     const char* what;
-    std::vector<std::string> files;          // level files written in the directory
-    std::string seed;                        // a level whose answer file a tessex run makes first
-    std::vector<std::string> links;          // "name=target": symbolic links made then
-    std::string first;                       // the session's level name
-    std::string held;                        // a file the session locks
-    std::vector<std::string> others;         // tessex's names that must wait
-    std::vector<std::string> solvers;        // tessolve's names that must wait
-    std::string answer;                      // the answer file the session writes
+    std::vector<std::string> files;    // level files written in the directory
+    std::string seed;                  // a level whose answer file a tessex run makes first
+    std::vector<std::string> links;    // "name=target": symbolic links made then
+    std::string first;                 // the session's level name
+    std::string held;                  // a file the session locks
+    std::vector<std::string> others;   // tessex's names that must wait
+    std::vector<std::string> solvers;  // tessolve's names that must wait
+    std::string answer;                // the answer file the session writes
 };
 
 void PrintTo(const SharedCase& c, std::ostream* os) { *os << c.what; }
@@ -175,12 +175,33 @@ TEST_P(SharedAnswerFile, TwoNamesOfOneAnswerFileDoNotRunAtOnce)
 const SharedCase sharedcases[] = {
     {"the extension in two cases", {"L.TXT", "L.txt", "L.Txt"}, "", {}, "L", "L.TXT", {"L.txt", "L.Txt"}, {}, "L.AWR"},
     {"the other case first", {"L.TXT", "L.txt"}, "", {}, "L.txt", "L.txt", {"L", "L.TXT"}, {"L"}, "L.AWR"},
-    {"two levels whose answer names link to one file", {"A.TXT", "B.TXT", "shared.TXT"}, "shared",
-     {"A.AWR=shared.AWR", "B.AWR=shared.AWR"}, "A", "shared.AWR", {"B"}, {"B"}, "shared.AWR"},
-    {"a link to an answer file not made yet", {"L.TXT", "M.TXT"}, "", {"M.AWR=L.AWR"}, "L", "L.TXT", {"M"}, {"M"},
+    {"two levels whose answer names link to one file",
+     {"A.TXT", "B.TXT", "shared.TXT"},
+     "shared",
+     {"A.AWR=shared.AWR", "B.AWR=shared.AWR"},
+     "A",
+     "shared.AWR",
+     {"B"},
+     {"B"},
+     "shared.AWR"},
+    {"a link to an answer file not made yet",
+     {"L.TXT", "M.TXT"},
+     "",
+     {"M.AWR=L.AWR"},
+     "L",
+     "L.TXT",
+     {"M"},
+     {"M"},
      "L.AWR"},
-    {"a chain of links to it", {"L.TXT", "M.TXT", "N.TXT"}, "", {"N.AWR=M.AWR", "M.AWR=L.AWR"}, "L", "L.TXT", {"N"},
-     {"N"}, "L.AWR"},
+    {"a chain of links to it",
+     {"L.TXT", "M.TXT", "N.TXT"},
+     "",
+     {"N.AWR=M.AWR", "M.AWR=L.AWR"},
+     "L",
+     "L.TXT",
+     {"N"},
+     {"N"},
+     "L.AWR"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, SharedAnswerFile, ::testing::ValuesIn(sharedcases),

@@ -158,8 +158,8 @@ TEST(Names, AReadOnlyLevelIsPlayedAsACopyWithItsGraph)
     Unwritable level(dir.at("lvl.TXT"));
     if (!level.ok) GTEST_SKIP() << "no file can be made read-only here";
     const std::string copy = user.at("data/tessik/levels/lvl");
-    RunResult r = run(TESSEX_PATH, {"lvl"}, {.cwd = dir.path(), .input = escape,
-                                             .setenv = {"XDG_DATA_HOME=" + user.at("data")}});
+    RunResult r =
+        run(TESSEX_PATH, {"lvl"}, {.cwd = dir.path(), .input = escape, .setenv = {"XDG_DATA_HOME=" + user.at("data")}});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "tessex: playing a copy of lvl.TXT in " + copy + ".TXT\n");
     EXPECT_TRUE(r.out == expected.out);
@@ -175,14 +175,13 @@ protected:
     {
         fs::create_directories(prefix.path() / "bin");
         fs::create_directories(levels);
-        for (const Program& p : programs)
-            fs::copy_file(p.path, prefix.path() / "bin" / p.name);
+        for (const Program& p : programs) fs::copy_file(p.path, prefix.path() / "bin" / p.name);
         for (const char* name : {"01first", "02doorway"}) {
             std::string text = bundledlevel(name);
             ASSERT_FALSE(text.empty()) << name;
             writefile((levels / (std::string(name) + ".TXT")).string(), {text.begin(), text.end()});
-            fs::permissions(levels / (std::string(name) + ".TXT"), fs::perms::owner_read | fs::perms::group_read |
-                                                                       fs::perms::others_read);
+            fs::permissions(levels / (std::string(name) + ".TXT"),
+                            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         }
         guard = std::make_unique<Unwritable>(levels.string());
         if (!guard->ok) GTEST_SKIP() << "no directory can be made read-only here";
@@ -213,8 +212,8 @@ TEST_F(Installed, TessexPlaysACopyOfAnInstalledLevel)
     RunResult expected = run(tessex, {"01first"}, own, keys);
     ASSERT_EQ(expected.status, 0);
 
-    const std::string note = "tessex: playing a copy of " + (levels / "01first.TXT").string() + " in " +
-                             copied("01first.TXT") + "\n";
+    const std::string note =
+        "tessex: playing a copy of " + (levels / "01first.TXT").string() + " in " + copied("01first.TXT") + "\n";
     RunResult named = runinstalled(tessex, {"01first"}, keys);
     EXPECT_EQ(named.status, 0) << named.err;
     EXPECT_EQ(named.err, note);
@@ -256,8 +255,8 @@ TEST_F(Installed, ACopyIsPlayedEvenWhereTheInstalledLevelsMayBeWritten)
     fs::permissions(levels / "01first.TXT", fs::perms::owner_write, fs::perm_options::add);
     RunResult r = runinstalled(tessex, {"01first"}, escape);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "tessex: playing a copy of " + (levels / "01first.TXT").string() + " in " +
-                         copied("01first.TXT") + "\n");
+    EXPECT_EQ(r.err,
+              "tessex: playing a copy of " + (levels / "01first.TXT").string() + " in " + copied("01first.TXT") + "\n");
     EXPECT_TRUE(fs::exists(copied("01first.AWR")));
     EXPECT_EQ(listdir(levels), (std::vector<std::string>{"01first.TXT", "02doorway.TXT"}));
 }
@@ -302,9 +301,10 @@ TEST_F(Installed, LevelsListsWhatTheNamesFind)
     fs::create_directories(copied(""));
     std::string first = bundledlevel("01first");
     writefile(copied("01first.TXT"), {first.begin(), first.end()});
-    const std::string listing = "mine       .\n"
-                                "01first    " + copied("").substr(0, copied("").size() - 1) + "\n" +
-                                "02doorway  " + levels.string() + "\n";
+    const std::string listing =
+        "mine       .\n"
+        "01first    " +
+        copied("").substr(0, copied("").size() - 1) + "\n" + "02doorway  " + levels.string() + "\n";
     for (const Program& p : programs) {
         SCOPED_TRACE(p.name);
         RunResult r = runinstalled(p, {"--levels"});
@@ -419,11 +419,20 @@ TEST(CommandLines, AFileThatCannotBeUsedIsNamedWithTheReason)
         {tessgraph, {"lvl"}, 1, "", "tessgraph: cannot open lvl.AWR" + none},
         {tessgraph, {"--dot", "no/where.dot", "won"}, 1, "", "tessgraph: cannot write no/where.dot" + none},
         {tessview, {"--png", "x.png", "nothere"}, 1, "File not found!\n", "tessview: cannot open nothere.TXT" + none},
-        {tessview, {"--png", "x.png", "folder"}, 1, "File not found!\n",
+        {tessview,
+         {"--png", "x.png", "folder"},
+         1,
+         "File not found!\n",
          "tessview: cannot open folder.TXT: Is a directory\n"},
-        {tessview, {"--png", "no/where.png", "lvl"}, 1, "Unable to write the picture!\n",
+        {tessview,
+         {"--png", "no/where.png", "lvl"},
+         1,
+         "Unable to write the picture!\n",
          "tessview: cannot write no/where.png" + none},
-        {tessview, {"--won", "--gif", "no/where.gif", "won"}, 1, "Unable to write the picture!\n",
+        {tessview,
+         {"--won", "--gif", "no/where.gif", "won"},
+         1,
+         "Unable to write the picture!\n",
          "tessview: cannot write no/where.gif" + none},
     };
     TempDir dir;

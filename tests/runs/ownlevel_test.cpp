@@ -126,10 +126,7 @@ const ForeignCase foreigncases[] = {
          putword(answers, parentat(1), 2);
          putword(answers, parentat(2), 1);
      }},
-    {"a position its own parent",
-     [](std::string&, std::string& answers) {
-         putword(answers, parentat(2), 2);
-     }},
+    {"a position its own parent", [](std::string&, std::string& answers) { putword(answers, parentat(2), 2); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, NotItsLevel, ::testing::ValuesIn(foreigncases),

@@ -17,9 +17,8 @@ const std::string rows = "######|#A   #|#    #|######";
 
 // Position 0: link A to 1, link B to 2; 1 links to 2 as well, which keeps
 // 0 as its parent.
-const std::vector<Node> nodes{{.links = {1, 2}, .x = 1, .y = 1},
-                              {.moves = 1, .links = {2}, .x = 2, .y = 1},
-                              {.moves = 1, .x = 1, .y = 2}};
+const std::vector<Node> nodes{
+    {.links = {1, 2}, .x = 1, .y = 1}, {.moves = 1, .links = {2}, .x = 2, .y = 1}, {.moves = 1, .x = 1, .y = 2}};
 
 TEST(Panel, LettersFollowTheirEntryAndThePreviousMoveIsTheParentsLink)
 {
@@ -36,9 +35,9 @@ TEST(Panel, LettersFollowTheirEntryAndThePreviousMoveIsTheParentsLink)
         std::string panel;  // what the redraw after the keys shows
     };
     // 2 is reached from 1 too, but its parent is 0.
-    for (const Case& c : {Case{"a", "Previous move: " + sgr(15) + "(B2)-(C2)"},
-                          Case{"b", "Previous move: " + sgr(15) + "(B2)-(B3)"},
-                          Case{"aa", "Previous move: " + sgr(15) + "(B2)-(B3)"}}) {
+    for (const Case& c :
+         {Case{"a", "Previous move: " + sgr(15) + "(B2)-(C2)"}, Case{"b", "Previous move: " + sgr(15) + "(B2)-(B3)"},
+          Case{"aa", "Previous move: " + sgr(15) + "(B2)-(B3)"}}) {
         SCOPED_TRACE(c.keys);
         std::string tail = outputafter(dir, "lvl\n", c.keys);
         EXPECT_NE(tail.find(c.panel), std::string::npos) << tail;
@@ -61,8 +60,15 @@ const OddCase oddcases[] = {
          addlink(s, 0, 2, linktarget(s, 0, 1), {{1, 1}, {1, 2}});
          addlink(s, 0, 1, 0, {{0, 0}, {0, 0}});
      }},
-    {"two links to one position", [](PosStore& s) { addlink(s, 0, 2, 1, {{1, 1}, {3, 1}}); }},
-    {"a parent without a link to its child", [](PosStore& s) { setparent(s, 2, 1); addlink(s, 1, 0, 0, {{0, 0}, {0, 0}}); }},
+    {"two links to one position",
+     [](PosStore& s) {
+         addlink(s, 0, 2, 1, {{1, 1}, {3, 1}});
+     }},
+    {"a parent without a link to its child",
+     [](PosStore& s) {
+         setparent(s, 2, 1);
+         addlink(s, 1, 0, 0, {{0, 0}, {0, 0}});
+     }},
 };
 
 TEST(Panel, OdditiesNoRunWritesMakeTheFileDamaged)

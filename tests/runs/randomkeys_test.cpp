@@ -15,8 +15,9 @@ namespace {
 // jumps and links, with raw bytes and broken sequences among them.
 std::string randomkeys(std::mt19937& rng, int count)
 {
-    const std::string keys[] = {Up, Down, Left, Right, Enter, Enter, Backspace, Home, F(6), F(7), F(8), F(9),
-                                F(10), ShiftF9, "A", "b", "C", "\x1b[A", "\x1b[20;2~", "\x1b[", "\xe0"};
+    const std::string keys[] = {Up,   Down, Left, Right,    Enter,        Enter,   Backspace,
+                                Home, F(6), F(7), F(8),     F(9),         F(10),   ShiftF9,
+                                "A",  "b",  "C",  "\x1b[A", "\x1b[20;2~", "\x1b[", "\xe0"};
     std::string s;
     for (int i = 0; i < count; ++i) {
         if (rng() % 8 == 0)

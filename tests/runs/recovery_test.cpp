@@ -55,13 +55,13 @@ enum class Content { none, solved, explored, cut, other, down, right };
 std::string contentof(Content c)
 {
     switch (c) {
-    case Content::none: return {};
-    case Content::solved: return images().solved;
-    case Content::explored: return images().explored;
-    case Content::cut: return images().explored.substr(0, images().explored.size() / 2);
-    case Content::other: return images().other;
-    case Content::down: return images().down;
-    case Content::right: return images().right;
+        case Content::none: return {};
+        case Content::solved: return images().solved;
+        case Content::explored: return images().explored;
+        case Content::cut: return images().explored.substr(0, images().explored.size() / 2);
+        case Content::other: return images().other;
+        case Content::down: return images().down;
+        case Content::right: return images().right;
     }
     return {};
 }
@@ -73,10 +73,10 @@ struct File {
 
 struct Case {
     const char* what;
-    Content answer;                // lvl.AWR before the run
-    std::vector<File> rescues;     // oldest first
-    std::vector<File> after;       // every file but the level after the run
-    std::string note;              // standard error, after "tessex: "
+    Content answer;             // lvl.AWR before the run
+    std::vector<File> rescues;  // oldest first
+    std::vector<File> after;    // every file but the level after the run
+    std::string note;           // standard error, after "tessex: "
     int status = 0;
 };
 

@@ -12,8 +12,8 @@
 #include <chrono>
 #include <functional>
 
-#include "tests/support/readonly.hpp"
 #include "tests/runs/solverimages.hpp"
+#include "tests/support/readonly.hpp"
 #include "tests/support/runharness.hpp"
 
 namespace tess::testing {
@@ -90,7 +90,8 @@ TEST(FailedSave, KeepsTheGraphInARescueFileBesideTheLevel)
         EXPECT_TRUE(endswith(r.out, cantsave)) << r.out;
         // Why the save failed, then where the graph is.
         EXPECT_EQ(r.err.rfind("tessex: cannot write lvl.AWR: ", 0), 0u) << r.err;
-        EXPECT_TRUE(endswith(r.err, "\nThe graph was kept in " + std::string(o.kept) + "; rename it to lvl.AWR to use it.\n"))
+        EXPECT_TRUE(
+            endswith(r.err, "\nThe graph was kept in " + std::string(o.kept) + "; rename it to lvl.AWR to use it.\n"))
             << r.err;
         EXPECT_TRUE(dir.read(o.kept) == image) << "the rescue file is not the saved image";
         guard.reset();
@@ -120,8 +121,8 @@ TEST(FailedSave, GoesToTmpdirWhenTheLevelsDirectoryTakesNoFile)
     // copy, or refused): the session's moves are made, its board drawn,
     // before the directory is locked and the session ends.
     const std::string moves = session.substr(4, session.size() - 4 - Escape.size());
-    Child run({TESSEX_PATH, "locked/lvl"}, {.cwd = dir.path(), .input = moves,
-                                            .setenv = {"TMPDIR=" + tmp.path().string()}});
+    Child run({TESSEX_PATH, "locked/lvl"},
+              {.cwd = dir.path(), .input = moves, .setenv = {"TMPDIR=" + tmp.path().string()}});
     ASSERT_TRUE(run.started());
     // An empty line and no line read alike: the board has a minute to come.
     bool drawn = false;
@@ -135,8 +136,8 @@ TEST(FailedSave, GoesToTmpdirWhenTheLevelsDirectoryTakesNoFile)
     RunResult r = run.wait(std::chrono::seconds(60));
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(endswith(r.out, cantsave)) << r.out;
-    EXPECT_TRUE(endswith(r.err, "The graph was kept in " + tmp.at("lvl.AWR-1") +
-                                    "; rename it to locked/lvl.AWR to use it.\n"))
+    EXPECT_TRUE(
+        endswith(r.err, "The graph was kept in " + tmp.at("lvl.AWR-1") + "; rename it to locked/lvl.AWR to use it.\n"))
         << r.err;
     EXPECT_TRUE(tmp.read("lvl.AWR-1") == savedimage());
 }
@@ -154,14 +155,15 @@ TEST(FailedSave, SaysSoWhenNoRescueFileCanBeWritten)
     struct rlimit limit = before;
     limit.rlim_cur = 8000;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-    RunResult r = runprogram({TESSEX_PATH}, {.cwd = dir.path(), .input = session,
-                                             .setenv = {"TMPDIR=" + tmp.path().string()}});
+    RunResult r =
+        runprogram({TESSEX_PATH}, {.cwd = dir.path(), .input = session, .setenv = {"TMPDIR=" + tmp.path().string()}});
     ::setrlimit(RLIMIT_FSIZE, &before);
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(endswith(r.out, cantsave)) << r.out;
     // Each failed write says which file and why.
-    EXPECT_EQ(r.err, "tessex: cannot write lvl.AWR: File too large\nThe graph could not be kept (lvl.AWR-1: File too large; " +
-                         tmp.at("lvl.AWR-1") + ": File too large).\n");
+    EXPECT_EQ(r.err,
+              "tessex: cannot write lvl.AWR: File too large\nThe graph could not be kept (lvl.AWR-1: File too large; " +
+                  tmp.at("lvl.AWR-1") + ": File too large).\n");
     EXPECT_FALSE(dir.exists("lvl.AWR"));
     EXPECT_FALSE(dir.exists("lvl.AWR-1"));
     EXPECT_FALSE(tmp.exists("lvl.AWR-1"));
@@ -203,8 +205,9 @@ TEST(ReadOnlyAnswerFile, IsPlayedAndKeptWholeInTheRescueFile)
         const int user = unprivileged(dir);
         RunResult r = runprogram(p.argv, {.cwd = dir.path(), .input = p.input, .uid = user});
         EXPECT_EQ(r.status, p.status);
-        EXPECT_EQ(r.err, p.cantsave + p.what + ": cannot write lvl.AWR: Permission denied\n"
-                                               "The graph was kept in lvl.AWR-1; rename it to lvl.AWR to use it.\n");
+        EXPECT_EQ(r.err, p.cantsave + p.what +
+                             ": cannot write lvl.AWR: Permission denied\n"
+                             "The graph was kept in lvl.AWR-1; rename it to lvl.AWR to use it.\n");
         EXPECT_TRUE(dir.read("lvl.AWR") == im.solved);
         // Nothing of the stored graph is missing from the rescue file: the
         // solver's is byte for byte what it writes beside a writable file.
@@ -227,8 +230,9 @@ TEST(UnreadableAnswerFile, StopsTheRunBeforeAnythingIsWritten)
         int status;
         std::string err;
     };
-    for (const Program& p : {Program{{TESSEX_PATH, "lvl"}, 1, "tessex: cannot read lvl.AWR: Permission denied\n"},
-                             Program{{TESSOLVE_PATH, "lvl"}, 2, "tessolve: cannot read lvl.AWR: Permission denied\n"}}) {
+    for (const Program& p :
+         {Program{{TESSEX_PATH, "lvl"}, 1, "tessex: cannot read lvl.AWR: Permission denied\n"},
+          Program{{TESSOLVE_PATH, "lvl"}, 2, "tessolve: cannot read lvl.AWR: Permission denied\n"}}) {
         SCOPED_TRACE(p.argv[0]);
         TempDir dir;
         dir.write("lvl.TXT", bundledlevel("05gates"));

@@ -25,8 +25,8 @@
 #include <random>
 #include <thread>
 
-#include "tests/support/readonly.hpp"
 #include "tests/runs/solverimages.hpp"
+#include "tests/support/readonly.hpp"
 #include "tests/support/runharness.hpp"
 
 namespace tess::testing {
@@ -143,8 +143,8 @@ TEST(InPlaceSave, PastTheFileSizeLimitLeavesTheOldFileWhole)
         l.guard.reset();
         EXPECT_EQ(r.status, 2);
         const std::string rescue = c.name + ".AWR-1";
-        EXPECT_EQ(r.err, "Can't save\nThe graph could not be kept (" + rescue +
-                             ": File too large; " + tmp.at(rescue) + ": File too large).\n");
+        EXPECT_EQ(r.err, "Can't save\nThe graph could not be kept (" + rescue + ": File too large; " + tmp.at(rescue) +
+                             ": File too large).\n");
         EXPECT_TRUE(l.read() == im.solved);
         EXPECT_EQ(listdir(l.folder), (std::vector<std::string>{c.name + ".AWR", c.name + ".TXT"}));
         EXPECT_EQ(listdir(tmp.path()), std::vector<std::string>{});
@@ -195,7 +195,8 @@ TEST(SaveOnAFullDisk, KeepsTheOldFileOrTheRescueFileWhole)
     };
     const Case cases[] = {
         {"through a temporary file", "lvl", "tessolve: cannot write @: No space left on device\n"},
-        {"in place", longname, "tessolve: @ could not be written in place (No space left on device); it may be left incomplete.\n"},
+        {"in place", longname,
+         "tessolve: @ could not be written in place (No space left on device); it may be left incomplete.\n"},
     };
     const Images im = images("05gates");
     for (const Case& c : cases) {
@@ -348,8 +349,9 @@ TEST(InPlaceSave, KilledPartWayIsTakenBackByTheNextRun)
         RunResult r = tessolve(dir.path() / "levels", {"lvl"}, 0, {"TMPDIR=" + tmp.path().string()});
         guard.reset();
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.err, "tessolve: lvl.AWR was damaged; the graph kept in lvl.AWR-1 takes its place, and the damaged "
-                         "file is kept as lvl.AWR.damaged.\n");
+        EXPECT_EQ(r.err,
+                  "tessolve: lvl.AWR was damaged; the graph kept in lvl.AWR-1 takes its place, and the damaged "
+                  "file is kept as lvl.AWR.damaged.\n");
         EXPECT_TRUE(dir.read("store/lvl.AWR") == im.explored);
         EXPECT_TRUE(dir.read("levels/lvl.AWR.damaged") == left);
         EXPECT_EQ(listdir(dir.path() / "levels"), (std::vector<std::string>{"lvl.AWR", "lvl.AWR.damaged", "lvl.TXT"}));
@@ -417,22 +419,25 @@ TEST(StaleTemporaryFiles, GoAtTheNextSaveAndNothingElseDoes)
     // Files that only look like what a killed save leaves: a backup under
     // any name, the old temporary names, a copy of a temporary file that
     // kept its mark (cp -a), a directory and a link.
-    const std::vector<std::string> others = {"lvl.AWR.backup", "lvl.AWR.a1B2c3", "lvl.AWR.saving-a1B2c", "lvl.AWR.saving-a1B2c3d",
-                                             "lvl.awr.saving-a1B2c3", "xlvl.AWR.saving-a1B2c3", "lvl.AWR.saving-q1w2e3"};
+    const std::vector<std::string> others = {
+        "lvl.AWR.backup",        "lvl.AWR.a1B2c3",         "lvl.AWR.saving-a1B2c", "lvl.AWR.saving-a1B2c3d",
+        "lvl.awr.saving-a1B2c3", "xlvl.AWR.saving-a1B2c3", "lvl.AWR.saving-q1w2e3"};
     struct Program {
         const char* what;
         std::vector<std::string> argv;
         std::string input;
     };
-    for (const Program& p : {Program{"tessex", {TESSEX_PATH, "lvl"}, Escape},
-                             Program{"tessolve", {TESSOLVE_PATH, "lvl"}, ""}}) {
+    for (const Program& p :
+         {Program{"tessex", {TESSEX_PATH, "lvl"}, Escape}, Program{"tessolve", {TESSOLVE_PATH, "lvl"}, ""}}) {
         SCOPED_TRACE(p.what);
         TempDir dir;
         dir.write("lvl.TXT", bundledlevel("05gates"));
         stalefile(dir, "lvl.AWR.saving-a1B2c3", "lvl.AWR.saving-a1B2c3");
         stalefile(dir, "lvl.AWR.saving-000000", "lvl.AWR.saving-000000");
         for (const std::string& n : others) dir.write(n, "kept");
-        ASSERT_EQ(::setxattr(dir.at("lvl.AWR.saving-q1w2e3").c_str(), "user.tessik.temporary", "lvl.AWR.saving-a1B2c3", 21, 0), 0);
+        ASSERT_EQ(::setxattr(dir.at("lvl.AWR.saving-q1w2e3").c_str(), "user.tessik.temporary", "lvl.AWR.saving-a1B2c3",
+                             21, 0),
+                  0);
         std::filesystem::create_directory(dir.path() / "lvl.AWR.saving-d1r2c3");
         ASSERT_EQ(::symlink("lvl.TXT", dir.at("lvl.AWR.saving-l1n2k3").c_str()), 0);
         // A save that is still writing its file holds its lock.
@@ -444,7 +449,8 @@ TEST(StaleTemporaryFiles, GoAtTheNextSaveAndNothingElseDoes)
         ::close(writing);
         EXPECT_EQ(r.status, 0);
         std::vector<std::string> left = others;
-        left.insert(left.end(), {"lvl.AWR", "lvl.AWR.saving-d1r2c3", "lvl.AWR.saving-l1n2k3", "lvl.AWR.saving-w1r2t3", "lvl.TXT"});
+        left.insert(left.end(),
+                    {"lvl.AWR", "lvl.AWR.saving-d1r2c3", "lvl.AWR.saving-l1n2k3", "lvl.AWR.saving-w1r2t3", "lvl.TXT"});
         std::sort(left.begin(), left.end());
         EXPECT_EQ(listdir(dir.path()), left);
         for (const std::string& n : others) EXPECT_EQ(dir.read(n), "kept");
@@ -469,7 +475,8 @@ TEST(StaleTemporaryFiles, GoAtTheNextSaveAndNothingElseDoes)
 // taken for litter, by either program.
 TEST(StaleTemporaryFiles, ABackupOfTheAnswerFileStays)
 {
-    for (const std::vector<std::string>& argv : {std::vector<std::string>{TESSEX_PATH, "lvl"}, {TESSOLVE_PATH, "lvl"}}) {
+    for (const std::vector<std::string>& argv :
+         {std::vector<std::string>{TESSEX_PATH, "lvl"}, {TESSOLVE_PATH, "lvl"}}) {
         TempDir dir;
         dir.write("lvl.TXT", bundledlevel("05gates"));
         ASSERT_EQ(runprogram({TESSOLVE_PATH, "lvl"}, {.cwd = dir.path()}).status, 0);

@@ -33,21 +33,22 @@ struct Stop {
 std::vector<Stop> stops()
 {
     std::vector<Stop> v{
-        {"SIGINT", SIGINT, "\x03"},   // Ctrl-C
-        {"SIGQUIT", SIGQUIT, "\x1c"}, // Ctrl-backslash
-        {"SIGHUP", SIGHUP, ""},       {"SIGTERM", SIGTERM, ""},     {"SIGUSR1", SIGUSR1, ""},
-        {"SIGUSR2", SIGUSR2, ""},     {"SIGALRM", SIGALRM, ""},     {"SIGPIPE", SIGPIPE, ""},
-        {"SIGVTALRM", SIGVTALRM, ""}, {"SIGPROF", SIGPROF, ""},     {"SIGXCPU", SIGXCPU, ""},
-        {"SIGPWR", SIGPWR, ""},       {"SIGIO", SIGIO, ""},         {"SIGSTKFLT", SIGSTKFLT, ""},
+        {"SIGINT", SIGINT, "\x03"},    // Ctrl-C
+        {"SIGQUIT", SIGQUIT, "\x1c"},  // Ctrl-backslash
+        {"SIGHUP", SIGHUP, ""},       {"SIGTERM", SIGTERM, ""}, {"SIGUSR1", SIGUSR1, ""},
+        {"SIGUSR2", SIGUSR2, ""},     {"SIGALRM", SIGALRM, ""}, {"SIGPIPE", SIGPIPE, ""},
+        {"SIGVTALRM", SIGVTALRM, ""}, {"SIGPROF", SIGPROF, ""}, {"SIGXCPU", SIGXCPU, ""},
+        {"SIGPWR", SIGPWR, ""},       {"SIGIO", SIGIO, ""},     {"SIGSTKFLT", SIGSTKFLT, ""},
     };
-    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) v.push_back({"SIGRTMIN+" + std::to_string(sig - SIGRTMIN), sig, ""});
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+        v.push_back({"SIGRTMIN+" + std::to_string(sig - SIGRTMIN), sig, ""});
     return v;
 }
 
 bool samemode(const termios& a, const termios& b)
 {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag
-           && std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
 }
 
 const std::string leaveterminal = "\x1b[0m\x1b[25;1H\r\n";

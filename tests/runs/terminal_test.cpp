@@ -122,10 +122,10 @@ TEST(RealTerminal, OneMoveInAnEightyByTwentyFivePane)
     if (!tmux.run({"-V"})) GTEST_SKIP() << "no tmux";
 
     // The pane's shell notes the terminal settings before and after the run.
-    std::string command = "stty -g > before; '" + std::string(TESSEX_PATH)
-                          + "'; echo $? > status; stty -g > after; exec sleep 600";
-    ASSERT_TRUE(tmux.run({"new-session", "-d", "-s", "tess", "-x", "80", "-y", "25", "-c", dir.path().string(),
-                          command}));
+    std::string command =
+        "stty -g > before; '" + std::string(TESSEX_PATH) + "'; echo $? > status; stty -g > after; exec sleep 600";
+    ASSERT_TRUE(
+        tmux.run({"new-session", "-d", "-s", "tess", "-x", "80", "-y", "25", "-c", dir.path().string(), command}));
     std::string size;
     tmux.run({"display-message", "-p", "-t", "tess", "#{pane_width}x#{pane_height}"}, &size);
     EXPECT_EQ(size, "80x25\n");
@@ -220,7 +220,8 @@ TEST(RealTerminal, HeldPieceSmallWindowAndCtrlZ)
     auto fullscreen = [&](const std::string& label) {
         std::vector<std::string> shown = lines(tmux.screen());
         return shown.size() == 25 && shown[0] == pad("  ABCDE", "Moves: 0") &&
-               shown[1] == pad(" 1#####", "Previous move: None") && shown[2] == pad(" 2#A  #", "No explored positions.") &&
+               shown[1] == pad(" 1#####", "Previous move: None") &&
+               shown[2] == pad(" 2#A  #", "No explored positions.") &&
                shown[3] == pad(" 3#####", "Position in mem: #0") && shown[24] == pad("", label);
     };
 
@@ -273,8 +274,8 @@ TEST(RealTerminal, KeysInASmallWindowLeaveTheScreenOfTheSameKeysInAFullOne)
     if (!shrunk.run({"-V"})) GTEST_SKIP() << "no tmux";
     const std::string command = "'" + std::string(TESSEX_PATH) + "' one; exec sleep 600";
     for (const auto& [tmux, dir] : {std::pair{&shrunk, &small}, std::pair{&fresh, &full}}) {
-        ASSERT_TRUE(tmux->run({"new-session", "-d", "-s", "tess", "-x", "80", "-y", "25", "-c", dir->path().string(),
-                               command}));
+        ASSERT_TRUE(tmux->run(
+            {"new-session", "-d", "-s", "tess", "-x", "80", "-y", "25", "-c", dir->path().string(), command}));
         ASSERT_TRUE(tmux->shows({"Position in mem: #0", "(A1)"})) << tmux->screen();
     }
 
@@ -310,7 +311,8 @@ TEST(RealTerminal, KeysInASmallWindowLeaveTheScreenOfTheSameKeysInAFullOne)
     };
     ASSERT_TRUE(fresh.until([&] { return settled(fresh); })) << fresh.screen();
     ASSERT_TRUE(shrunk.until([&] { return settled(shrunk) && shrunk.coloured() == fresh.coloured(); }))
-        << shrunk.coloured() << "\n----\n" << fresh.coloured();
+        << shrunk.coloured() << "\n----\n"
+        << fresh.coloured();
     EXPECT_EQ(shrunk.screen(), fresh.screen());
     EXPECT_EQ(cursor(shrunk), cursor(fresh));
 }

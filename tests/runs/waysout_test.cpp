@@ -51,7 +51,8 @@ const StopCase startstops[] = {
      "Can't find file, din loof"},
     {"51 columns",
      [](const TempDir& d) {
-         d.write("lvl.TXT", leveltext(std::string(51, '#') + "|#A" + std::string(48, ' ') + "#|" + std::string(51, '#')));
+         d.write("lvl.TXT",
+                 leveltext(std::string(51, '#') + "|#A" + std::string(48, ' ') + "#|" + std::string(51, '#')));
      },
      "Level may not be larger than 50x50."},
     {"51 rows",
@@ -144,8 +145,8 @@ using namespace std::chrono_literals;
 
 bool samemode(const termios& a, const termios& b)
 {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag
-           && std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
 }
 
 // How a terminal run with one move recorded and a second one pending ends.

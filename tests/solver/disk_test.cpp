@@ -94,8 +94,9 @@ INSTANTIATE_TEST_SUITE_P(Bundled, WholeLevels, ::testing::ValuesIn(bundledlevels
 // no goal.
 std::string room()
 {
-    return leveltext("############|#@ A       #|#          #|#    B     #|#          #|#        C #|#          #|"
-                     "#  D       #|#          #|############");
+    return leveltext(
+        "############|#@ A       #|#          #|#    B     #|#          #|#        C #|#          #|"
+        "#  D       #|#          #|############");
 }
 
 struct BoundCase {
@@ -114,8 +115,7 @@ std::vector<BoundCase> boundcases()
     // winning move's new board, which still wins; 334 stops before it.
     for (std::int64_t n : {2, 100, 334, 335, 336, 337})
         cases.push_back({"05gates", bundledlevel("05gates"), n, atonce});
-    for (std::int64_t n : {777, 6709, 6710})
-        cases.push_back({"12pluses", bundledlevel("12pluses"), n, amidadepth});
+    for (std::int64_t n : {777, 6709, 6710}) cases.push_back({"12pluses", bundledlevel("12pluses"), n, amidadepth});
     cases.push_back({"21goo", bundledlevel("21goo"), sanitized ? 5000 : 150000, amidadepth});
     cases.push_back({"a room", room(), sanitized ? 5000 : 40000, amidadepth});
     cases.push_back({"a room, from the first position", room(), sanitized ? 3000 : 20000, atonce});

@@ -22,9 +22,9 @@ TEST(PageBlock, ResizedKeepsWhatItHeldAndIsZeroBeyond)
         const char* what;
         std::size_t from, to;
     };
-    for (const Case& c : {Case{"within its page", page / 4, page / 2}, Case{"onto more pages", page / 2, 3 * page + 5},
-                          Case{"from whole pages onto more", 2 * page, 5 * page},
-                          Case{"onto fewer pages", 3 * page + 5, page + 1}}) {
+    for (const Case& c :
+         {Case{"within its page", page / 4, page / 2}, Case{"onto more pages", page / 2, 3 * page + 5},
+          Case{"from whole pages onto more", 2 * page, 5 * page}, Case{"onto fewer pages", 3 * page + 5, page + 1}}) {
         SCOPED_TRACE(c.what);
         PageBlock block = newpageblock(c.from);
         for (std::size_t i = 0; i < c.from; ++i) block[i] = mark(i);

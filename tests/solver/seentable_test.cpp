@@ -150,8 +150,9 @@ struct WideningCase {
 void PrintTo(const WideningCase& c, std::ostream* os) { *os << c.what; }
 
 const WideningCase wideningcases[] = {
-    {"a roomy room of one-cell pieces", "############|#@         #|#   A      #|#          #|#       B  #|#         .#|############",
-     300, 400, 401, 900, true},
+    {"a roomy room of one-cell pieces",
+     "############|#@         #|#   A      #|#          #|#       B  #|#         .#|############", 300, 400, 401, 900,
+     true},
     {"a crowded box", "#######|#@@AB #|#CCAB.#|#DEFF.#|#######", 200, 300, 301, 800, false},
 };
 
@@ -162,7 +163,8 @@ Place fullcell(const BoardCodec& c)
     std::size_t best = 0;
     std::size_t room = SIZE_MAX;
     for (std::size_t k = 0; k < c.cells.size(); ++k) {
-        std::size_t left = (std::size_t{1} << c.cellbits[k]) - std::min(c.palettes[k].size(), std::size_t{1} << c.cellbits[k]);
+        std::size_t left =
+            (std::size_t{1} << c.cellbits[k]) - std::min(c.palettes[k].size(), std::size_t{1} << c.cellbits[k]);
         if (c.cellbits[k] > 0 && left < room) {
             best = k;
             room = left;
@@ -322,7 +324,8 @@ TEST(Memory, GrowsAsForetoldAndManyThreadsFillTheTableAsOneAddingInTurn)
         EXPECT_EQ(seenmemory(one), seenmemoryat(one, one.count));
         const std::size_t foretold = seenmemoryat(one, done + n);
         for (std::int64_t i = done; i < done + n; ++i) {
-            SeenInsert s = addseen(one, boards[static_cast<std::size_t>(i)].data(), parentof(static_cast<std::size_t>(i)));
+            SeenInsert s =
+                addseen(one, boards[static_cast<std::size_t>(i)].data(), parentof(static_cast<std::size_t>(i)));
             ASSERT_TRUE(s.added);
             ASSERT_EQ(s.index, i);
         }
@@ -363,9 +366,9 @@ TEST(Memory, TheCountWithinABoundIsTheLastWhoseForetoldBytesFit)
         SeenWidths widths;
     };
     constexpr std::int64_t reach = 150'000;
-    for (const Case& c : {Case{"an empty table", 0, {}}, Case{"one position", 1, {}},
-                          Case{"past the second parent byte", 257, {}}, Case{"past the third", 70'000, {}},
-                          Case{"slots that widen at 1000", 900, {1, 1000}}}) {
+    for (const Case& c :
+         {Case{"an empty table", 0, {}}, Case{"one position", 1, {}}, Case{"past the second parent byte", 257, {}},
+          Case{"past the third", 70'000, {}}, Case{"slots that widen at 1000", 900, {1, 1000}}}) {
         SCOPED_TRACE(c.what);
         SeenTable t;
         clearseen(t, 9, c.widths);
@@ -429,7 +432,8 @@ TEST(SeenTableWidths, WiderParentsAndSlotsHoldTheSameTable)
         for (std::int64_t n : batches) {
             const std::size_t foretold = seenmemoryat(one, done + n);
             for (std::int64_t i = done; i < done + n; ++i) {
-                SeenInsert s = addseen(one, boards[static_cast<std::size_t>(i)].data(), parentof(static_cast<std::size_t>(i)));
+                SeenInsert s =
+                    addseen(one, boards[static_cast<std::size_t>(i)].data(), parentof(static_cast<std::size_t>(i)));
                 ASSERT_TRUE(s.added);
                 ASSERT_EQ(s.index, i);
                 ASSERT_EQ(one.wide, i + 1 >= w.wideat);
@@ -441,7 +445,8 @@ TEST(SeenTableWidths, WiderParentsAndSlotsHoldTheSameTable)
             for (std::int64_t part = 0; part < 4; ++part)
                 threads.emplace_back([&, part] {
                     for (std::int64_t i = done + part; i < done + n; i += 4)
-                        putseen(many, i, boards[static_cast<std::size_t>(i)].data(), parentof(static_cast<std::size_t>(i)));
+                        putseen(many, i, boards[static_cast<std::size_t>(i)].data(),
+                                parentof(static_cast<std::size_t>(i)));
                 });
             for (std::thread& th : threads) th.join();
             done += n;
@@ -492,7 +497,8 @@ TEST(Memory, AnEmptyTableAndASmallOneHoldLittle)
     SeenTable t;
     clearseen(t, c.packedbytes);
     const std::size_t stride = 1 + c.packedbytes;  // a 1-byte parent while the table is small
-    std::map<std::int64_t, std::size_t> entries = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {5, 5}, {10, 10}, {17, 18}, {40, 40}, {41, 44}};
+    std::map<std::int64_t, std::size_t> entries = {{0, 0},   {1, 1},   {2, 2},   {3, 3},  {5, 5},
+                                                   {10, 10}, {17, 18}, {40, 40}, {41, 44}};
     for (auto [count, room] : entries) {
         while (t.count < count) addseen(t, boards[static_cast<std::size_t>(t.count)].data(), nopos);
         SCOPED_TRACE(std::to_string(count) + " positions");

@@ -38,15 +38,16 @@ void PrintTo(const ThreadsCase& c, std::ostream* os) { *os << c.what; }
 // more cells changed from the start as the pieces spread.
 std::string room()
 {
-    return leveltext("############|#@ A       #|#          #|#    B     #|#          #|#        C #|#          #|"
-                     "#  D       #|#          #|############");
+    return leveltext(
+        "############|#@ A       #|#          #|#    B     #|#          #|#        C #|#          #|"
+        "#  D       #|#          #|############");
 }
 
 std::vector<ThreadsCase> threadscases()
 {
     std::vector<ThreadsCase> cases;
-    for (const char* name : {"02doorway", "05gates", "08crumble", "11barrier", "12pluses", "13blobs", "16rubble",
-                             "18box"})
+    for (const char* name :
+         {"02doorway", "05gates", "08crumble", "11barrier", "12pluses", "13blobs", "16rubble", "18box"})
         cases.push_back({name, bundledlevel(name), defaultmaxpositions, defaultmaxmemory});
     cases.push_back({"12pluses stopped at 1 position", bundledlevel("12pluses"), 1, defaultmaxmemory});
     cases.push_back({"12pluses stopped at 2 positions", bundledlevel("12pluses"), 2, defaultmaxmemory});

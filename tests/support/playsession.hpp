@@ -28,13 +28,13 @@ inline int playsession(MemoryTerminal& term, const std::optional<std::string>& n
     Outcome o = startexplorer(s, name);
     for (;;) {
         switch (o.next) {
-        case Next::key:
-            if (keywait) keywait(s.explorer);
-            o = handlekey(s.explorer, getkey(s.con));
-            break;
-        case Next::save: o = saveandend(s.explorer); break;
-        case Next::stop: bailout(s.con, o.message); return term.finish(1);
-        case Next::end: return term.finish(o.code);
+            case Next::key:
+                if (keywait) keywait(s.explorer);
+                o = handlekey(s.explorer, getkey(s.con));
+                break;
+            case Next::save: o = saveandend(s.explorer); break;
+            case Next::stop: bailout(s.con, o.message); return term.finish(1);
+            case Next::end: return term.finish(o.code);
         }
     }
 }

@@ -120,7 +120,9 @@ pid_t launch(const Launch& l, const Streams& s)
     }
     if (l.filesizelimit >= 0) {
         const auto bound = static_cast<rlim_t>(l.filesizelimit);
-        const struct rlimit limit {bound, bound};
+        const struct rlimit limit {
+            bound, bound
+        };
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(125);
     }
     if (!l.cwd.empty() && ::chdir(l.cwd.c_str()) != 0) ::_exit(126);

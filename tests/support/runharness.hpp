@@ -235,7 +235,10 @@ inline std::vector<int> positionsshown(const std::string& output)
 }
 inline std::vector<int> movesshown(const std::string& output) { return numbersafter(output, "Moves: " + sgr(11)); }
 
-inline int bellsin(const std::string& output) { return static_cast<int>(std::count(output.begin(), output.end(), '\a')); }
+inline int bellsin(const std::string& output)
+{
+    return static_cast<int>(std::count(output.begin(), output.end(), '\a'));
+}
 
 // One link of an answer-file record.
 struct LinkRecord {
@@ -248,7 +251,9 @@ struct AnswerImage {
     std::string bytes;
     int recbytes = 0;
 
-    AnswerImage(std::string file, int width, int height) : bytes(std::move(file)), recbytes(2 * (width * height + 63)) {}
+    AnswerImage(std::string file, int width, int height) : bytes(std::move(file)), recbytes(2 * (width * height + 63))
+    {
+    }
 
     int records() const { return bytes.size() < 8192 ? 0 : static_cast<int>((bytes.size() - 8192) / recbytes); }
     int byte(int n, int o) const { return static_cast<unsigned char>(bytes.at(8192 + n * recbytes + o)); }
@@ -288,7 +293,8 @@ inline std::map<std::string, std::string> answerfiles(const TempDir& dir)
 {
     std::map<std::string, std::string> files;
     for (const auto& f : std::filesystem::directory_iterator(dir.path()))
-        if (f.path().extension() == ".AWR") files[f.path().filename().string()] = dir.read(f.path().filename().string());
+        if (f.path().extension() == ".AWR")
+            files[f.path().filename().string()] = dir.read(f.path().filename().string());
     return files;
 }
 

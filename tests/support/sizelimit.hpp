@@ -19,7 +19,9 @@ bool refusedpastlimit(rlim_t limit, F&& write)
     pid_t child = ::fork();
     if (child == 0) {
         ::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit bound {limit, limit};
+        struct rlimit bound {
+            limit, limit
+        };
         ::setrlimit(RLIMIT_FSIZE, &bound);
         ::_exit(write() ? 10 : 20);
     }

@@ -48,18 +48,13 @@ void refopengates(Board& b)
             if (b.board[x][y] == gatetile) open[b.gategroup[x][y]] = 0;
     for (int x = 0; x < w; ++x)
         for (int y = 0; y < h; ++y)
-            if (b.board[x][y] == markedgatetile && open[b.gategroup[x][y]] != 0)
-                b.board[x][y] = emptytile;
+            if (b.board[x][y] == markedgatetile && open[b.gategroup[x][y]] != 0) b.board[x][y] = emptytile;
 }
-
 
 namespace {
 
 // The four neighbours in the order the effects visit them.
-std::array<Cell, 4> neighbours(int x, int y)
-{
-    return {{{x, y - 1}, {x, y + 1}, {x - 1, y}, {x + 1, y}}};
-}
+std::array<Cell, 4> neighbours(int x, int y) { return {{{x, y - 1}, {x, y + 1}, {x - 1, y}, {x + 1, y}}}; }
 
 // A plus that stops beside another plus or beside barrier floor is used up
 // together with the plus and the barrier it met.
@@ -149,14 +144,9 @@ Effect reftileeffects(Board& b, cellword t, int nx, int ny)
     return Effect::none;
 }
 
-
-
 namespace {
 
-bool isdirection(int dx, int dy)
-{
-    return (dx == 0 && (dy == 1 || dy == -1)) || (dy == 0 && (dx == 1 || dx == -1));
-}
+bool isdirection(int dx, int dy) { return (dx == 0 && (dy == 1 || dy == -1)) || (dy == 0 && (dx == 1 || dx == -1)); }
 
 bool isblobtile(cellword t) { return t == blobtile || t == blobtile2; }
 
@@ -174,7 +164,8 @@ void clearpiece(Board& b)
 void addcell(Board& b, int x, int y)
 {
     b.piecemask[x][y] = 1;
-    b.piececells[static_cast<std::size_t>(b.piececount++)] = {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)};
+    b.piececells[static_cast<std::size_t>(b.piececount++)] = {static_cast<std::uint8_t>(x),
+                                                              static_cast<std::uint8_t>(y)};
 }
 
 bool inmask(const Board& b, const Area& a, int x, int y) { return a.inside(x, y) && b.piecemask[x][y] != 0; }
@@ -194,7 +185,8 @@ void gatherletter(Board& b, cellword t)
         for (int y = 1; y < a.h - 1; ++y)
             if (tilecode(b.board[x][y]) == t) {
                 b.piecemask[x][y] = 1;
-                b.piececells[static_cast<std::size_t>(n++)] = {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)};
+                b.piececells[static_cast<std::size_t>(n++)] = {static_cast<std::uint8_t>(x),
+                                                               static_cast<std::uint8_t>(y)};
             }
     b.piececount = n;
 }
@@ -292,9 +284,9 @@ void shift(Board& b, int dx, int dy, cellword p)
 MoveResult fromeffect(Effect e)
 {
     switch (e) {
-    case Effect::changed: return MoveResult::dropped;
-    case Effect::won: return MoveResult::won;
-    default: return MoveResult::moved;
+        case Effect::changed: return MoveResult::dropped;
+        case Effect::won: return MoveResult::won;
+        default: return MoveResult::moved;
     }
 }
 
@@ -303,17 +295,17 @@ MoveResult fromeffect(Effect e)
 MoveKind refmovekind(cellword t)
 {
     switch (t) {
-    case emptytile:
-    case walltile:
-    case gatetile:
-    case markedgatetile:
-    case fixedankhtile:
-    case sleepertile: return MoveKind::none;
-    case looseankhtile:
-    case plustile: return MoveKind::onecell;
-    case blobtile:
-    case blobtile2: return MoveKind::blob;
-    default: return MoveKind::letter;
+        case emptytile:
+        case walltile:
+        case gatetile:
+        case markedgatetile:
+        case fixedankhtile:
+        case sleepertile: return MoveKind::none;
+        case looseankhtile:
+        case plustile: return MoveKind::onecell;
+        case blobtile:
+        case blobtile2: return MoveKind::blob;
+        default: return MoveKind::letter;
     }
 }
 
@@ -323,10 +315,10 @@ void refgatherpiece(Board& b, int x, int y)
     if (!insidearea(b, x, y)) return;
     cellword t = tilecode(b.board[x][y]);
     switch (refmovekind(t)) {
-    case MoveKind::none: break;
-    case MoveKind::onecell: addcell(b, x, y); break;
-    case MoveKind::blob: floodblob(b, x, y); break;
-    case MoveKind::letter: gatherletter(b, t); break;
+        case MoveKind::none: break;
+        case MoveKind::onecell: addcell(b, x, y); break;
+        case MoveKind::blob: floodblob(b, x, y); break;
+        case MoveKind::letter: gatherletter(b, t); break;
     }
 }
 
@@ -405,8 +397,6 @@ void refdropboard(Board& b)
     refrelabelpieces(b);
 }
 
-
-
 // One intermediate board of a move: its cells, the cursor, and the push that
 // reached it from its parent.
 struct MoveStates {
@@ -424,12 +414,12 @@ struct MoveStates {
 struct MoveScratch {
     Area area;  // the area the tables below are laid out for
     MoveStates states;
-    std::vector<std::uint16_t> position;  // the cells of the position being enumerated, column by column
+    std::vector<std::uint16_t> position;   // the cells of the position being enumerated, column by column
     std::vector<std::uint32_t> codestamp;  // letter codes picked in this position
-    std::array<std::array<std::uint32_t, maxside>, maxside> blobstamp{};  // blob cells grouped
-    std::array<std::array<std::uint16_t, maxside>, maxside> blobgroup{};  // the group of each blob cell
+    std::array<std::array<std::uint32_t, maxside>, maxside> blobstamp{};     // blob cells grouped
+    std::array<std::array<std::uint16_t, maxside>, maxside> blobgroup{};     // the group of each blob cell
     std::array<std::array<std::int32_t, 2>, maxside * maxside> blobfirst{};  // first "%" and "/" cell of a group
-    std::array<std::uint8_t, maxside * maxside> blobdone{};  // the group was picked up in this position
+    std::array<std::uint8_t, maxside * maxside> blobdone{};                  // the group was picked up in this position
     std::uint32_t pickstamp = 0;
 };
 
@@ -622,8 +612,11 @@ MovesEnd runmove(Run& run, const Pick& pick)
                 continue;
             }
             if (dropsitself(r)) {
-                FoundMove f{pick.x, pick.y, fromx, fromy, b.cursorx, b.cursory, true, r == MoveResult::won, i,
-                            static_cast<std::int8_t>(d)};
+                FoundMove f{pick.x,    pick.y,
+                            fromx,     fromy,
+                            b.cursorx, b.cursory,
+                            true,      r == MoveResult::won,
+                            i,         static_cast<std::int8_t>(d)};
                 dropmove(b, gatesmayopen);
                 if (run.visit(f, b) == Flow::stop) return MovesEnd::stopped;
                 loadstate(s, b, i);
@@ -677,36 +670,36 @@ int findpicks(MoveScratch& s, const Board& b, std::array<Pick, maxside * maxside
             MoveKind kind = refmovekind(t);
             std::int32_t blob = -1;
             switch (kind) {
-            case MoveKind::none: continue;
-            case MoveKind::onecell: break;
-            case MoveKind::letter:
-                // A letter piece is gathered from the inner area only; a cell
-                // on the outermost ring picks up nothing.
-                if (x == 0 || y == 0 || x == w - 1 || y == h - 1 || s.codestamp[t] == stamp) continue;
-                s.codestamp[t] = stamp;
-                break;
-            case MoveKind::blob: {
-                if (s.blobstamp[x][y] != stamp) {
-                    // A new group: the first "%" and the first "/" cell in
-                    // row-by-row order are its pick-up cells.
-                    std::int32_t g = groups++;
-                    s.blobfirst[static_cast<std::size_t>(g)] = {-1, -1};
-                    floodfill(b, x, y, [&](int vx, int vy) {
-                        cellword v = tilecode(b.board[vx][vy]);
-                        if ((v != blobtile && v != blobtile2) || s.blobstamp[vx][vy] == stamp) return false;
-                        s.blobstamp[vx][vy] = stamp;
-                        s.blobgroup[vx][vy] = static_cast<std::uint16_t>(g);
-                        std::int32_t& first = s.blobfirst[static_cast<std::size_t>(g)][v == blobtile ? 0 : 1];
-                        std::int32_t place = vy * w + vx;
-                        if (first < 0 || place < first) first = place;
-                        return true;
-                    });
+                case MoveKind::none: continue;
+                case MoveKind::onecell: break;
+                case MoveKind::letter:
+                    // A letter piece is gathered from the inner area only; a cell
+                    // on the outermost ring picks up nothing.
+                    if (x == 0 || y == 0 || x == w - 1 || y == h - 1 || s.codestamp[t] == stamp) continue;
+                    s.codestamp[t] = stamp;
+                    break;
+                case MoveKind::blob: {
+                    if (s.blobstamp[x][y] != stamp) {
+                        // A new group: the first "%" and the first "/" cell in
+                        // row-by-row order are its pick-up cells.
+                        std::int32_t g = groups++;
+                        s.blobfirst[static_cast<std::size_t>(g)] = {-1, -1};
+                        floodfill(b, x, y, [&](int vx, int vy) {
+                            cellword v = tilecode(b.board[vx][vy]);
+                            if ((v != blobtile && v != blobtile2) || s.blobstamp[vx][vy] == stamp) return false;
+                            s.blobstamp[vx][vy] = stamp;
+                            s.blobgroup[vx][vy] = static_cast<std::uint16_t>(g);
+                            std::int32_t& first = s.blobfirst[static_cast<std::size_t>(g)][v == blobtile ? 0 : 1];
+                            std::int32_t place = vy * w + vx;
+                            if (first < 0 || place < first) first = place;
+                            return true;
+                        });
+                    }
+                    blob = s.blobgroup[x][y];
+                    if (s.blobfirst[static_cast<std::size_t>(blob)][t == blobtile ? 0 : 1] != y * w + x) continue;
+                    s.blobdone[static_cast<std::size_t>(blob)] = 0;
+                    break;
                 }
-                blob = s.blobgroup[x][y];
-                if (s.blobfirst[static_cast<std::size_t>(blob)][t == blobtile ? 0 : 1] != y * w + x) continue;
-                s.blobdone[static_cast<std::size_t>(blob)] = 0;
-                break;
-            }
             }
             picks[static_cast<std::size_t>(n++)] = {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), kind,
                                                     blob};

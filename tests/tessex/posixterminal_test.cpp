@@ -29,8 +29,8 @@ std::string describe(const termios& t)
 {
     std::string s;
     char part[64];
-    std::snprintf(part, sizeof part, "iflag %x oflag %x cflag %x lflag %x cc", t.c_iflag,
-                  t.c_oflag, t.c_cflag, t.c_lflag);
+    std::snprintf(part, sizeof part, "iflag %x oflag %x cflag %x lflag %x cc", t.c_iflag, t.c_oflag, t.c_cflag,
+                  t.c_lflag);
     s += part;
     for (cc_t c : t.c_cc) {
         std::snprintf(part, sizeof part, " %d", c);
@@ -55,8 +55,7 @@ void starthelper(TerminalRun& run)
 TEST(PosixTerminal, KeysComeRawAndTheModeIsRestoredAtQuit)
 {
     TerminalRun run;
-    if (!run.opened())
-        GTEST_SKIP() << "no pseudo-terminal available";
+    if (!run.opened()) GTEST_SKIP() << "no pseudo-terminal available";
     starthelper(run);
     ASSERT_TRUE(run.shows("ready")) << run.output;
 
@@ -76,15 +75,15 @@ TEST(PosixTerminal, KeysComeRawAndTheModeIsRestoredAtQuit)
         std::string_view codes;
     };
     const Step steps[] = {
-        {"\x1b[A", "[328]"},                // Up
-        {"\x1b[20;2~", "[348]"},            // Shift+F9
-        {"\x1b", "[27]"},                   // Escape alone: nothing follows in time
-        {"[A", "[91][65]"},                 // so these are ordinary keys
-        {"\x1bx", "[27][120]"},             // Escape, then x in the same burst
-        {"\x7f", "[8]"},                    // Backspace
-        {"\r", "[13]"},                     // Enter, untranslated
-        {"\x03", "[3]"},                    // Ctrl-C raises no signal
-        {"\xe0H", "[328]"},                 // a DOS prefix from the keyboard
+        {"\x1b[A", "[328]"},      // Up
+        {"\x1b[20;2~", "[348]"},  // Shift+F9
+        {"\x1b", "[27]"},         // Escape alone: nothing follows in time
+        {"[A", "[91][65]"},       // so these are ordinary keys
+        {"\x1bx", "[27][120]"},   // Escape, then x in the same burst
+        {"\x7f", "[8]"},          // Backspace
+        {"\r", "[13]"},           // Enter, untranslated
+        {"\x03", "[3]"},          // Ctrl-C raises no signal
+        {"\xe0H", "[328]"},       // a DOS prefix from the keyboard
     };
     for (const Step& s : steps) {
         run.type(s.keys);
@@ -104,14 +103,12 @@ TEST(PosixTerminal, KeysComeRawAndTheModeIsRestoredAtQuit)
 TEST(PosixTerminal, BailoutRestoresTheModeBeforeWaitingForEnter)
 {
     TerminalRun run;
-    if (!run.opened())
-        GTEST_SKIP() << "no pseudo-terminal available";
+    if (!run.opened()) GTEST_SKIP() << "no pseudo-terminal available";
     starthelper(run);
     ASSERT_TRUE(run.shows("ready")) << run.output;
 
     run.type("b");
-    std::string expected =
-        "ready[98]\x1b[0;37;1;40m\r\n\r\nstopped by key\r\n\r\nbring forth ye debugger!!";
+    std::string expected = "ready[98]\x1b[0;37;1;40m\r\n\r\nstopped by key\r\n\r\nbring forth ye debugger!!";
     ASSERT_TRUE(run.shows(expected)) << run.output;
     EXPECT_EQ(describe(run.mode()), describe(run.found));
 
@@ -129,8 +126,7 @@ TEST(PosixTerminal, StopSignalsEndTheInputAndRestoreTheMode)
     for (int sig : {SIGTERM, SIGHUP}) {
         SCOPED_TRACE(sig);
         TerminalRun run;
-        if (!run.opened())
-            GTEST_SKIP() << "no pseudo-terminal available";
+        if (!run.opened()) GTEST_SKIP() << "no pseudo-terminal available";
         starthelper(run);
         ASSERT_TRUE(run.shows("ready")) << run.output;
 
@@ -149,15 +145,12 @@ enum class Closed { none, input, output };
 
 // terminalhelper with pipes as standard input and output, or one of them
 // closed; the input comes in chunks a little apart.
-testing::RunResult runpiped(const char* mode, const std::vector<std::string_view>& chunks,
-                            Closed closed = Closed::none)
+testing::RunResult runpiped(const char* mode, const std::vector<std::string_view>& chunks, Closed closed = Closed::none)
 {
     Child helper({helperpath, mode}, RunOptions{.closedinput = closed == Closed::input});
-    if (closed == Closed::output)
-        helper.endoutput();
+    if (closed == Closed::output) helper.endoutput();
     for (std::size_t i = 0; i < chunks.size(); ++i) {
-        if (i > 0)
-            std::this_thread::sleep_for(200ms);
+        if (i > 0) std::this_thread::sleep_for(200ms);
         helper.send(chunks[i]);
     }
     return helper.wait(TerminalRun::patience);
@@ -168,8 +161,7 @@ TEST(PosixTerminal, ScriptedRunReadsNameAndKeysFromOneStream)
     auto r = runpiped("line", {"abcdefghijkl\n\xe0H\x1b[20;2~"});
     EXPECT_EQ(r.status, 0);
     // Nothing is added to the output when it is not a terminal.
-    EXPECT_EQ(r.out,
-              "name=abcdefghi;ready[106][107][108][10][328][348][27][27][27][27][27]");
+    EXPECT_EQ(r.out, "name=abcdefghi;ready[106][107][108][10][328][348][27][27][27][27][27]");
 }
 
 TEST(PosixTerminal, PipedEscapeWaitsForTheRestOfTheSequence)

@@ -26,14 +26,12 @@ int main(int argc, char** argv)
     for (;;) {
         int key = tess::getkey(con);
         tess::writetext(con, "[" + std::to_string(key) + "]");
-        if (key == 'q')
-            return term.finish(0);
+        if (key == 'q') return term.finish(0);
         if (key == 'b') {
             tess::bailout(con, "stopped by key");
             return term.finish(1);
         }
         escapes = key == tess::keyescape ? escapes + 1 : 0;
-        if (escapes == 5)
-            return term.finish(0);
+        if (escapes == 5) return term.finish(0);
     }
 }

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <map>
 #include <memory>
-#include <set>
 #include <ostream>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -30,27 +30,28 @@ TEST(Dot, TextOfASmallGraph)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, "Wrote tiny.dot: 4 positions, 4 links.\n");
-    EXPECT_EQ(dir.read("tiny.dot"),
-              "digraph \"tiny\" {\n"
-              "graph [layout=dot, outputorder=edgesfirst];\n"
-              "node [fontsize=10];\n"
-              "edge [fontsize=9];\n"
-              "0 [label=\"#0\\n0 moves\\nstart\", class=\"start solution\", style=\"bold\", peripheries=2, "
-              "color=\"#c0392b\", fontcolor=\"#c0392b\"];\n"
-              "1 [label=\"#1\\n1 move\", class=\"solution\", style=\"bold\", color=\"#c0392b\", fontcolor=\"#c0392b\"];\n"
-              "2 [label=\"#2\\n1 move\"];\n"
-              "3 [label=\"#3\\n2 moves\", class=\"won solution\", style=\"filled,bold\", fillcolor=\"#f6d55c\", "
-              "color=\"#c0392b\", fontcolor=\"#c0392b\"];\n"
-              "{rank=same; 0;}\n"
-              "{rank=same; 1; 2;}\n"
-              "{rank=same; 3;}\n"
-              "0 -> 1 [label=\"(B2)-(C2)\", class=\"parent solution\", style=\"bold\", color=\"#c0392b\", "
-              "fontcolor=\"#c0392b\"];\n"
-              "0 -> 2 [label=\"(B2)-(D2)\", class=\"parent\"];\n"
-              "1 -> 2 [label=\"(C2)-(D2)\", style=\"dashed\"];\n"
-              "1 -> 3 [label=\"(K21)-(L21)\", class=\"parent solution\", style=\"bold\", color=\"#c0392b\", "
-              "fontcolor=\"#c0392b\"];\n"
-              "}\n");
+    EXPECT_EQ(
+        dir.read("tiny.dot"),
+        "digraph \"tiny\" {\n"
+        "graph [layout=dot, outputorder=edgesfirst];\n"
+        "node [fontsize=10];\n"
+        "edge [fontsize=9];\n"
+        "0 [label=\"#0\\n0 moves\\nstart\", class=\"start solution\", style=\"bold\", peripheries=2, "
+        "color=\"#c0392b\", fontcolor=\"#c0392b\"];\n"
+        "1 [label=\"#1\\n1 move\", class=\"solution\", style=\"bold\", color=\"#c0392b\", fontcolor=\"#c0392b\"];\n"
+        "2 [label=\"#2\\n1 move\"];\n"
+        "3 [label=\"#3\\n2 moves\", class=\"won solution\", style=\"filled,bold\", fillcolor=\"#f6d55c\", "
+        "color=\"#c0392b\", fontcolor=\"#c0392b\"];\n"
+        "{rank=same; 0;}\n"
+        "{rank=same; 1; 2;}\n"
+        "{rank=same; 3;}\n"
+        "0 -> 1 [label=\"(B2)-(C2)\", class=\"parent solution\", style=\"bold\", color=\"#c0392b\", "
+        "fontcolor=\"#c0392b\"];\n"
+        "0 -> 2 [label=\"(B2)-(D2)\", class=\"parent\"];\n"
+        "1 -> 2 [label=\"(C2)-(D2)\", style=\"dashed\"];\n"
+        "1 -> 3 [label=\"(K21)-(L21)\", class=\"parent solution\", style=\"bold\", color=\"#c0392b\", "
+        "fontcolor=\"#c0392b\"];\n"
+        "}\n");
 }
 
 // A DOT text as libcgraph reads it.
@@ -119,8 +120,8 @@ TEST_F(SampleDot, OneNodePerPositionWithItsNumberAndMoves)
     EXPECT_EQ(dot->nodes(), (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7}));
     for (int n = 1; n < 8; ++n) {
         int moves = sample[static_cast<std::size_t>(n)].moves;
-        EXPECT_EQ(dot->nodeattr(n, "label"), "#" + std::to_string(n) + "\\n" + std::to_string(moves) +
-                                                 (moves == 1 ? " move" : " moves"));
+        EXPECT_EQ(dot->nodeattr(n, "label"),
+                  "#" + std::to_string(n) + "\\n" + std::to_string(moves) + (moves == 1 ? " move" : " moves"));
     }
     EXPECT_EQ(dot->nodeattr(0, "label"), "#0\\n0 moves\\nstart");
 }

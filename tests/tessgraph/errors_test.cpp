@@ -52,7 +52,10 @@ void samplegraph(const GraphDir& dir) { ASSERT_TRUE(dir.graph("lvl", sample)); }
 
 const FailCase failcases[] = {
     {"nolevel", [](const GraphDir&) {}, {"lvl"}, {}, "tessgraph: cannot open lvl.TXT: No such file or directory\n"},
-    {"noanswerfile", [](const GraphDir& d) { d.write("lvl.TXT", onecell); }, {"lvl"}, {},
+    {"noanswerfile",
+     [](const GraphDir& d) { d.write("lvl.TXT", onecell); },
+     {"lvl"},
+     {},
      "tessgraph: cannot open lvl.AWR: No such file or directory\n"},
     {"damagedanswerfile",
      [](const GraphDir& d) {
@@ -60,31 +63,50 @@ const FailCase failcases[] = {
          std::string awr = d.read("lvl.AWR");
          d.write("lvl.AWR", awr.substr(0, awr.size() - 1));
      },
-     {"lvl"}, {}, "tessgraph: lvl.AWR: Damaged answer file\n"},
+     {"lvl"},
+     {},
+     "tessgraph: lvl.AWR: Damaged answer file\n"},
     {"answerfileofanotherlevel",
      [](const GraphDir& d) {
          samplegraph(d);
          d.write("lvl.TXT", "##\r\n!\r\n");
      },
-     {"--svg", "out.svg", "lvl"}, {}, "tessgraph: lvl.AWR: Damaged answer file\n"},
+     {"--svg", "out.svg", "lvl"},
+     {},
+     "tessgraph: lvl.AWR: Damaged answer file\n"},
     {"leveltoolarge",
      [](const GraphDir& d) {
          samplegraph(d);
          d.write("lvl.TXT", std::string(51, '#') + "\r\n!\r\n");
      },
-     {"lvl"}, {}, "tessgraph: lvl.TXT: Level may not be larger than 50x50.\n"},
-    {"positionnotstored", samplegraph, {"--around", "8", "--dot", "out.dot", "lvl"}, {},
+     {"lvl"},
+     {},
+     "tessgraph: lvl.TXT: Level may not be larger than 50x50.\n"},
+    {"positionnotstored",
+     samplegraph,
+     {"--around", "8", "--dot", "out.dot", "lvl"},
+     {},
      "tessgraph: position #8 is not stored in lvl.AWR\n"},
-    {"nosolution", [](const GraphDir& d) { ASSERT_TRUE(d.graph("lvl", {{0, 0, 0, {1}}, {1, 0, 0, {}}})); },
-     {"--solution", "--svg", "out.svg", "lvl"}, {},
+    {"nosolution",
+     [](const GraphDir& d) {
+         ASSERT_TRUE(d.graph("lvl", {{0, 0, 0, {1}}, {1, 0, 0, {}}}));
+     },
+     {"--solution", "--svg", "out.svg", "lvl"},
+     {},
      "tessgraph: lvl.AWR holds no won position, so there is no solution to draw\n"},
-    {"nosuchdirectory", samplegraph, {"--svg", "none/out.svg", "lvl"}, {},
+    {"nosuchdirectory",
+     samplegraph,
+     {"--svg", "none/out.svg", "lvl"},
+     {},
      "tessgraph: cannot write none/out.svg: No such file or directory\n"},
-    {"outputisadirectory", [](const GraphDir& d) {
+    {"outputisadirectory",
+     [](const GraphDir& d) {
          samplegraph(d);
          std::filesystem::create_directory(d.at("sub"));
      },
-     {"--dot", "sub", "lvl"}, {}, "tessgraph: cannot write sub: Is a directory\n"},
+     {"--dot", "sub", "lvl"},
+     {},
+     "tessgraph: cannot write sub: Is a directory\n"},
     // A write that fails part way (here at the largest file the run may
     // write) leaves the previous file whole, or none, and no temporary file
     // behind.
@@ -93,19 +115,31 @@ const FailCase failcases[] = {
          samplegraph(d);
          d.write("out.svg", "the previous picture");
      },
-     {"--svg", "out.svg", "lvl"}, {.columns = std::nullopt, .fileblocks = 4}, "tessgraph: cannot write out.svg: File too large\n"},
-    {"dotpastthefilesizelimit", samplegraph, {"--dot", "out.dot", "lvl"}, {.columns = std::nullopt, .fileblocks = 1},
+     {"--svg", "out.svg", "lvl"},
+     {.columns = std::nullopt, .fileblocks = 4},
+     "tessgraph: cannot write out.svg: File too large\n"},
+    {"dotpastthefilesizelimit",
+     samplegraph,
+     {"--dot", "out.dot", "lvl"},
+     {.columns = std::nullopt, .fileblocks = 1},
      "tessgraph: cannot write out.dot: File too large\n"},
-    {"pngpastthefilesizelimit", samplegraph, {"--png", "out.png", "lvl"}, {.columns = std::nullopt, .fileblocks = 1},
+    {"pngpastthefilesizelimit",
+     samplegraph,
+     {"--png", "out.png", "lvl"},
+     {.columns = std::nullopt, .fileblocks = 1},
      "tessgraph: cannot write out.png: File too large\n"},
     {"pagepastthefilesizelimit",
      [](const GraphDir& d) {
          samplegraph(d);
          d.write("out.html", "the previous page");
      },
-     {"--html", "out.html", "lvl"}, {.columns = std::nullopt, .fileblocks = 4},
+     {"--html", "out.html", "lvl"},
+     {.columns = std::nullopt, .fileblocks = 4},
      "tessgraph: cannot write out.html: File too large\n"},
-    {"pageinnosuchdirectory", samplegraph, {"--html", "none/out.html", "lvl"}, {},
+    {"pageinnosuchdirectory",
+     samplegraph,
+     {"--html", "none/out.html", "lvl"},
+     {},
      "tessgraph: cannot write none/out.html: No such file or directory\n"},
 };
 
@@ -168,20 +202,24 @@ const OptionCase optioncases[] = {
     {"depthnotanumber", {"--depth", "x", "--dot", "o", "lvl"}, "--depth needs a whole number from 0 to 65535"},
     {"depthnegative", {"--depth", "-1", "--dot", "o", "lvl"}, "--depth needs a whole number from 0 to 65535"},
     {"aroundtoolarge", {"--around", "65536", "--dot", "o", "lvl"}, "--around needs a whole number from 0 to 65535"},
-    {"radiusempty", {"--around", "1", "--radius", "", "--dot", "o", "lvl"},
+    {"radiusempty",
+     {"--around", "1", "--radius", "", "--dot", "o", "lvl"},
      "--radius needs a whole number from 0 to 65535"},
     {"dotwithoutfile", {"lvl", "--dot"}, "--dot needs a file name"},
     {"svgemptyfile", {"--svg", "", "lvl"}, "--svg needs a file name"},
     {"htmlwithoutfile", {"lvl", "--html"}, "--html needs a file name"},
     {"pageoverthelevel", {"--html", "lvl.TXT", "lvl"}, "lvl.TXT is the level's own file; it is not written over"},
     {"radiuswithoutaround", {"--radius", "2", "--dot", "o", "lvl"}, "--radius goes with --around"},
-    {"choicewithoutpicture", {"--depth", "2", "lvl"},
+    {"choicewithoutpicture",
+     {"--depth", "2", "lvl"},
      "--depth, --around, --solution and --layout choose what --dot, --svg, --png and --html draw"},
-    {"layoutwithoutpicture", {"--layout", "dot", "lvl"},
+    {"layoutwithoutpicture",
+     {"--layout", "dot", "lvl"},
      "--depth, --around, --solution and --layout choose what --dot, --svg, --png and --html draw"},
     {"unknownlayout", {"--layout", "neato", "--svg", "o", "lvl"}, "--layout is dot or sfdp"},
     {"twotostandardoutput", {"--dot", "-", "--svg", "-", "lvl"}, "only one output can go to standard output"},
-    {"jsonandpicturetostandardoutput", {"--json", "--dot", "-", "lvl"},
+    {"jsonandpicturetostandardoutput",
+     {"--json", "--dot", "-", "lvl"},
      "--json and an output to standard output cannot share it"},
     {"overtheanswerfile", {"--dot", "lvl.AWR", "lvl"}, "lvl.AWR is the level's own file; it is not written over"},
     {"overthelevel", {"--svg", "./lvl.TXT", "lvl.awr"}, "./lvl.TXT is the level's own file; it is not written over"},
@@ -216,7 +254,9 @@ TEST_P(Names, MayHoldADirectoryAndAnEnding)
     EXPECT_EQ(r.out, plain.run({"--json", "lvl"}).out);
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, Names, ::testing::Values("levels/lvl", "levels/lvl.TXT", "levels/lvl.txt", "levels/lvl.AWR", "levels/lvl.Awr"),
+INSTANTIATE_TEST_SUITE_P(Forms, Names,
+                         ::testing::Values("levels/lvl", "levels/lvl.TXT", "levels/lvl.txt", "levels/lvl.AWR",
+                                           "levels/lvl.Awr"),
                          [](const auto& info) {
                              std::string n = info.param;
                              for (char& c : n)

@@ -80,22 +80,26 @@ const JsonCase jsoncases[] = {
      R"({"positions":8,"links":10,"won":2,"solution":2,"solutionpath":[0,1,4],"winreachable":5,"nomove":2,)"
      R"("histogram":[{"moves":0,"positions":1},{"moves":1,"positions":3},{"moves":2,"positions":3},)"
      R"({"moves":3,"positions":1}]})"},
-    {"startonly", {{0, 0, 0, {}}},
+    {"startonly",
+     {{0, 0, 0, {}}},
      R"({"positions":1,"links":0,"won":0,"solution":null,"solutionpath":[],"winreachable":0,"nomove":1,)"
      R"("histogram":[{"moves":0,"positions":1}]})"},
     // The fewer moves win over the lower number: #3 (1 move) before #2 (2).
-    {"fewestmoves", {{0, 0, 0, {1, 3}}, {1, 0, 0, {2}}, {2, 1, 1, {}}, {1, 0, 1, {}}},
+    {"fewestmoves",
+     {{0, 0, 0, {1, 3}}, {1, 0, 0, {2}}, {2, 1, 1, {}}, {1, 0, 1, {}}},
      R"({"positions":4,"links":3,"won":2,"solution":1,"solutionpath":[0,3],"winreachable":4,"nomove":2,)"
      R"("histogram":[{"moves":0,"positions":1},{"moves":1,"positions":2},{"moves":2,"positions":1}]})"},
     // A win reachable only round a loop (#1 <> #2) counts for every
     // position of it.
-    {"throughaloop", {{0, 0, 0, {1}}, {1, 0, 0, {2}}, {2, 1, 0, {1, 3}}, {3, 2, 1, {}}},
+    {"throughaloop",
+     {{0, 0, 0, {1}}, {1, 0, 0, {2}}, {2, 1, 0, {1, 3}}, {3, 2, 1, {}}},
      R"({"positions":4,"links":4,"won":1,"solution":3,"solutionpath":[0,1,2,3],"winreachable":4,"nomove":1,)"
      R"("histogram":[{"moves":0,"positions":1},{"moves":1,"positions":1},{"moves":2,"positions":1},)"
      R"({"moves":3,"positions":1}]})"},
     // Depths that skip a value get no line for it: a count that has not
     // caught up with a shorter path.
-    {"gapindepths", {{0, 0, 0, {1}}, {5, 0, 0, {}}},
+    {"gapindepths",
+     {{0, 0, 0, {1}}, {5, 0, 0, {}}},
      R"({"positions":2,"links":1,"won":0,"solution":null,"solutionpath":[],"winreachable":0,"nomove":1,)"
      R"("histogram":[{"moves":0,"positions":1},{"moves":5,"positions":1}]})"},
 };
@@ -132,7 +136,8 @@ TEST_P(HistogramWidth, FollowsTheTerminalThenColumnsThen80)
     GraphDir dir;
     ASSERT_TRUE(dir.graph("lvl", sample));
     RunSetting setting{.columns = c.columns};
-    std::string out = c.terminal > 0 ? dir.runonterminal({"lvl"}, static_cast<unsigned short>(c.terminal), setting) : dir.run({"lvl"}, setting).out;
+    std::string out = c.terminal > 0 ? dir.runonterminal({"lvl"}, static_cast<unsigned short>(c.terminal), setting)
+                                     : dir.run({"lvl"}, setting).out;
     EXPECT_EQ(longestbar(out), c.bar) << out;
     // No line is wider than the width, unless the bars are at their narrowest.
     if (c.bar > 10) {
@@ -142,12 +147,8 @@ TEST_P(HistogramWidth, FollowsTheTerminalThenColumnsThen80)
 }
 
 const WidthCase widthcases[] = {
-    {"columns40", "40", 0, 23},
-    {"nocolumns", std::nullopt, 0, 63},
-    {"columnsnotanumber", "wide", 0, 63},
-    {"columnszero", "0", 0, 63},
-    {"narrowest", "12", 0, 10},
-    {"terminaloverColumns", "40", 100, 83},
+    {"columns40", "40", 0, 23},         {"nocolumns", std::nullopt, 0, 63}, {"columnsnotanumber", "wide", 0, 63},
+    {"columnszero", "0", 0, 63},        {"narrowest", "12", 0, 10},         {"terminaloverColumns", "40", 100, 83},
     {"terminal", std::nullopt, 60, 43},
 };
 

@@ -163,8 +163,8 @@ inline std::unique_ptr<PosStore> buildgraphstore(const std::vector<Node>& nodes)
             std::optional<MoveRoute> m = graphmove(p, nodes, n, t);
             if (!m) {
                 ADD_FAILURE() << "#" << n << " -> #" << t << " is no move: \"A\" " << p.a[static_cast<std::size_t>(n)]
-                              << " to " << p.a[static_cast<std::size_t>(t)] << ", \"B\" " << p.b[static_cast<std::size_t>(n)]
-                              << " to " << p.b[static_cast<std::size_t>(t)];
+                              << " to " << p.a[static_cast<std::size_t>(t)] << ", \"B\" "
+                              << p.b[static_cast<std::size_t>(n)] << " to " << p.b[static_cast<std::size_t>(t)];
                 return nullptr;
             }
             addlink(*s, n, k, t, {{m->fromx, m->fromy}, {m->tox, m->toy}});
@@ -195,7 +195,7 @@ inline std::string linklabel(const std::vector<Node>& nodes, int n, int t)
 // #5 has as many but a higher number). #3, #6 and #7 cannot reach a win.
 // A won position has no moves: no piece is picked up there.
 inline const std::vector<Node> sample = {
-    {0, 0, 0, {1, 2, 3}}, {1, 0, 0, {4, 2}}, {1, 0, 0, {5}}, {1, 0, 0, {6}},
+    {0, 0, 0, {1, 2, 3}}, {1, 0, 0, {4, 2}}, {1, 0, 0, {5}},    {1, 0, 0, {6}},
     {2, 1, 1, {}},        {2, 2, 1, {}},     {2, 3, 0, {3, 7}}, {3, 6, 0, {6}},
 };
 

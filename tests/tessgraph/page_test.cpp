@@ -88,8 +88,9 @@ TEST_P(Boards, EveryDrawnPositionUpTo300ElseTheStartTheWinsAndTheSolution)
     std::string page = dir.read("p.html");
     EXPECT_EQ(boardsof(page), c.boards);
     EXPECT_EQ(count(page, dataprefix), static_cast<int>(c.boards.size()));
-    std::regex wrote("Wrote p\\.html: [0-9]+ positions, [0-9]+ links, [a-z]+ layout(, compact)?, "
-                     "([0-9]+) boards?\\.\n");
+    std::regex wrote(
+        "Wrote p\\.html: [0-9]+ positions, [0-9]+ links, [a-z]+ layout(, compact)?, "
+        "([0-9]+) boards?\\.\n");
     std::smatch m;
     ASSERT_TRUE(std::regex_match(r.out, m, wrote)) << r.out;
     EXPECT_EQ(std::stoul(m[2]), c.boards.size());
@@ -99,8 +100,8 @@ const BoardCase boardcases[] = {
     {"all300", 300, {}, upto(300)},
     {"startwinsandsolutionof301", 301, {}, {0, 1, 21, 300}},
     {"all21ofadepth", 301, {"--depth", "1"}, upto(21)},
-    {"allaroundaposition", 301, {"--around", "1"}, {0, 1, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35,
-                                                    36, 37, 38, 39, 40}},
+    {"allaroundaposition", 301, {"--around", "1"}, {0,  1,  21, 22, 23, 24, 25, 26, 27, 28, 29,
+                                                    30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40}},
     // #0, #1 and #21 with what is one link off them: #1 to #40.
     {"allofthesolution", 301, {"--solution"}, upto(41)},
     {"startwinsandsolutionbeyond300ofadepth", 500, {"--depth", "2"}, {0, 1, 21}},
@@ -144,8 +145,9 @@ TEST(Page, HoldsTheFiguresThePictureAndTheLinks)
     ASSERT_EQ(figures.status, 0);
     RunResult r = dir.run({"--svg", "g.svg", "--html", "p.html", "lvl"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "Wrote g.svg: 8 positions, 10 links, dot layout.\n"
-                     "Wrote p.html: 8 positions, 10 links, dot layout, 8 boards.\n");
+    EXPECT_EQ(r.out,
+              "Wrote g.svg: 8 positions, 10 links, dot layout.\n"
+              "Wrote p.html: 8 positions, 10 links, dot layout, 8 boards.\n");
     std::string page = dir.read("p.html");
     EXPECT_NE(page.find("<pre>" + figures.out + "</pre>"), std::string::npos) << page;
     std::string svg = dir.read("g.svg");
@@ -154,7 +156,9 @@ TEST(Page, HoldsTheFiguresThePictureAndTheLinks)
     EXPECT_NE(page.find("<div id=\"view\">\n" + svg.substr(start + 1) + "</div>"), std::string::npos);
     // #2 is reached from #0 and #1 and leads to #5; #6 from #3 and #7, and
     // leads to both. An entry names the other end and the move.
-    auto entry = [](int other, int a, int b) { return "[" + std::to_string(other) + ",\"" + linklabel(sample, a, b) + "\"]"; };
+    auto entry = [](int other, int a, int b) {
+        return "[" + std::to_string(other) + ",\"" + linklabel(sample, a, b) + "\"]";
+    };
     auto moves = [&](int from, std::vector<int> to) {
         std::string s;
         for (int t : to) s += (s.empty() ? "" : ",") + entry(t, from, t);
@@ -208,8 +212,8 @@ TEST(Page, GoesToStandardOutput)
 TEST(Page, Base64)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
-        {std::string("\xff\x00\xfe", 3), "/wD+"},
+        {"", ""},        {"f", "Zg=="},        {"fo", "Zm8="},
+        {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {std::string("\xff\x00\xfe", 3), "/wD+"},
     };
     for (const auto& [bytes, text] : cases) EXPECT_EQ(base64(bytes), text) << text;
 }

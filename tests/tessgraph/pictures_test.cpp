@@ -5,8 +5,8 @@
 #include <expat.h>
 #include <gtest/gtest.h>
 
-#include <set>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -112,7 +112,8 @@ TEST(Svg, WellFormedWithOneNodeGroupPerPosition)
     for (const SvgGroup& g : svg.nodes) EXPECT_EQ(g.texts.at(0), "#" + g.title) << g.title;
     std::set<std::string> labels;
     for (const SvgGroup& g : svg.edges) {
-        const bool both = g.title == "3&#45;&gt;6" || g.title == "3->6" || g.title == "6&#45;&gt;7" || g.title == "6->7";
+        const bool both =
+            g.title == "3&#45;&gt;6" || g.title == "3->6" || g.title == "6&#45;&gt;7" || g.title == "6->7";
         EXPECT_EQ(g.texts.size(), both ? 2u : 1u) << g.title;
         labels.insert(g.texts.begin(), g.texts.end());
     }

@@ -45,8 +45,8 @@ void expectbounded(const Size& s, const std::string& what)
     EXPECT_GT(s.height, 0u) << what;
     EXPECT_LE(s.width, 8000u) << what;
     EXPECT_LE(s.height, 8000u) << what;
-    EXPECT_LE(std::max(s.width, s.height), 6 * std::min(s.width, s.height)) << what << ": " << s.width << " x "
-                                                                            << s.height;
+    EXPECT_LE(std::max(s.width, s.height), 6 * std::min(s.width, s.height))
+        << what << ": " << s.width << " x " << s.height;
 }
 
 // The SVG's size in points (a PNG's pixels are 4/3 of them), and the
@@ -117,8 +117,7 @@ TEST_P(FullStore, EveryPictureBoundedReadableAndNamed)
     here.cwd = dir.path();
     RunResult solved = runprogram({TESSOLVE_PATH, "--all", name}, here);
     ASSERT_EQ(solved.status, 0) << solved.err;
-    const std::vector<std::vector<std::string>> selections = {
-        {}, {"--solution"}, {"--depth", "1"}, {"--around", "1"}};
+    const std::vector<std::vector<std::string>> selections = {{}, {"--solution"}, {"--depth", "1"}, {"--around", "1"}};
     std::regex wrote("Wrote g\\.png: (([0-9]+) positions?, ([0-9]+) links?), ((dot|sfdp) layout(, compact)?)\\.\n");
     for (const std::vector<std::string>& selection : selections) {
         std::vector<std::string> argv = {TESSGRAPH_PATH};
@@ -131,8 +130,8 @@ TEST_P(FullStore, EveryPictureBoundedReadableAndNamed)
         EXPECT_EQ(r.err, "");
         std::smatch m;
         ASSERT_TRUE(std::regex_search(r.out, m, wrote)) << r.out;
-        EXPECT_EQ(r.out, m.str(0) + "Wrote g.svg: " + m.str(1) + ", " + m.str(4) + ".\nWrote g.dot: " + m.str(1) +
-                             ".\n");
+        EXPECT_EQ(r.out,
+                  m.str(0) + "Wrote g.svg: " + m.str(1) + ", " + m.str(4) + ".\nWrote g.dot: " + m.str(1) + ".\n");
         expectbounded(pngsize(dir.read("g.png")), "PNG");
         SvgLook svg = svglook(dir.read("g.svg"));
         expectbounded(svg.size, "SVG");

@@ -95,7 +95,8 @@ TEST(DiskRun, TheRoomGoesOnDiskAndStopsWhereItStopsInMemory)
     const std::string memory = sanitized ? "1M" : "16M";
     const std::size_t bound = sanitized ? std::size_t{1} << 20 : std::size_t{16} << 20;
     const std::string threads = std::to_string(searchthreads());
-    const RunResult inmemory = runtessolve(dir, {"--dry-run", "--threads", threads, "--max-positions", positions, "room30"});
+    const RunResult inmemory =
+        runtessolve(dir, {"--dry-run", "--threads", threads, "--max-positions", positions, "room30"});
     ASSERT_EQ(inmemory.status, 2) << inmemory.out << inmemory.err;
     ASSERT_EQ(inmemory.out.substr(0, inmemory.out.find(':')), "Position limit reached");
     const RunResult ondisk = runtessolve(dir, {"--dry-run", "--threads", threads, "--max-positions", positions,
@@ -169,11 +170,12 @@ TEST_P(DiskAll, StoresThePositionsOfTheSearchInMemory)
     EXPECT_EQ(listdir(diskdir.path() / "disk"), std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, DiskAll,
-                         ::testing::Values(AllCase{"05gates", "05gates", bundledlevel("05gates"), {}},
-                                           AllCase{"12pluses", "12pluses", bundledlevel("12pluses"), {}},
-                                           AllCase{"the room at a bound", "room30", benchroom(), {"--max-positions", "30000"}}),
-                         [](const auto& info) { return casename(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Levels, DiskAll,
+    ::testing::Values(AllCase{"05gates", "05gates", bundledlevel("05gates"), {}},
+                      AllCase{"12pluses", "12pluses", bundledlevel("12pluses"), {}},
+                      AllCase{"the room at a bound", "room30", benchroom(), {"--max-positions", "30000"}}),
+    [](const auto& info) { return casename(info.param.what); });
 
 // A small file system of its own for the search's files, mounted while the
 // test runs: only root may mount one.
@@ -203,7 +205,7 @@ private:
 
 struct FullCase {
     const char* what;
-    bool smalldisk;     // a 1 MiB file system, else a bound on the size of a file
+    bool smalldisk;  // a 1 MiB file system, else a bound on the size of a file
     const char* reason;
 };
 
@@ -328,7 +330,8 @@ TEST(DiskKill, TheNextRunRemovesWhatAKilledRunLeftAndNothingElse)
     EXPECT_EQ(back, alivebytes);
     alivefile.reset();
     alive.reset();
-    EXPECT_EQ(listdir(diskdir), (std::vector<std::string>{"tessolve-99999", "tessolve-99999-3.run", "tessolve-Ab12Cd"}));
+    EXPECT_EQ(listdir(diskdir),
+              (std::vector<std::string>{"tessolve-99999", "tessolve-99999-3.run", "tessolve-Ab12Cd"}));
 }
 
 struct PlaceCase {
@@ -354,10 +357,11 @@ TEST_P(DiskPlaces, ThatAreNoDirectoryAreRefused)
     EXPECT_EQ(r.err, c.message);
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, DiskPlaces,
-                         ::testing::Values(PlaceCase{"missing", "nothere", "tessolve: cannot use nothere: No such file or directory\n"},
-                                           PlaceCase{"a file", "afile", "tessolve: cannot use afile: Not a directory\n"}),
-                         [](const auto& info) { return casename(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Places, DiskPlaces,
+    ::testing::Values(PlaceCase{"missing", "nothere", "tessolve: cannot use nothere: No such file or directory\n"},
+                      PlaceCase{"a file", "afile", "tessolve: cannot use afile: Not a directory\n"}),
+    [](const auto& info) { return casename(info.param.what); });
 
 }  // namespace
 }  // namespace tess::testing

@@ -40,7 +40,8 @@ TEST_P(Peak, ASearchStaysWithinItsBoundAndTheOverhead)
                                     "--max-memory", c.limit, "room30"});
     ASSERT_EQ(r.status, 2) << r.out << r.err;
     EXPECT_EQ(r.out.substr(0, r.out.find(':')), "Memory limit reached");
-    const std::string note = "it stopped at the memory limit of " + std::to_string(c.bytes >> 20) + " MiB (--max-memory).";
+    const std::string note =
+        "it stopped at the memory limit of " + std::to_string(c.bytes >> 20) + " MiB (--max-memory).";
     EXPECT_NE(r.out.find(note), std::string::npos) << r.out;
     ASSERT_GT(r.peakkib, 0);
     const auto peak = static_cast<std::size_t>(r.peakkib) * 1024;
@@ -51,7 +52,8 @@ TEST_P(Peak, ASearchStaysWithinItsBoundAndTheOverhead)
 }
 
 INSTANTIATE_TEST_SUITE_P(Room, Peak,
-                         ::testing::Values(PeakCase{"64M", std::size_t{64} << 20}, PeakCase{"256M", std::size_t{256} << 20}),
+                         ::testing::Values(PeakCase{"64M", std::size_t{64} << 20},
+                                           PeakCase{"256M", std::size_t{256} << 20}),
                          [](const auto& info) { return std::string("At") + info.param.limit; });
 
 }  // namespace

@@ -27,8 +27,8 @@ TEST(TessolveLimits, ABoundOnPositionsTakesAnyCountTheTableNumbers)
         const char* count;
         int status;
     };
-    const Case cases[] = {{"100000000", 1}, {"4294967296", 1}, {"1099511627774", 1}, {"1099511627775", 2},
-                          {"99999999999999999999", 2}};
+    const Case cases[] = {
+        {"100000000", 1}, {"4294967296", 1}, {"1099511627774", 1}, {"1099511627775", 2}, {"99999999999999999999", 2}};
     TempDir dir;
     dir.write("lvl.TXT", leveltext("#####|#@#.#|#####"));
     for (const Case& c : cases) {

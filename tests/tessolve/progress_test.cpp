@@ -26,8 +26,7 @@ std::string roomlevel()
 TEST(TessolveProgress, TheLineShowsEveryFigureWhereItFits)
 {
     const ProgressFigures f{1234567, 12, 0.5, (std::size_t{20} << 20) + (std::size_t{3} << 19), 21604922};
-    const std::string whole =
-        "positions 1234567  depth 12  2469134 positions/s  memory 21.5 MiB  17.5 bytes/position";
+    const std::string whole = "positions 1234567  depth 12  2469134 positions/s  memory 21.5 MiB  17.5 bytes/position";
     struct Case {
         std::size_t columns;
         std::string line;
@@ -101,8 +100,8 @@ TEST(TessolveProgress, OnATerminalTheLineFitsItsWidthAndIsClearedAtTheEnd)
 {
     TempDir dir;
     dir.write("room30.TXT", roomlevel());
-    const std::vector<std::string> args{"--dry-run", "--threads", "1", "--max-positions",
-                                        sanitized ? "20000" : "400000", "room30"};
+    const std::vector<std::string> args{
+        "--dry-run", "--threads", "1", "--max-positions", sanitized ? "20000" : "400000", "room30"};
     struct Case {
         unsigned short columns;
         const char* lastfigure;  // the last figure a line of that width shows

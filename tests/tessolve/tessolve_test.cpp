@@ -44,11 +44,9 @@ TEST_P(Bundled, KeysPlayTheSolutionInTheExplorer)
     EXPECT_EQ(movesof(*a.store, last), length);
 }
 
-const char* bundlednames[] = {
-    "01first", "02doorway", "03makeway", "04room", "05gates", "06gates2",
-    "07exits", "08crumble", "09ankh", "10sleeper", "11barrier", "12pluses",
-    "13blobs", "14sliders", "15jam", "16rubble", "17fizz", "18box",
-    "19tangle", "20logjam", "21goo"};
+const char* bundlednames[] = {"01first",   "02doorway", "03makeway", "04room",    "05gates",  "06gates2", "07exits",
+                              "08crumble", "09ankh",    "10sleeper", "11barrier", "12pluses", "13blobs",  "14sliders",
+                              "15jam",     "16rubble",  "17fizz",    "18box",     "19tangle", "20logjam", "21goo"};
 INSTANTIATE_TEST_SUITE_P(Levels, Bundled, ::testing::ValuesIn(bundlednames),
                          [](const auto& info) { return std::string("level") + info.param; });
 
@@ -235,11 +233,15 @@ TEST(AnswerFile, SaysWhichMovesFoundNoRoom)
         auto search = std::make_unique<MoveSearch>();
         CellSet b13;
         b13.set(1 * maxside + 3);
-        eachmove(*search, *b, true, [&](const FoundMove& f, const Board& after) {
-            // The drop right after the pick-up gives the start again.
-            if (findboard(*store, after) < 0) newposition(*store, after, 0, {{f.fromx, f.fromy}, {f.tox, f.toy}}, false);
-            return linkcount(*store, 0) < linkslots ? Flow::go : Flow::stop;
-        }, &b13);
+        eachmove(
+            *search, *b, true,
+            [&](const FoundMove& f, const Board& after) {
+                // The drop right after the pick-up gives the start again.
+                if (findboard(*store, after) < 0)
+                    newposition(*store, after, 0, {{f.fromx, f.fromy}, {f.tox, f.toy}}, false);
+                return linkcount(*store, 0) < linkslots ? Flow::go : Flow::stop;
+            },
+            &b13);
         ASSERT_EQ(linkcount(*store, 0), linkslots);
         ASSERT_TRUE(saveanswers(*store, (dir.path() / "lvl").string()));
     }
@@ -262,8 +264,9 @@ TEST(AnswerFile, AFailedSaveKeepsTheSolutionInARescueFile)
     std::filesystem::create_directory(dir.path() / "lvl.AWR");
     RunResult r = runtessolve(dir, {"lvl"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "Can't save\ntessolve: cannot write lvl.AWR: Is a directory\n"
-                     "The graph was kept in lvl.AWR-1; rename it to lvl.AWR to use it.\n");
+    EXPECT_EQ(r.err,
+              "Can't save\ntessolve: cannot write lvl.AWR: Is a directory\n"
+              "The graph was kept in lvl.AWR-1; rename it to lvl.AWR to use it.\n");
     EXPECT_EQ(r.out.find("Saved"), std::string::npos);
     EXPECT_TRUE(dir.read("lvl.AWR-1") == clean.read("lvl.AWR"));
     EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "lvl.AWR"));
@@ -320,7 +323,8 @@ TEST(AnswerFile, AllSaysWhichMovesWereNotStored)
         {"too many moves from the start", room,
          "Stored 21 more positions of the search.\n"
          "1 move was not stored: its position already has 20 explored moves.\n"},
-        {"too many moves from every position", leveltext("########|#@     #|#      #|#      #|#      #|#      #|#      #|########"),
+        {"too many moves from every position",
+         leveltext("########|#@     #|#      #|#      #|#      #|#      #|#      #|########"),
          "Stored 35 more positions of the search.\n"
          "505 moves were not stored: their positions already have 20 explored moves.\n"},
         {"a full store", leveltext(pockets),
@@ -418,32 +422,75 @@ TEST_P(Refusal, EndsWithAMessageAndTheStatus)
 
 const RefusalCase refusalcases[] = {
     {"no level file", {"lvl"}, std::nullopt, "tessolve: cannot open lvl.TXT: No such file or directory\n", 2},
-    {"a level wider than 50 columns", {"lvl"}, leveltext(std::string(51, '#')), "Level may not be larger than 50x50.\n", 2},
+    {"a level wider than 50 columns",
+     {"lvl"},
+     leveltext(std::string(51, '#')),
+     "Level may not be larger than 50x50.\n",
+     2},
     {"an empty file", {"lvl"}, "", "lvl.TXT has an empty board: no row of its grid ends with a line end.\n", 2},
-    {"a grid without line ends", {"--keys", "lvl"}, "#####!", "lvl.TXT has an empty board: no row of its grid ends with a line end.\n", 2},
-    {"a level without the player piece", {"lvl"}, leveltext("#####|#A .#|#####"), "lvl.TXT has no \"@\" piece: there is nothing to solve.\n", 2},
-    {"a player piece that is a slider", {"--dry-run", "lvl"}, leveltext("#####|#@ .#|#####", "2,2"), "lvl.TXT has no \"@\" piece that can win.\n", 2},
+    {"a grid without line ends",
+     {"--keys", "lvl"},
+     "#####!",
+     "lvl.TXT has an empty board: no row of its grid ends with a line end.\n",
+     2},
+    {"a level without the player piece",
+     {"lvl"},
+     leveltext("#####|#A .#|#####"),
+     "lvl.TXT has no \"@\" piece: there is nothing to solve.\n",
+     2},
+    {"a player piece that is a slider",
+     {"--dry-run", "lvl"},
+     leveltext("#####|#@ .#|#####", "2,2"),
+     "lvl.TXT has no \"@\" piece that can win.\n",
+     2},
     {"an unknown option", {"--fast", "lvl"}, leveltext("#####|#@ .#|#####"), "tessolve: unknown option --fast\n", 2},
     {"no level name", {"--all"}, std::nullopt, "tessolve: no level name\n", 2},
     {"two level names", {"lvl", "other"}, std::nullopt, "tessolve: only one level name\n", 2},
-    {"a bound that is no number", {"--max-positions", "many", "lvl"}, leveltext("#####|#@ .#|#####"),
-     "tessolve: --max-positions needs a whole number", 2},
-    {"a bound of nought", {"--max-positions", "0", "lvl"}, leveltext("#####|#@ .#|#####"),
-     "tessolve: --max-positions needs a whole number", 2},
-    {"a memory size of nought", {"--max-memory", "0", "lvl"}, leveltext("#####|#@ .#|#####"),
-     "tessolve: --max-memory needs a size in bytes", 2},
-    {"a memory size in an unknown unit", {"--max-memory", "2X", "lvl"}, leveltext("#####|#@ .#|#####"),
-     "tessolve: --max-memory needs a size in bytes", 2},
-    {"a memory size that fits no number", {"--max-memory", "99999999999999T", "lvl"}, leveltext("#####|#@ .#|#####"),
-     "tessolve: --max-memory needs a size in bytes", 2},
-    {"a memory size without its number", {"lvl", "--max-memory"}, leveltext("#####|#@ .#|#####"),
-     "tessolve: --max-memory needs a size in bytes", 2},
-    {"no threads", {"--threads", "0", "lvl"}, leveltext("#####|#@ .#|#####"),
-     "tessolve: --threads needs a whole number from 1 to 256\n", 2},
-    {"more threads than a search uses", {"--threads", "257", "lvl"}, leveltext("#####|#@ .#|#####"),
-     "tessolve: --threads needs a whole number from 1 to 256\n", 2},
-    {"a thread count that is no number", {"--threads", "all", "lvl"}, leveltext("#####|#@ .#|#####"),
-     "tessolve: --threads needs a whole number from 1 to 256\n", 2},
+    {"a bound that is no number",
+     {"--max-positions", "many", "lvl"},
+     leveltext("#####|#@ .#|#####"),
+     "tessolve: --max-positions needs a whole number",
+     2},
+    {"a bound of nought",
+     {"--max-positions", "0", "lvl"},
+     leveltext("#####|#@ .#|#####"),
+     "tessolve: --max-positions needs a whole number",
+     2},
+    {"a memory size of nought",
+     {"--max-memory", "0", "lvl"},
+     leveltext("#####|#@ .#|#####"),
+     "tessolve: --max-memory needs a size in bytes",
+     2},
+    {"a memory size in an unknown unit",
+     {"--max-memory", "2X", "lvl"},
+     leveltext("#####|#@ .#|#####"),
+     "tessolve: --max-memory needs a size in bytes",
+     2},
+    {"a memory size that fits no number",
+     {"--max-memory", "99999999999999T", "lvl"},
+     leveltext("#####|#@ .#|#####"),
+     "tessolve: --max-memory needs a size in bytes",
+     2},
+    {"a memory size without its number",
+     {"lvl", "--max-memory"},
+     leveltext("#####|#@ .#|#####"),
+     "tessolve: --max-memory needs a size in bytes",
+     2},
+    {"no threads",
+     {"--threads", "0", "lvl"},
+     leveltext("#####|#@ .#|#####"),
+     "tessolve: --threads needs a whole number from 1 to 256\n",
+     2},
+    {"more threads than a search uses",
+     {"--threads", "257", "lvl"},
+     leveltext("#####|#@ .#|#####"),
+     "tessolve: --threads needs a whole number from 1 to 256\n",
+     2},
+    {"a thread count that is no number",
+     {"--threads", "all", "lvl"},
+     leveltext("#####|#@ .#|#####"),
+     "tessolve: --threads needs a whole number from 1 to 256\n",
+     2},
 };
 INSTANTIATE_TEST_SUITE_P(Runs, Refusal, ::testing::ValuesIn(refusalcases),
                          [](const auto& info) { return casename(info.param.what); });
@@ -461,8 +508,14 @@ TEST(Outcome, TheFirstLineAndTheStatus)
         {{"lvl"}, leveltext("#######|#@ A.*#|#######"), "Solution: 2 moves\n", 0},
         {{"lvl"}, leveltext("#####|#@  #|#####"), "No solution: 3 positions explored.\n", 1},
         {{"lvl"}, leveltext("###|#@#|###"), "No solution: 1 position explored.\n", 1},
-        {{"--max-positions", "1", "lvl"}, leveltext("########|#@    .#|########"), "Position limit reached: 1 position explored.\n", 2},
-        {{"--max-positions", "2", "lvl"}, leveltext("########|#@    .#|########"), "Position limit reached: 2 positions explored.\n", 2},
+        {{"--max-positions", "1", "lvl"},
+         leveltext("########|#@    .#|########"),
+         "Position limit reached: 1 position explored.\n",
+         2},
+        {{"--max-positions", "2", "lvl"},
+         leveltext("########|#@    .#|########"),
+         "Position limit reached: 2 positions explored.\n",
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first);

@@ -19,8 +19,8 @@ using testing::leveltext;
 using testing::listdir;
 using testing::readpicture;
 using testing::RunOptions;
-using testing::RunResult;
 using testing::runprogram;
+using testing::RunResult;
 using testing::TempDir;
 
 namespace fs = std::filesystem;
@@ -90,7 +90,10 @@ void solvedlevel(const TempDir& dir)
     }
 }
 
-std::string refusal(const std::string& name) { return "tessview: " + name + ": the level's own file; it is not written over\n"; }
+std::string refusal(const std::string& name)
+{
+    return "tessview: " + name + ": the level's own file; it is not written over\n";
+}
 
 TEST(OwnFiles, AreNeverWrittenOver)
 {

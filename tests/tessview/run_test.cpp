@@ -199,10 +199,12 @@ TEST_F(Run, AReadOnlyFileIsShown)
     nobody.cwd = dir.path();
     nobody.uid = 65534;
     // The directory itself is open to the user nobody.
-    std::filesystem::permissions(dir.path(), perms::others_read | perms::others_exec, std::filesystem::perm_options::add);
+    std::filesystem::permissions(dir.path(), perms::others_read | perms::others_exec,
+                                 std::filesystem::perm_options::add);
     // First the same file writable by all, to see that nobody can run the
     // program there at all.
-    std::filesystem::permissions(dir.path() / "LOCKED.TXT", perms::owner_write | perms::group_write | perms::others_write,
+    std::filesystem::permissions(dir.path() / "LOCKED.TXT",
+                                 perms::owner_write | perms::group_write | perms::others_write,
                                  std::filesystem::perm_options::add);
     const auto open = runprogram({testing::tessviewpath().string(), "--png", "/dev/null", "LOCKED"}, nobody);
     if (open.status >= 125) GTEST_SKIP() << "the user nobody cannot run the built program here";
@@ -475,7 +477,6 @@ TEST(Program, BoardAndScaleArePartsOfTheFullPictureBlownUp)
         EXPECT_EQ(height, static_cast<unsigned>(c.height * c.scale));
         EXPECT_TRUE(part == blownup(full, c.left, c.top, c.width, c.height, c.scale));
     }
-
 }
 
 // A scale outside 1 to 8 or not a whole number, and --board or --scale

@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "files/answerfile.hpp"
@@ -30,8 +30,8 @@ namespace {
 
 using testing::readpicture;
 using testing::RunOptions;
-using testing::RunResult;
 using testing::runprogram;
+using testing::RunResult;
 using testing::TempDir;
 
 constexpr std::size_t abovebars = 444 * screenwidth;  // the pixels above the bottom bars
@@ -99,8 +99,14 @@ std::vector<int> bars(std::string_view t, std::string_view u, std::string_view s
     return {g->pixels.begin() + static_cast<std::ptrdiff_t>(abovebars), g->pixels.end()};
 }
 
-std::vector<int> above(const std::vector<int>& p) { return {p.begin(), p.begin() + static_cast<std::ptrdiff_t>(abovebars)}; }
-std::vector<int> below(const std::vector<int>& p) { return {p.begin() + static_cast<std::ptrdiff_t>(abovebars), p.end()}; }
+std::vector<int> above(const std::vector<int>& p)
+{
+    return {p.begin(), p.begin() + static_cast<std::ptrdiff_t>(abovebars)};
+}
+std::vector<int> below(const std::vector<int>& p)
+{
+    return {p.begin() + static_cast<std::ptrdiff_t>(abovebars), p.end()};
+}
 
 // A GIF decoded with giflib, each frame drawn over the picture before it.
 struct GifFrame {
@@ -108,7 +114,7 @@ struct GifFrame {
     int top = 0;
     int width = 0;
     int height = 0;
-    int delay = -1;     // hundredths of a second
+    int delay = -1;  // hundredths of a second
     int disposal = -1;
     bool localcolours = false;
     std::vector<int> canvas;  // the whole picture after this frame, colour numbers
@@ -138,8 +144,8 @@ Decoded readgif(const std::filesystem::path& path)
     d.height = gif->SHeight;
     if (gif->SColorMap != nullptr)
         for (int c = 0; c < gif->SColorMap->ColorCount; ++c)
-            d.colours.push_back({gif->SColorMap->Colors[c].Red, gif->SColorMap->Colors[c].Green,
-                                 gif->SColorMap->Colors[c].Blue});
+            d.colours.push_back(
+                {gif->SColorMap->Colors[c].Red, gif->SColorMap->Colors[c].Green, gif->SColorMap->Colors[c].Blue});
     std::vector<int> canvas(static_cast<std::size_t>(d.width) * static_cast<std::size_t>(d.height), -1);
     for (int i = 0; i < gif->ImageCount; ++i) {
         const SavedImage& image = gif->SavedImages[i];
@@ -210,7 +216,8 @@ TEST(SolutionGif, BundledLevelPushByPushFromTheStartToTheWin)
 {
     TempDir dir;
     solved(dir, "18box");
-    const RunResult made = run(dir.path(), testing::tessviewpath(), {"--solution", "--gif", "18box.gif", "18box", "18", "BOX"});
+    const RunResult made =
+        run(dir.path(), testing::tessviewpath(), {"--solution", "--gif", "18box.gif", "18box", "18", "BOX"});
     ASSERT_EQ(made.status, 0) << made.out;
     EXPECT_EQ(made.out, "");
     const Solution solution = solutionof(dir, "18box");
@@ -262,7 +269,8 @@ TEST(SolutionGif, BoardAloneIsASmallFileOfTheSameFrames)
     TempDir dir;
     solved(dir, "18box");
     ASSERT_EQ(run(dir.path(), testing::tessviewpath(), {"--solution", "--gif", "full.gif", "18box"}).status, 0);
-    const RunResult made = run(dir.path(), testing::tessviewpath(), {"--solution", "--board", "--gif", "board.gif", "18box"});
+    const RunResult made =
+        run(dir.path(), testing::tessviewpath(), {"--solution", "--board", "--gif", "board.gif", "18box"});
     ASSERT_EQ(made.status, 0) << made.out << made.err;
     EXPECT_EQ(made.out, "");
     EXPECT_LT(2 * std::filesystem::file_size(dir.path() / "board.gif"),
@@ -300,14 +308,18 @@ TEST(SolutionGif, BoardAloneIsASmallFileOfTheSameFrames)
     EXPECT_TRUE(won == board.frames.back().canvas);
 
     // Blown up three times, each pixel is a 3 x 3 block of the frame.
-    ASSERT_EQ(run(dir.path(), testing::tessviewpath(), {"--won", "--board", "--scale", "3", "--gif", "big.gif", "18box"}).status, 0);
+    ASSERT_EQ(
+        run(dir.path(), testing::tessviewpath(), {"--won", "--board", "--scale", "3", "--gif", "big.gif", "18box"})
+            .status,
+        0);
     const Decoded big = readgif(dir.path() / "big.gif");
     ASSERT_TRUE(big.ok);
     ASSERT_EQ(big.width, 3 * board.width);
     ASSERT_EQ(big.height, 3 * board.height);
     std::vector<int> blocks;
     for (int y = 0; y < big.height; ++y)
-        for (int x = 0; x < big.width; ++x) blocks.push_back(won[static_cast<std::size_t>((y / 3) * board.width + x / 3)]);
+        for (int x = 0; x < big.width; ++x)
+            blocks.push_back(won[static_cast<std::size_t>((y / 3) * board.width + x / 3)]);
     EXPECT_TRUE(big.frames.back().canvas == blocks);
 }
 
@@ -337,8 +349,9 @@ TEST(SolutionGif, MoveByMoveEveryFrameIsAStoredPosition)
     EXPECT_EQ(readgif(dir.path() / "g.gif").frames.front().delay, 60);
 
     // The way to a stored position that is not won, as far as it goes.
-    const RunResult way = run(dir.path(), testing::tessviewpath(),
-                              {"--position", std::to_string(path[2]), "--steps", "moves", "--gif", "w.gif", "05gates", "5"});
+    const RunResult way =
+        run(dir.path(), testing::tessviewpath(),
+            {"--position", std::to_string(path[2]), "--steps", "moves", "--gif", "w.gif", "05gates", "5"});
     ASSERT_EQ(way.status, 0) << way.out;
     const Decoded w = readgif(dir.path() / "w.gif");
     ASSERT_EQ(w.frames.size(), 3u);
@@ -362,15 +375,24 @@ TEST(SolutionGif, PushesShowThePieceCellByCell)
         std::vector<Frame> frames;
     };
     const std::vector<Case> cases{
-        {"one move of three pushes", "######|#@  .#|######",
-         {{0, "######|#@  .#|######"}, {1, "######|# @ .#|######"}, {1, "######|#  @.#|######"},
+        {"one move of three pushes",
+         "######|#@  .#|######",
+         {{0, "######|#@  .#|######"},
+          {1, "######|# @ .#|######"},
+          {1, "######|#  @.#|######"},
           {1, "######|#   .#|######"}}},
-        {"round a corner", "######|#@  ##|### .#|######",
-         {{0, "######|#@  ##|### .#|######"}, {1, "######|# @ ##|### .#|######"},
-          {1, "######|#  @##|### .#|######"}, {1, "######|#   ##|###@.#|######"},
+        {"round a corner",
+         "######|#@  ##|### .#|######",
+         {{0, "######|#@  ##|### .#|######"},
+          {1, "######|# @ ##|### .#|######"},
+          {1, "######|#  @##|### .#|######"},
+          {1, "######|#   ##|###@.#|######"},
           {1, "######|#   ##|### .#|######"}}},
-        {"the gate opens with the move that marks it", "######|#@ =.#|######",
-         {{0, "######|#@ =.#|######"}, {1, "######|# @ .#|######"}, {2, "######|#  @.#|######"},
+        {"the gate opens with the move that marks it",
+         "######|#@ =.#|######",
+         {{0, "######|#@ =.#|######"},
+          {1, "######|# @ .#|######"},
+          {2, "######|#  @.#|######"},
           {2, "######|#   .#|######"}}},
     };
     for (const Case& c : cases) {
@@ -494,7 +516,8 @@ TEST(SolutionWindow, KeysStepPlayAndEnd)
         SCOPED_TRACE(c.what);
         auto v = std::make_unique<Viewer>();
         SteppingScreen screen;
-        for (int k = 0; k <= 3; ++k) screen.statusbars.push_back(bars("5", "Gates", "Move " + std::to_string(k) + " of 3"));
+        for (int k = 0; k <= 3; ++k)
+            screen.statusbars.push_back(bars("5", "Gates", "Move " + std::to_string(k) + " of 3"));
         screen.keys = c.keys;
         ShowOptions options;
         options.show = Show::solution;

@@ -24,8 +24,8 @@ namespace {
 using testing::leveltext;
 using testing::readpicture;
 using testing::RunOptions;
-using testing::RunResult;
 using testing::runprogram;
+using testing::RunResult;
 using testing::TempDir;
 
 // Keys as the explorer reads them from a pipe: extended keys as 224 and
@@ -177,8 +177,8 @@ TEST(StoredPicture, PositionsAfterTheTilesHaveActedLookAsTheyAmountTo)
          leveltext("######|# @ .#|######")},
         {"floor left by a piece crumbles to wall", leveltext("#####|#A: #|#####"), pickat11 + Right + Right + Enter,
          leveltext("#####|# #A#|#####")},
-        {"a piece on crumbling floor is drawn as the piece", leveltext("#####|#A: #|#####"),
-         pickat11 + Right + Enter, leveltext("#####|# A #|#####")},
+        {"a piece on crumbling floor is drawn as the piece", leveltext("#####|#A: #|#####"), pickat11 + Right + Enter,
+         leveltext("#####|# A #|#####")},
         {"a piece on goal floor is drawn as the piece", leveltext("#####|#A. #|#####"), pickat11 + Right + Enter,
          leveltext("#####|# A #|#####")},
         {"a plus beside barrier floor uses up both", leveltext("######|#+ , #|######"), pickat11 + Right,
@@ -189,8 +189,8 @@ TEST(StoredPicture, PositionsAfterTheTilesHaveActedLookAsTheyAmountTo)
          leveltext("#####|# * #|#####")},
         {"a loose ankh is used up on the fixed ankh, which turns to wall, and wakes the sleeper",
          leveltext("#######|#$ &\" #|#######"), pickat11 + Right, leveltext("#######|#  #B #|#######")},
-        {"a slider keeps its track where it goes", leveltext("#####|#AA #|#####", "2,2"),
-         pickat11 + Right + Enter, leveltext("#####|# AA#|#####", "3,2")},
+        {"a slider keeps its track where it goes", leveltext("#####|#AA #|#####", "2,2"), pickat11 + Right + Enter,
+         leveltext("#####|# AA#|#####", "3,2")},
         {"the @ wholly on goal floor is taken off", leveltext("#####|#@. #|#####"), pickat11 + Right,
          leveltext("#####|# . #|#####")},
     };
@@ -288,10 +288,14 @@ TEST(StoredProgram, BadAnswerFilesAndPositionsAreRefused)
         {"--won without an answer file", "none", {"--won", "L"}, nofile},
         {"--solution without an answer file", "none", {"--solution", "L"}, nofile},
         {"a GIF without an answer file", "none", {"--solution", "--gif", "l.gif", "L"}, nofile},
-        {"a position without an answer file", "none", {"--position", "1", "L"},
+        {"a position without an answer file",
+         "none",
+         {"--position", "1", "L"},
          "Position 1 is not stored: L.AWR cannot be opened (No such file or directory).\n"},
         {"a damaged file", std::string(100, '\0'), {"--position", "0", "L"}, "Damaged answer file\n"},
-        {"a damaged file for a GIF", std::string(9000, '\x01'), {"--won", "--gif", "l.gif", "L"},
+        {"a damaged file for a GIF",
+         std::string(9000, '\x01'),
+         {"--won", "--gif", "l.gif", "L"},
          "Damaged answer file\n"},
         {"a position not stored", "explored", {"--position", "2", "L"}, "Position 2 is not stored in L.AWR.\n"},
         {"the last slot", "explored", {"--position", "65535", "L"}, "Position 65535 is not stored in L.AWR.\n"},
@@ -331,7 +335,8 @@ TEST(StoredProgram, AnAnswerFileThatMayNotBeWrittenIsRead)
     ASSERT_FALSE(won.empty());
     using std::filesystem::perms;
     std::filesystem::permissions(dir.path() / "L.AWR", perms::owner_read | perms::group_read | perms::others_read);
-    std::filesystem::permissions(dir.path() / "L.TXT", perms::all & ~perms::owner_exec & ~perms::group_exec & ~perms::others_exec);
+    std::filesystem::permissions(dir.path() / "L.TXT",
+                                 perms::all & ~perms::owner_exec & ~perms::group_exec & ~perms::others_exec);
     std::filesystem::permissions(dir.path(), perms::all);
     RunOptions options;
     options.cwd = dir.path();
@@ -379,8 +384,7 @@ TEST(StoredProgram, OptionsThatDoNotGoTogetherAreRefused)
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
     }
     // Nothing was written.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
-              1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 }
 
 }  // namespace

@@ -180,7 +180,8 @@ public:
         const auto deadline = std::chrono::steady_clock::now() + waitms;
         long wrong = -2;
         while (wrong != 0 && std::chrono::steady_clock::now() < deadline) {
-            window_ = firstline(runprogram({"xdotool", "search", "--onlyvisible", "--name", "^tessview$"}, options_).out);
+            window_ =
+                firstline(runprogram({"xdotool", "search", "--onlyvisible", "--name", "^tessview$"}, options_).out);
             if (!window_.empty()) {
                 shot_ = readxwd(runprogram({"xwd", "-silent", "-id", window_}, options_).out);
                 wrong = differences(shot_, picture, 2, rows);
@@ -288,8 +289,8 @@ TEST(Window, KeysStepThroughTheSolution)
         const char* key;
         std::size_t move;
     };
-    for (const Step step : {Step{"Right", 1}, Step{"space", 2}, Step{"Left", 1}, Step{"End", 3}, Step{"Home", 0},
-                            Step{"End", 3}}) {
+    for (const Step step :
+         {Step{"Right", 1}, Step{"space", 2}, Step{"Left", 1}, Step{"End", 3}, Step{"Home", 0}, Step{"End", 3}}) {
         SCOPED_TRACE(step.key);
         display.type(step.key);
         EXPECT_EQ(display.waitfor(positions[step.move], bars), 0) << "move " << step.move;

@@ -16,7 +16,8 @@ void printrows(const char* key, const unsigned char* cells)
     std::printf("\"%s\": [", key);
     for (int r = 0; r < tess::screenrows; ++r) {
         std::printf("%s[", r ? ", " : "");
-        for (int c = 0; c < tess::screencolumns; ++c) std::printf("%s%d", c ? "," : "", cells[r * tess::screencolumns + c]);
+        for (int c = 0; c < tess::screencolumns; ++c)
+            std::printf("%s%d", c ? "," : "", cells[r * tess::screencolumns + c]);
         std::printf("]");
     }
     std::printf("]");

@@ -97,7 +97,8 @@ Page& page()
 void noteshown(Page& p, const tess::Explorer& e)
 {
     Shown& s = p.shown;
-    if (s.boardchanges == 0 || s.board.board != e.board.board || s.board.boardwidth != e.board.boardwidth) ++s.boardchanges;
+    if (s.boardchanges == 0 || s.board.board != e.board.board || s.board.boardwidth != e.board.boardwidth)
+        ++s.boardchanges;
     s.board = e.board;
     s.position = e.curpos;
     s.picked = e.picked != 0;
@@ -124,19 +125,19 @@ int settle(Page& p, tess::Outcome o)
 {
     for (;;) {
         switch (o.next) {
-        case tess::Next::key:
-            noteshown(p, p.session.explorer);
-            p.waiting = Waiting::key;
-            return going;
-        case tess::Next::save: o = tess::saveandend(p.session.explorer); break;
-        case tess::Next::stop:
-            tess::bailoutscreen(p.session.con, o.message);
-            p.waiting = Waiting::enter;
-            return going;
-        case tess::Next::end:
-            p.waiting = Waiting::ended;
-            p.code = o.code;
-            return p.code;
+            case tess::Next::key:
+                noteshown(p, p.session.explorer);
+                p.waiting = Waiting::key;
+                return going;
+            case tess::Next::save: o = tess::saveandend(p.session.explorer); break;
+            case tess::Next::stop:
+                tess::bailoutscreen(p.session.con, o.message);
+                p.waiting = Waiting::enter;
+                return going;
+            case tess::Next::end:
+                p.waiting = Waiting::ended;
+                p.code = o.code;
+                return p.code;
         }
     }
 }
@@ -147,17 +148,18 @@ int takekeys(Page& p)
     tess::Console& con = p.session.con;
     for (;;) {
         switch (p.waiting) {
-        case Waiting::key:
-            if (!tess::keyready(con, p.term.waiting())) return going;
-            if (const int r = settle(p, tess::handlekey(p.session.explorer, tess::getkey(con))); r != going) return r;
-            break;
-        case Waiting::enter:
-            if (con.heldbyte == tess::nobyte && p.term.waiting().empty()) return going;
-            tess::bailoutwait(con);
-            p.waiting = Waiting::ended;
-            p.code = 1;
-            return p.code;
-        case Waiting::ended: return p.code;
+            case Waiting::key:
+                if (!tess::keyready(con, p.term.waiting())) return going;
+                if (const int r = settle(p, tess::handlekey(p.session.explorer, tess::getkey(con))); r != going)
+                    return r;
+                break;
+            case Waiting::enter:
+                if (con.heldbyte == tess::nobyte && p.term.waiting().empty()) return going;
+                tess::bailoutwait(con);
+                p.waiting = Waiting::ended;
+                p.code = 1;
+                return p.code;
+            case Waiting::ended: return p.code;
         }
     }
 }
@@ -249,7 +251,8 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* tessik_walkpicture(int k)
     Page& p = page();
     if (k < 0 || static_cast<std::size_t>(k) >= p.walk.frames.size()) return nullptr;
     tess::viewer::Graphics& g = cleargraphics();
-    tess::viewer::drawframe(g, p.lv, picturenumber, picturename, p.walk.frames[static_cast<std::size_t>(k)], p.walk.moves);
+    tess::viewer::drawframe(g, p.lv, picturenumber, picturename, p.walk.frames[static_cast<std::size_t>(k)],
+                            p.walk.moves);
     return g.pixels.data();
 }
 

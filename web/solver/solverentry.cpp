@@ -69,7 +69,8 @@ std::string lines(std::string text)
 std::string levelpathof(std::string name)
 {
     std::string end = name.size() >= 4 ? name.substr(name.size() - 4) : std::string();
-    std::transform(end.begin(), end.end(), end.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(end.begin(), end.end(), end.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return end == ".txt" ? name : name + ".TXT";
 }
 
@@ -164,5 +165,4 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* solveanswers() { return last.answers.da
 EMSCRIPTEN_KEEPALIVE int solveanswerlength() { return static_cast<int>(last.answers.size()); }
 EMSCRIPTEN_KEEPALIVE double solvepositions() { return last.positions; }
 EMSCRIPTEN_KEEPALIVE double solveseconds() { return last.seconds; }
-
 }
