@@ -102,10 +102,6 @@ void setlevelbytes(Board& b, std::span<const unsigned char> file);
 // or read. Takes no lock.
 bool readlevelfile(Board& b, const std::string& path);
 
-// The same read with the file opened for reading only; errno says why when
-// it fails.
-bool readleveltext(Board& b, const std::string& path);
-
 // The same read with the file opened for reading only, for a program that
 // never writes beside the level; errno says why when it fails.
 bool readleveltext(Board& b, const std::string& path);

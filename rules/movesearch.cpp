@@ -762,9 +762,9 @@ MoveRoute routeof(const MoveSearch& m, const FoundMove& f)
     r.toy = f.toy;
     for (std::int32_t i = f.state; states.parent[static_cast<std::size_t>(i)] >= 0;
          i = states.parent[static_cast<std::size_t>(i)])
-        r.pushes.push_back(pickorder[static_cast<std::size_t>(states.direction[static_cast<std::size_t>(i)])]);
+        r.pushes.push_back(pickorder[static_cast<std::uint8_t>(states.direction[static_cast<std::size_t>(i)])]);
     std::reverse(r.pushes.begin(), r.pushes.end());
-    if (f.lastpush >= 0) r.pushes.push_back(pickorder[static_cast<std::size_t>(f.lastpush)]);
+    if (f.lastpush >= 0) r.pushes.push_back(pickorder[static_cast<std::uint8_t>(f.lastpush)]);
     r.autodrop = f.autodrop;
     r.won = f.won;
     return r;

@@ -65,7 +65,9 @@ class MoveVisitor {
 public:
     template <class F>
     requires(!std::is_same_v<std::remove_cvref_t<F>, MoveVisitor>)
-        MoveVisitor(F&& f)  // implicit, so that a lambda is passed as it stands
+        // Implicit, so that a lambda is passed as it stands; the requires
+        // clause keeps the copy and the move for the class's own.
+        MoveVisitor(F&& f)  // NOLINT(bugprone-forwarding-reference-overload)
         : object_(const_cast<void*>(static_cast<const void*>(&f))),
           call_([](void* o, const FoundMove& m, const Board& b) {
               return (*static_cast<std::remove_reference_t<F>*>(o))(m, b);

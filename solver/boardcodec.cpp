@@ -41,7 +41,7 @@ struct BitWriter {
         }
     }
 
-    void finish(std::uint8_t* end)
+    void finish(const std::uint8_t* end)
     {
         for (; have > 0; have -= 8, pending >>= 8) *p++ = static_cast<std::uint8_t>(pending);
         while (p < end) *p++ = 0;

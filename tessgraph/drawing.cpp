@@ -30,7 +30,8 @@ constexpr double boundinches = (maxpixels - 32) / pngdpi;
 std::string messages;
 bool keeping = false;
 
-int keepmessage(char* message)
+// Graphviz's callback type takes a char*, which it never expects changed.
+int keepmessage(char* message)  // NOLINT(readability-non-const-parameter)
 {
     std::string_view m = message;
     // The level of a message stands at its start, maybe as a message of

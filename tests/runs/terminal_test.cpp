@@ -60,7 +60,7 @@ public:
     }
 
     // Waits until the condition holds for the screen.
-    bool until(const std::function<bool()>& condition) const
+    static bool until(const std::function<bool()>& condition)
     {
         auto deadline = Clock::now() + patience;
         while (!condition()) {

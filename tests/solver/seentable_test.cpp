@@ -286,7 +286,7 @@ std::vector<std::vector<std::uint8_t>> roomboards(BoardCodec& c, std::size_t cou
         if (a == b || a == d || b == d) continue;
         auto board = std::make_unique<Board>(*start);
         for (auto [cell, code] : {std::pair{a, 'A'}, std::pair{b, 'B'}, std::pair{d, 'C'}})
-            board->board[1 + cell % 12][1 + cell / 12] = static_cast<cellword>(code);
+            board->board[1 + cell % 12][1 + cell / 12] = static_cast<cellword>(static_cast<unsigned char>(code));
         packlearning(c, scratch, *board, packed);
         boards.push_back(std::move(board));
     }

@@ -20,8 +20,6 @@
 #include <cstdio>
 #include <thread>
 
-extern char** environ;
-
 namespace tess::testing {
 
 namespace {

@@ -251,7 +251,7 @@ TEST_P(Keeps, ExactlyTheChosenPositionsAndTheirLinks)
     std::set<std::tuple<int, int, std::string>> links;
     for (int n : kept)
         for (int t : sample[static_cast<std::size_t>(n)].links)
-            if (kept.count(t)) links.insert({std::min(n, t), std::max(n, t), linklabel(sample, n, t)});
+            if (kept.contains(t)) links.insert({std::min(n, t), std::max(n, t), linklabel(sample, n, t)});
     std::set<std::tuple<int, int, std::string>> moves;
     std::set<std::pair<int, int>> pairs;
     for (const auto& [tail, head, label] : dot.edges("label")) {

@@ -145,9 +145,8 @@ std::string firstline(const std::string& text) { return text.substr(0, text.find
 
 bool windowtools()
 {
-    for (const char* tool : {"Xvfb", "xwd", "xdotool"})
-        if (!testing::onpath(tool)) return false;
-    return true;
+    const auto tools = {"Xvfb", "xwd", "xdotool"};
+    return std::all_of(tools.begin(), tools.end(), [](const char* tool) { return testing::onpath(tool); });
 }
 
 // A private X server twice the picture's size and a bit, so that the window
