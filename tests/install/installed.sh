@@ -36,6 +36,11 @@ for program in "$@"; do
     [ ! -s "$work/page.err" ] || { cat "$work/page.err"; fail "man -l $page complains"; }
     grep -q "^NAME" "$work/page.txt" || fail "$program.6 has no NAME section"
     grep -q "^ *$program [^ ]* " "$work/page.txt" || fail "$program.6 does not name $program"
+    tail -n 1 "$work/page.txt" | grep -q "^tessik $version " || fail "$program.6 does not name tessik $version at its foot"
+    # The installed copy names its release in .Os, which mandoc only takes
+    # as a matter of style (for a BSD's own pages): every warning still counts.
+    mandoc -T lint -W warning "$page" >"$work/lint.txt" 2>&1 || { cat "$work/lint.txt"; fail "mandoc finds faults in $page"; }
+    [ ! -s "$work/lint.txt" ] || { cat "$work/lint.txt"; fail "mandoc finds faults in $page"; }
 done
 
 doc="$prefix/share/doc/tessik"
