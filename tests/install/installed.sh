@@ -9,7 +9,7 @@
 # what that answer file holds; tessview draws a third into a PNG file; and
 # the installed levels, read-only, are played as copies in the user's
 # levels and drawn as they are; the README and its pages in docs/ are in
-# share/doc/tessik, their links whole there too.
+# share/doc/tessik, those over 4 KiB compressed, their links whole there too.
 set -eu
 build=$1
 source=$2
@@ -43,12 +43,24 @@ for program in "$@"; do
     [ ! -s "$work/lint.txt" ] || { cat "$work/lint.txt"; fail "mandoc finds faults in $page"; }
 done
 
+# A text over 4 KiB is there compressed, X.md.gz, and unpacks to the
+# tree's bytes; the rest, and the pictures, are there as they are. The
+# links are checked in an unpacked copy, where X.md.gz is read as X.md.
 doc="$prefix/share/doc/tessik"
-[ -f "$doc/README.md" ] || fail "no README.md in share/doc/tessik"
-for page in "$source"/docs/*; do
-    cmp -s "$page" "$doc/docs/${page##*/}" || fail "docs/${page##*/} is not installed as it is in the tree"
+for page in "$source"/README.md "$source"/docs/*; do
+    name=${page#"$source"/}
+    if [ "${name%.md}" != "$name" ] && [ "$(wc -c <"$page")" -gt 4096 ]; then
+        [ -f "$doc/$name.gz" ] && [ ! -e "$doc/$name" ] || fail "$name is not installed compressed as $name.gz"
+        gzip -dc "$doc/$name.gz" | cmp -s "$page" - || fail "$name.gz does not unpack to the tree's $name"
+    else
+        [ ! -e "$doc/$name.gz" ] || fail "$name, of 4 KiB or less or no text, is installed compressed"
+        cmp -s "$page" "$doc/$name" || fail "$name is not installed as it is in the tree"
+    fi
 done
-/usr/bin/python3 "$source/tools/checklinks.py" "$doc/README.md" "$doc"/docs/*.md || fail "the installed documentation has broken links"
+cp -R "$doc" "$work/unpacked"
+find "$work/unpacked" -name '*.md.gz' -exec gzip -d {} +
+/usr/bin/python3 "$source/tools/checklinks.py" "$work/unpacked/README.md" "$work/unpacked"/docs/*.md ||
+    fail "the installed documentation has broken links"
 
 levels="$prefix/share/tessik/levels"
 count=0

@@ -55,7 +55,7 @@ for program in "$@"; do
     grep -qx "./usr/share/man/man6/$program.6.gz" "$work/packaged" || fail "$program.6 is not packaged"
 done
 grep -qx "./usr/share/tessik/levels/01first.TXT" "$work/packaged" || fail "the levels are not packaged"
-for doc in copyright changelog.gz README.md docs/HACKING.md docs/web.png; do
+for doc in copyright changelog.gz README.md.gz docs/HACKING.md.gz docs/options.md docs/web.png; do
     grep -qx "./usr/share/doc/tessik/$doc" "$work/packaged" || fail "no $doc in usr/share/doc/tessik"
 done
 
