@@ -72,10 +72,18 @@ run: check-deps
 
 # The web edition is built first, so that the browser tests of the native
 # tree (which hold the page against the native programs) find its site.
+# Every tree's tests run even when one fails, so that one run names every
+# failure; a line per tree sums them up, and make fails if any tree did.
 test: web build build-asan
-	cd build && ctest --output-on-failure -j $(JOBS)
-	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
-	cd build-web && ctest --output-on-failure -j $(JOBS)
+	@status=0; summary=""; \
+	tree() { name=$$1; shift; echo "== tests of $$name"; \
+	    if (cd $$name && "$$@"); then summary="$$summary$$name: passed\n"; \
+	    else summary="$$summary$$name: FAILED\n"; status=1; fi; }; \
+	tree build ctest --output-on-failure -j $(JOBS); \
+	tree build-asan env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	    ctest --output-on-failure -j $(JOBS); \
+	tree build-web ctest --output-on-failure -j $(JOBS); \
+	printf "$$summary"; exit $$status
 
 # The web edition, from the same tree through emscripten's cmake. Debian's
 # emscripten finds acorn, which its optimiser needs, in Debian's node folder.
