@@ -30,7 +30,9 @@ env PATH="$work/empty" "$shell" "$source/tools/checkdeps" --list >"$work/bare" 2
 cmp -s "$work/list" "$work/bare" || fail "checkdeps --list depends on the commands there are"
 
 sh "$source/tools/checkdeps" --run --list >"$work/run" </dev/null || fail "checkdeps --run --list exits $?"
-grep -qx cmake "$work/run" && grep -qx g++ "$work/run" || fail "make run's set has no cmake or g++"
+for package in cmake g++; do
+    grep -qxF "$package" "$work/run" || fail "make run's set has no $package"
+done
 if grep -vxF -f "$work/list" "$work/run" >"$work/extra"; then
     fail "in make run's set only: $(tr '\n' ' ' <"$work/extra")"
 fi
