@@ -22,7 +22,7 @@ WERROR ?=
 werror = $(if $(WERROR),-DTESS_WERROR=$(WERROR))
 test: WERROR = ON
 
-.PHONY: all run test check-deps build build-asan build-release build-clang build-fuzz \
+.PHONY: all run test check-deps check-run-deps build build-asan build-release build-clang build-fuzz \
         install package fuzz fuzz-check bench web serve clean
 
 all: build
@@ -30,11 +30,20 @@ all: build
 check-deps:
 	@sh tools/checkdeps
 
+# make run needs only what configuring the tree and building tessex take.
+check-run-deps:
+	@sh tools/checkdeps --run
+
 # The everyday tree, configured alike for make build and make run.
 # make test also names the web edition's site, which the browser tests load.
+# make build turns the tests and benchmarks on, also in a tree that make
+# run began; make run leaves a tree that is there as it is, and begins a new
+# one without them, so that it needs none of their packages.
 test: WEBSITE = $(CURDIR)/build-web/site
 configure-build = cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(werror) \
-    $(if $(WEBSITE),-DTESS_WEB_SITE=$(WEBSITE)) $(CMAKE_FLAGS)
+    $(if $(WEBSITE),-DTESS_WEB_SITE=$(WEBSITE)) $(buildparts) $(CMAKE_FLAGS)
+build: buildparts = -DBUILD_TESTING=ON -DTESS_BENCH=ON
+run: buildparts = $(if $(wildcard build/CMakeCache.txt),,-DBUILD_TESTING=OFF -DTESS_BENCH=OFF)
 
 build: check-deps
 	$(configure-build)
@@ -62,7 +71,7 @@ build-fuzz: check-deps
 # Only tessex and the libraries under it are built, no test nor benchmark.
 # The levels are copied into build/play, so that the answer files of a
 # session land there and not in the source tree.
-run: check-deps
+run: check-run-deps
 	$(configure-build)
 	cmake --build build -j $(JOBS) --target tessex
 	mkdir -p build/play
@@ -72,10 +81,18 @@ run: check-deps
 
 # The web edition is built first, so that the browser tests of the native
 # tree (which hold the page against the native programs) find its site.
+# Every tree's tests run even when one fails, so that one run names every
+# failure; a line per tree sums them up, and make fails if any tree did.
 test: web build build-asan
-	cd build && ctest --output-on-failure -j $(JOBS)
-	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
-	cd build-web && ctest --output-on-failure -j $(JOBS)
+	@status=0; summary=""; \
+	tree() { name=$$1; shift; echo "== tests of $$name"; \
+	    if (cd $$name && "$$@"); then summary="$$summary$$name: passed\n"; \
+	    else summary="$$summary$$name: FAILED\n"; status=1; fi; }; \
+	tree build ctest --output-on-failure -j $(JOBS); \
+	tree build-asan env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	    ctest --output-on-failure -j $(JOBS); \
+	tree build-web ctest --output-on-failure -j $(JOBS); \
+	printf "$$summary"; exit $$status
 
 # The web edition, from the same tree through emscripten's cmake. Debian's
 # emscripten finds acorn, which its optimiser needs, in Debian's node folder.

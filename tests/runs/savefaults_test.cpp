@@ -18,7 +18,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -277,8 +280,18 @@ TEST(InPlaceSave, KilledAtAnyMomentLeavesACompleteGraph)
     }
     ASSERT_GT(span.count(), 0) << "no rescue file was there while the save wrote in place";
 
-    std::random_device seed;
-    const unsigned seedvalue = seed();
+    // A new seed each run finds more kill points over time; TESS_TEST_SEED
+    // replays the run that failed.
+    unsigned seedvalue = 0;
+    if (const char* given = std::getenv("TESS_TEST_SEED"); given != nullptr && *given != '\0') {
+        const char* end = given + std::strlen(given);
+        const auto [at, error] = std::from_chars(given, end, seedvalue);
+        ASSERT_TRUE(error == std::errc() && at == end) << "TESS_TEST_SEED is not a seed: " << given;
+    } else {
+        seedvalue = std::random_device()();
+    }
+    std::cout << "[   INFO   ] seed " << seedvalue << " (TESS_TEST_SEED=" << seedvalue << " replays it)\n"
+              << std::flush;
     SCOPED_TRACE("seed " + std::to_string(seedvalue));
     std::mt19937 random(seedvalue);
     std::uniform_int_distribution<long> delay(0, span.count() + span.count() / 2);
