@@ -43,6 +43,8 @@ const FullCase fullcases[] = {
     {"tessview", TESSVIEW_PATH, {"--version"}, 1},
     {"tessview", TESSVIEW_PATH, {"--levels"}, 1},
     {"tessview", TESSVIEW_PATH, {"--png", "p.png", "missing"}, 1},
+    {"tessview", TESSVIEW_PATH, {"--png", "-", "lvl"}, 1},
+    {"tessview", TESSVIEW_PATH, {"--gif", "-", "--won", "lvl"}, 1},
     {"tessgraph", TESSGRAPH_PATH, {"--help"}, 1},
     {"tessgraph", TESSGRAPH_PATH, {"--version"}, 1},
     {"tessgraph", TESSGRAPH_PATH, {"--levels"}, 1},
