@@ -158,6 +158,7 @@ Command parsecommand(int argc, char** argv)
     }
     if (c.error.empty()) c.error = mismatch(o, stepping);
     if (c.error.empty()) c.params.assign(argv + optind, argv + argc);
+    if (c.error.empty() && c.params.size() > 3) c.error = "only NAME, NUMBER and TITLE follow the options";
     if (c.error.empty() && !c.params.empty() && c.params[0].empty()) c.error = "the level name is empty";
     // The prompts for NAME would go before the picture.
     if (c.error.empty() && c.params.empty() && (o.png == standardoutputname || o.gif == standardoutputname))
