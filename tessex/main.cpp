@@ -7,6 +7,7 @@
 #include <string>
 
 #include "commandline/commandline.hpp"
+#include "commandline/standardoutput.hpp"
 #include "explorer/commandloop.hpp"
 #include "explorer/primitives.hpp"
 #include "explorer/startup.hpp"
@@ -78,9 +79,11 @@ int main(int argc, char** argv)
     opterr = 0;
     for (int c; (c = getopt_long(argc, argv, ":", longoptions, nullptr)) != -1;) {
         switch (c) {
-            case optlevels: std::fputs(tess::levellisting(tess::listlevels()).c_str(), stdout); return 0;
-            case opthelp: std::fputs(usagetext, stdout); return 0;
-            case optversion: std::printf("tessex %s\n", TESS_VERSION); return 0;
+            case optlevels:
+                std::fputs(tess::levellisting(tess::listlevels()).c_str(), stdout);
+                return tess::flushedoutput("tessex", 0);
+            case opthelp: std::fputs(usagetext, stdout); return tess::flushedoutput("tessex", 0);
+            case optversion: std::printf("tessex %s\n", TESS_VERSION); return tess::flushedoutput("tessex", 0);
             default: tess::usageerror("tessex", tess::optionproblem(c, argv, longoptions));
         }
     }

@@ -16,6 +16,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "commandline/standardoutput.hpp"
 #include "files/stopsignals.hpp"
 
 namespace tess {
@@ -375,9 +376,7 @@ int PosixTerminal::finish(int code)
     // as the escape key does; any other output that could not be written
     // fails the run.
     if (outputerror != 0 && !outterminal) {
-        notes += "tessex: cannot write to standard output: ";
-        notes += std::strerror(outputerror);
-        notes += '\n';
+        notes += outputproblem("tessex", outputerror);
         if (code == 0) code = 1;
     }
     for (std::size_t done = 0; done < notes.size();) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "commandline/commandline.hpp"
+#include "commandline/standardoutput.hpp"
 #include "files/answerfile.hpp"
 #include "files/levelfile.hpp"
 #include "files/levelname.hpp"
@@ -119,6 +120,10 @@ struct Options {
 
 [[noreturn]] void usageerror(const std::string& message) { tess::usageerror("tessgraph", message); }
 
+// The status of a run whose output on standard output is complete: a
+// failure to deliver it (a full disk, a closed pipe) fails the run.
+int finished(int status) { return tess::flushedoutput("tessgraph", status, exitfailed); }
+
 [[noreturn]] void fail(const std::string& message)
 {
     std::fprintf(stderr, "tessgraph: %s\n", message.c_str());
@@ -195,9 +200,9 @@ Options parseoptions(int argc, char** argv)
     opterr = 0;
     for (int c; (c = getopt_long(argc, argv, ":", longoptions, nullptr)) != -1;) {
         switch (c) {
-            case opthelp: std::fputs(usagetext, stdout); std::exit(exitdone);
-            case optversion: std::printf("tessgraph %s\n", TESS_VERSION); std::exit(exitdone);
-            case optlevels: std::fputs(levellisting(listlevels()).c_str(), stdout); std::exit(exitdone);
+            case opthelp: std::fputs(usagetext, stdout); std::exit(finished(exitdone));
+            case optversion: std::printf("tessgraph %s\n", TESS_VERSION); std::exit(finished(exitdone));
+            case optlevels: std::fputs(levellisting(listlevels()).c_str(), stdout); std::exit(finished(exitdone));
             case optjson: o.json = true; break;
             case optdot:
             case optsvg:
@@ -258,15 +263,6 @@ int terminalwidth()
 
 std::string reason(int e) { return std::strerror(e); }
 
-// The status of a run whose output on standard output is complete: a
-// failure to deliver it (a full disk, a closed pipe) fails the run.
-int finished(int status)
-{
-    if (std::fflush(stdout) == 0) return status;
-    std::fprintf(stderr, "tessgraph: cannot write to standard output: %s\n", reason(errno).c_str());
-    return exitfailed;
-}
-
 // A level and its answer file as loaded: the level's board (its size, and
 // the level the page's boards are drawn over), the store and its graph.
 struct Loaded {
@@ -308,9 +304,9 @@ std::string graphname(const std::string& name)
 bool put(const Output& out, std::string_view bytes)
 {
     if (out.path == stdoutname) {
-        bool ok = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0;
-        if (!ok) std::fprintf(stderr, "tessgraph: cannot write to standard output: %s\n", reason(errno).c_str());
-        return ok;
+        // A failure here is said once, by the check at the end of the run.
+        std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+        return true;
     }
     if (int e = writeoutput(out.path, bytes); e != 0) {
         std::fprintf(stderr, "tessgraph: cannot write %s: %s\n", out.path.c_str(), reason(e).c_str());

@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "commandline/commandline.hpp"
+#include "commandline/standardoutput.hpp"
 #include "files/answerfile.hpp"
 #include "files/levelfile.hpp"
 #include "files/levelname.hpp"
@@ -99,13 +100,7 @@ struct Options {
 // The run's status once standard output holds all it was given: output
 // that could not be written (a full disk, a closed pipe) fails the run, so
 // that a script never takes an empty or cut result for the solution.
-int flushed(int status)
-{
-    errno = 0;
-    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
-    std::fprintf(stderr, "tessolve: cannot write standard output: %s\n", std::strerror(errno != 0 ? errno : EIO));
-    return exitfailure;
-}
+int flushed(int status) { return tess::flushedoutput("tessolve", status, exitfailure); }
 
 bool parsecount(const char* text, std::int64_t& value)
 {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "commandline/commandline.hpp"
+#include "commandline/standardoutput.hpp"
 #include "files/levelname.hpp"
 #include "tessview/options.hpp"
 #include "tessview/screens.hpp"
@@ -28,15 +29,15 @@ int main(int argc, char** argv)
     const tess::viewer::Command command = tess::viewer::parsecommand(argc, argv);
     if (command.help) {
         std::cout << tess::viewer::usage;
-        return 0;
+        return tess::flushedoutput("tessview", 0);
     }
     if (command.version) {
         std::cout << "tessview " TESS_VERSION "\n";
-        return 0;
+        return tess::flushedoutput("tessview", 0);
     }
     if (command.levels) {
         std::cout << tess::levellisting(tess::listlevels());
-        return 0;
+        return tess::flushedoutput("tessview", 0);
     }
     if (!command.error.empty()) tess::usageerror("tessview", command.error);
 
@@ -45,5 +46,6 @@ int main(int argc, char** argv)
         screen = std::make_unique<tess::viewer::PngScreen>(command.options.png);
     else
         screen = tess::viewer::makewindowscreen();
-    return tess::viewer::runviewer(view, command.params, *screen, std::cin, std::cout, command.options);
+    const int status = tess::viewer::runviewer(view, command.params, *screen, std::cin, std::cout, command.options);
+    return tess::flushedoutput("tessview", status, status == 0 ? 1 : status);
 }

@@ -7,6 +7,7 @@
 #include <charconv>
 
 #include "commandline/commandline.hpp"
+#include "tessview/picturefile.hpp"
 
 namespace tess::viewer {
 
@@ -27,6 +28,7 @@ const std::string_view usage =
     "  --delay MS      the pause after each step when it plays (default 250\n"
     "                  milliseconds a push, 600 a move)\n"
     "  --png FILE      draw the picture into the PNG file FILE instead of a window\n"
+    "                  (- for standard output, as for --gif)\n"
     "  --gif FILE      write the way from the start to the position (--solution,\n"
     "                  --won or --position) into FILE as an animated GIF\n"
     "  --board         draw in the PNG or GIF only the board the level takes and\n"
@@ -156,7 +158,11 @@ Command parsecommand(int argc, char** argv)
     }
     if (c.error.empty()) c.error = mismatch(o, stepping);
     if (c.error.empty()) c.params.assign(argv + optind, argv + argc);
+    if (c.error.empty() && c.params.size() > 3) c.error = "only NAME, NUMBER and TITLE follow the options";
     if (c.error.empty() && !c.params.empty() && c.params[0].empty()) c.error = "the level name is empty";
+    // The prompts for NAME would go before the picture.
+    if (c.error.empty() && c.params.empty() && (o.png == standardoutputname || o.gif == standardoutputname))
+        c.error = "a picture on standard output needs NAME";
     return c;
 }
 

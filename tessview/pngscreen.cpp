@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <string>
 
-#include "files/outputfile.hpp"
 #include "picture/pngimage.hpp"
+#include "tessview/picturefile.hpp"
 #include "tessview/screens.hpp"
 
 namespace tess::viewer {
@@ -18,7 +18,7 @@ bool writepng(const std::string& path, const Graphics& g, const PixelRect& area,
         errno = ENOMEM;
         return false;
     }
-    const int failure = tess::writeoutput(path, bytes);
+    const int failure = putpicture(path, bytes);
     errno = failure;
     return failure == 0;
 }

@@ -20,6 +20,7 @@
 #include "picture/renderer.hpp"
 #include "rules/level.hpp"
 #include "tessview/gif.hpp"
+#include "tessview/picturefile.hpp"
 
 namespace tess::viewer {
 namespace {
@@ -97,7 +98,7 @@ std::string ownfile(const tess::LevelPath& path, const ShowOptions& o)
 {
     for (const std::string& out : {o.png, o.gif})
         for (const std::string& own : {path.level, tess::answername(path.answerstem)})
-            if (!out.empty() && tess::samefile(out, own)) return out;
+            if (!out.empty() && out != standardoutputname && tess::samefile(out, own)) return out;
     return {};
 }
 
@@ -124,9 +125,11 @@ int writeanimation(Viewer& v, const ShowOptions& o, std::ostream& out, std::ostr
         ok = addframe(a, v.g, i + 1 == v.walk.frames.size() ? lastframems : stepdelay(o));
     }
     ok = ok && finishanimation(a);
-    const int failure = ok ? tess::writeoutput(o.gif, a.bytes) : ENOMEM;
+    const int failure = ok ? putpicture(o.gif, a.bytes) : ENOMEM;
     if (failure == 0) return 0;
-    err << "tessview: cannot write " << o.gif << ": " << std::strerror(failure) << '\n' << std::flush;
+    // Standard output that fails is said once, at the end of the run.
+    if (o.gif != standardoutputname || !ok)
+        err << "tessview: cannot write " << o.gif << ": " << std::strerror(failure) << '\n' << std::flush;
     return error(out, picturewriteerror);
 }
 
@@ -225,7 +228,7 @@ int runviewer(Viewer& v, std::span<const std::string> params, Screen& screen, st
     const bool shown = readkey(v.g, screen);
     const int writefailure = errno;
     closegraph(screen);
-    if (!shown && !options.png.empty())
+    if (!shown && !options.png.empty() && options.png != standardoutputname)
         err << "tessview: cannot write " << options.png << ": " << std::strerror(writefailure) << '\n' << std::flush;
     if (!shown) return error(out, picturewriteerror);
     return 0;

@@ -131,7 +131,7 @@ TEST(StopSignals, AReaderOfTheOutputThatGoesAwayStopsTheRunWhichFails)
     run.send(Right);
     RunResult r = run.waitopen(TerminalRun::patience);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "tessex: cannot write to standard output: Broken pipe\n");
+    EXPECT_EQ(r.err, "tessex: cannot write standard output: Broken pipe\n");
     ASSERT_TRUE(dir.exists("one.AWR"));
     EXPECT_EQ(AnswerImage(dir.read("one.AWR"), 5, 3).records(), 2);
 }

@@ -136,7 +136,7 @@ TEST(WaysOut, OutputThatCannotBeWrittenFailsTheRunAfterTheSave)
     RunResult r = runprogram({"/bin/sh", "-c", "exec \"$0\" one > /dev/full", TESSEX_PATH},
                              {.cwd = dir.path(), .input = Down + Right + Enter + Right + Enter});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "tessex: cannot write to standard output: No space left on device\n");
+    EXPECT_EQ(r.err, "tessex: cannot write standard output: No space left on device\n");
     ASSERT_TRUE(dir.exists("one.AWR"));
     EXPECT_EQ(AnswerImage(dir.read("one.AWR"), 5, 3).records(), 2);
 }

@@ -191,7 +191,7 @@ TEST(PosixTerminal, ClosedOutputEndsTheInputAndFailsTheRun)
 {
     auto r = runpiped("keys", {"q"}, Closed::output);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "tessex: cannot write to standard output: Broken pipe\n");
+    EXPECT_EQ(r.err, "tessex: cannot write standard output: Broken pipe\n");
 }
 
 TEST(PosixTerminal, ClosedInputIsTheEndOfInput)

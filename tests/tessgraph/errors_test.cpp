@@ -168,7 +168,7 @@ TEST(Failures, StandardOutputThatTakesNothing)
         o.cwd = dir.path();
         RunResult r = runprogram(argv, o);
         EXPECT_EQ(r.status, 1) << args.front();
-        EXPECT_EQ(r.err, "tessgraph: cannot write to standard output: No space left on device\n") << args.front();
+        EXPECT_EQ(r.err, "tessgraph: cannot write standard output: No space left on device\n") << args.front();
     }
 }
 

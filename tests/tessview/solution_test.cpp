@@ -533,5 +533,39 @@ TEST(SolutionWindow, KeysStepPlayAndEnd)
     }
 }
 
+// "-" for the file of --png or --gif is standard output: the same bytes as
+// the file of a name, and nothing else there. Without NAME the prompts
+// would go before the picture, so it is refused.
+TEST(StandardOutput, PictureBytesAreThoseOfTheNamedFile)
+{
+    TempDir dir;
+    solved(dir, "18box");
+    const std::vector<std::vector<std::string>> cases = {
+        {"--png", "FILE", "18box", "18", "BOX"},
+        {"--png", "FILE", "--board", "--scale", "2", "--won", "18box"},
+        {"--gif", "FILE", "--solution", "18box"},
+        {"--gif", "FILE", "--won", "--steps", "moves", "18box"},
+    };
+    for (std::vector<std::string> args : cases) {
+        SCOPED_TRACE(args[0] + " " + args[2]);
+        args[1] = "named";
+        const RunResult named = run(dir.path(), testing::tessviewpath(), args);
+        ASSERT_EQ(named.status, 0) << named.err;
+        args[1] = "-";
+        const RunResult out = run(dir.path(), testing::tessviewpath(), args);
+        EXPECT_EQ(out.status, 0) << out.err;
+        EXPECT_EQ(out.err, "");
+        EXPECT_GT(out.out.size(), 6u);
+        EXPECT_TRUE(out.out == dir.read("named")) << out.out.size();
+        EXPECT_FALSE(dir.exists("-"));
+    }
+    for (const char* option : {"--png", "--gif"}) {
+        const RunResult r = run(dir.path(), testing::tessviewpath(), {"--won", option, "-"});
+        EXPECT_EQ(r.status, 2) << option;
+        EXPECT_EQ(r.err, "tessview: a picture on standard output needs NAME\nTry 'tessview --help'.\n") << option;
+        EXPECT_EQ(r.out, "") << option;
+    }
+}
+
 }  // namespace
 }  // namespace tess::viewer
