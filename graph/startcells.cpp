@@ -45,16 +45,6 @@ Role roleof(cellword v)
     return otherrole;
 }
 
-// The cells of pieces and sleepers on one board.
-struct PieceCells {
-    int looseankhs = 0;
-    int pluses = 0;
-    int blobcells = 0;
-    int playercells = 0;
-    int slidercells = 0;
-    int lettercells = 0;
-};
-
 // Counts the tile t of a cell; false for a fixed tile, which only the
 // roles above may hold.
 bool counttile(PieceCells& p, cellword t)
@@ -103,8 +93,8 @@ void readstart(StartCells& c, const Board& b)
     c.group.assign(cells, 0);
     c.groups.clear();
     std::array<bool, 256> known{};
-    PieceCells p;
-    int sleepers = 0;
+    c.pieces = {};
+    c.sleepers = 0;
     for (int y = 0; y < c.h; ++y)
         for (int x = 0; x < c.w; ++x) {
             const auto i = static_cast<std::size_t>(y * c.w + x);
@@ -118,17 +108,10 @@ void readstart(StartCells& c, const Board& b)
                 known[g] = true;
             }
             if (v == sleepertile)
-                ++sleepers;
+                ++c.sleepers;
             else
-                counttile(p, tilecode(v));
+                counttile(c.pieces, tilecode(v));
         }
-    c.looseankhs = p.looseankhs;
-    c.pluses = p.pluses;
-    c.blobcells = p.blobcells;
-    c.playercells = p.playercells;
-    c.slidercells = p.slidercells;
-    c.lettercells = p.lettercells;
-    c.sleepers = sleepers;
 }
 
 bool fitsstart(StartCells& c, const std::uint8_t* cells)
@@ -198,9 +181,10 @@ bool fitsstart(StartCells& c, const std::uint8_t* cells)
         if (sleeping != 0 && sleeping != c.sleepers) return false;
         if ((sleeping == 0) != ankhwall) return false;
     }
-    return p.looseankhs <= c.looseankhs && p.pluses <= c.pluses && p.blobcells <= c.blobcells &&
-           p.playercells <= c.playercells && p.slidercells <= c.slidercells &&
-           p.lettercells <= c.lettercells + c.sleepers;
+    const PieceCells& most = c.pieces;
+    return p.looseankhs <= most.looseankhs && p.pluses <= most.pluses && p.blobcells <= most.blobcells &&
+           p.playercells <= most.playercells && p.slidercells <= most.slidercells &&
+           p.lettercells <= most.lettercells + c.sleepers;
 }
 
 }  // namespace tess

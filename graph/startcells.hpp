@@ -17,6 +17,16 @@
 
 namespace tess {
 
+// The cells of pieces on one board, by kind.
+struct PieceCells {
+    int looseankhs = 0;
+    int pluses = 0;
+    int blobcells = 0;
+    int playercells = 0;
+    int slidercells = 0;
+    int lettercells = 0;
+};
+
 // What the start of one level allows its later boards, and the scratch of
 // one board's check. About 20 kB: made once per check of a file.
 struct StartCells {
@@ -29,12 +39,7 @@ struct StartCells {
     // Cells of the start: the one-cell pieces, blob cells of both kinds, the
     // "@" piece, sliders, letter pieces and sleepers. The moves only ever
     // use up or remove such cells, and a woken sleeper is a letter piece.
-    int looseankhs = 0;
-    int pluses = 0;
-    int blobcells = 0;
-    int playercells = 0;
-    int slidercells = 0;
-    int lettercells = 0;
+    PieceCells pieces;
     int sleepers = 0;
     // Scratch: the letter codes met on the board being checked, by stamp,
     // and the state of each gate group on it.

@@ -49,6 +49,15 @@ inline std::string benchroom()
     return text.str();
 }
 
+// The search of start with the options on the given number of threads.
+inline SearchResult searchwith(const Board& start, SearchOptions o, int threads)
+{
+    auto s = std::make_unique<Solver>();
+    setupsolver(*s, start);
+    o.threads = threads;
+    return solve(*s, o);
+}
+
 // The number of used slots, which are 0 to N - 1 in a store the programs built.
 inline int usedslots(const PosStore& s)
 {

@@ -17,14 +17,6 @@ namespace {
 
 using testing::sanitized;
 
-SearchResult searchwith(const Board& start, SearchOptions o, int threads)
-{
-    auto s = std::make_unique<Solver>();
-    setupsolver(*s, start);
-    o.threads = threads;
-    return solve(*s, o);
-}
-
 struct ThreadsCase {
     const char* what;
     std::string level;  // level text

@@ -10,14 +10,6 @@ namespace {
 
 using testing::sanitized;
 
-SearchResult searchwith(const Board& start, SearchOptions o, int threads)
-{
-    auto s = std::make_unique<Solver>();
-    setupsolver(*s, start);
-    o.threads = threads;
-    return solve(*s, o);
-}
-
 // At 5 MiB the crew's work has 9 MiB, and eight threads' scratch on the
 // room takes more than three quarters of it: the last members stop
 // expanding positions, and the batches get what room is left. The search
