@@ -145,20 +145,6 @@ bool holds(const std::string& path, const std::string& bytes)
     return readall(path, there) && there == bytes;
 }
 
-// Puts bytes in a new file at path (mode 0666 less the umask), never over
-// one that is there: written whole before it has the name, so that it is
-// never seen half written, and a file made meanwhile by another run is
-// kept. 0, or the errno of the step that failed (EEXIST: the name is taken).
-int writenew(const std::string& path, const std::string& bytes)
-{
-    TempFile temp;
-    int e = temp.open(path, newfilemode(), TempFile::Placing::link);
-    if (e == 0) e = temp.write(bytesof(bytes));
-    if (e == 0) e = temp.flush();
-    if (e == 0) e = temp.linkas(path);
-    return e;
-}
-
 // How many names NAME, NAME-2 ... a level's copy tries in the user's levels.
 constexpr int copytries = 1000;
 
@@ -203,7 +189,7 @@ Made makecopy(const LevelPath& at, const std::string& level, const std::string* 
     const std::string copiedanswers = at.answerstem + ".AWR";
     bool madeanswers = false;
     if (answers != nullptr && !exists(copiedanswers)) {
-        int e = writenew(copiedanswers, *answers);
+        int e = writenewfile(copiedanswers, bytesof(*answers));
         if (e == EEXIST && !holds(copiedanswers, *answers)) return Made::taken;
         if (e != 0 && e != EEXIST) {
             c.error = "cannot write " + copiedanswers + ": " + reason(e);
@@ -211,7 +197,7 @@ Made makecopy(const LevelPath& at, const std::string& level, const std::string* 
         }
         madeanswers = e == 0;
     }
-    int e = writenew(at.level, level);
+    int e = writenewfile(at.level, bytesof(level));
     // Another run that made the same copy meanwhile brought the same graph.
     if (e == 0 || (e == EEXIST && holds(at.level, level))) {
         c.path = named(at.level);

@@ -129,13 +129,8 @@ int copyinto(const std::string& from, const std::string& to)
     Descriptor in(::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!in.open()) return errno;
     std::string bytes;
-    TempFile temp;
     int e = readrest(in.get(), bytes);
-    if (e == 0) e = temp.open(to, newfilemode(), TempFile::Placing::link);
-    if (e == 0) e = temp.write(bytesof(bytes));
-    if (e == 0) e = temp.flush();
-    if (e == 0) e = temp.linkas(to);
-    return e;
+    return e != 0 ? e : writenewfile(to, bytesof(bytes));
 }
 
 // Keeps a copy of the damaged answer file under the first free name

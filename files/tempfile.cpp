@@ -168,6 +168,16 @@ int TempFile::linkas(const std::string& path)
     return 0;
 }
 
+int writenewfile(const std::string& path, std::span<const std::uint8_t> bytes)
+{
+    TempFile temp;
+    int e = temp.open(path, newfilemode(), TempFile::Placing::link);
+    if (e == 0) e = temp.write(bytes);
+    if (e == 0) e = temp.flush();
+    if (e == 0) e = temp.linkas(path);
+    return e;
+}
+
 void removestaletemps(const std::string& target)
 {
     std::string directory = directoryof(target);

@@ -56,6 +56,12 @@ private:
     bool placed_ = false;
 };
 
+// Puts bytes in a new file at path (mode 0666 less the umask), never over
+// one that is there: written whole and flushed before it has the name, so
+// that it is never seen half written. 0, or the errno of the step that
+// failed (EEXIST: the name is taken).
+int writenewfile(const std::string& path, std::span<const std::uint8_t> bytes);
+
 // The temporary name's form: the target's file name, this infix and six
 // letters or digits.
 constexpr const char* tempinfix = ".saving-";
