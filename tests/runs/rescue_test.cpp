@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 #include "tests/runs/solverimages.hpp"
 #include "tests/support/readonly.hpp"
@@ -171,15 +172,17 @@ TEST(FailedSave, SaysSoWhenNoRescueFileCanBeWritten)
 
 // Permissions stop only a user who is not root: as root, the runs below are
 // made as the user nobody, in a directory of nobody's. -1 (the test's own
-// user) when not root.
-int unprivileged(const TempDir& dir)
+// user) when not root; nothing when nobody cannot run the built programs
+// here (a build below a directory that only root may enter).
+std::optional<int> unprivileged(const TempDir& dir)
 {
     if (::geteuid() != 0) return -1;
-    const uid_t nobody = 65534;
+    const int nobody = 65534;
+    if (runprogram({TESSEX_PATH, "--version"}, {.uid = nobody}).status != 0) return std::nullopt;
     for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
         (void)::lchown(e.path().c_str(), nobody, nobody);
     (void)::chown(dir.path().c_str(), nobody, nobody);
-    return static_cast<int>(nobody);
+    return nobody;
 }
 
 // An answer file that may be read but not written is played from what it
@@ -202,8 +205,9 @@ TEST(ReadOnlyAnswerFile, IsPlayedAndKeptWholeInTheRescueFile)
         dir.write("lvl.TXT", bundledlevel("05gates"));
         dir.write("lvl.AWR", im.solved);
         ::chmod(dir.at("lvl.AWR").c_str(), 0444);
-        const int user = unprivileged(dir);
-        RunResult r = runprogram(p.argv, {.cwd = dir.path(), .input = p.input, .uid = user});
+        const std::optional<int> user = unprivileged(dir);
+        if (!user) GTEST_SKIP() << "the user nobody cannot run the built programs here";
+        RunResult r = runprogram(p.argv, {.cwd = dir.path(), .input = p.input, .uid = *user});
         EXPECT_EQ(r.status, p.status);
         EXPECT_EQ(r.err, p.cantsave + p.what +
                              ": cannot write lvl.AWR: Permission denied\n"
@@ -238,8 +242,9 @@ TEST(UnreadableAnswerFile, StopsTheRunBeforeAnythingIsWritten)
         dir.write("lvl.TXT", bundledlevel("05gates"));
         dir.write("lvl.AWR", im.solved);
         ::chmod(dir.at("lvl.AWR").c_str(), 0);
-        const int user = unprivileged(dir);
-        RunResult r = runprogram(p.argv, {.cwd = dir.path(), .input = Escape, .uid = user});
+        const std::optional<int> user = unprivileged(dir);
+        if (!user) GTEST_SKIP() << "the user nobody cannot run the built programs here";
+        RunResult r = runprogram(p.argv, {.cwd = dir.path(), .input = Escape, .uid = *user});
         ::chmod(dir.at("lvl.AWR").c_str(), 0644);
         EXPECT_EQ(r.status, p.status);
         EXPECT_EQ(r.err, p.err);
@@ -257,14 +262,15 @@ TEST(RescueName, IsNoOtherLevelsAnswerFile)
     dir.write("room-1.TXT", leveltext("######|#@  .#|######"));
     ASSERT_EQ(runprogram({TESSOLVE_PATH, "room"}, {.cwd = dir.path()}).status, 0);
     ::chmod(dir.at("room.AWR").c_str(), 0444);
-    const int user = unprivileged(dir);
-    RunResult r = runprogram({TESSOLVE_PATH, "--all", "room"}, {.cwd = dir.path(), .uid = user});
+    const std::optional<int> user = unprivileged(dir);
+    if (!user) GTEST_SKIP() << "the user nobody cannot run the built programs here";
+    RunResult r = runprogram({TESSOLVE_PATH, "--all", "room"}, {.cwd = dir.path(), .uid = *user});
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(endswith(r.err, "The graph was kept in room.AWR-1; rename it to room.AWR to use it.\n")) << r.err;
     EXPECT_FALSE(dir.exists("room-1.AWR"));
     for (const std::vector<std::string>& argv :
          {std::vector<std::string>{TESSEX_PATH, "room-1"}, std::vector<std::string>{TESSOLVE_PATH, "room-1"}}) {
-        RunResult other = runprogram(argv, {.cwd = dir.path(), .input = Escape, .uid = user});
+        RunResult other = runprogram(argv, {.cwd = dir.path(), .input = Escape, .uid = *user});
         EXPECT_EQ(other.status, 0) << other.out << other.err;
         EXPECT_EQ(other.err, "");
     }
