@@ -27,6 +27,7 @@
 #include "files/levelfile.hpp"
 #include "files/levelname.hpp"
 #include "files/levelrun.hpp"
+#include "files/messages.hpp"
 #include "files/rescue.hpp"
 #include "files/runfile.hpp"
 #include "files/stopsignals.hpp"
@@ -91,9 +92,10 @@ struct Options {
     std::string disk;               // "": the search stops at the memory bound
 };
 
-[[noreturn]] void fail(const std::string& message)
+// Says "tessolve: PROBLEM" and ends the run with 2.
+[[noreturn]] void fail(const std::string& problem)
 {
-    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fputs(messageline("tessolve", problem).c_str(), stderr);
     std::exit(exitfailure);
 }
 
@@ -294,32 +296,29 @@ int main(int argc, char** argv)
     LevelRun run;
     const LevelOpen opened = openlevel(run, o.name, writes ? RunWrites::answers : RunWrites::nothing, *board);
     if (!run.original.empty())
-        std::fprintf(stderr, "tessolve: solving a copy of %s in %s\n", run.original.c_str(), run.path.level.c_str());
+        std::fputs(messageline("tessolve", problemat(run.original, "working on its copy " + run.path.level)).c_str(),
+                   stderr);
     const std::string& levelpath = run.path.level;
     const std::string& stem = run.path.answerstem;
-    switch (opened) {
-        case LevelOpen::opened: break;
-        // Without a copy the solution could not be kept, so nothing is searched.
-        case LevelOpen::nocopy: fail("tessolve: " + run.copyerror);
-        case LevelOpen::cantopen: fail("tessolve: cannot open " + levelpath + ": " + std::strerror(run.error));
-        case LevelOpen::busy: fail(levelpath + " is open in another program; nothing was written.");
-        case LevelOpen::cantread: fail("tessolve: cannot read " + levelpath + ": " + std::strerror(run.error));
-    }
+    // Without a copy the solution could not be kept, so nothing is searched.
+    if (opened != LevelOpen::opened) fail(openproblem(run, opened, o.name, "tessolve"));
     measurelevel(*board);
     if (std::string refusal = levelrefusal(*board, levelpath); !refusal.empty()) fail(refusal);
     auto store = std::make_unique<PosStore>();
     // A graph that a failed or killed save kept comes back before the load.
     if (writes)
         for (const std::string& line : recoveranswers(*board, stem))
-            std::fprintf(stderr, "tessolve: %s\n", line.c_str());
+            std::fputs(messageline("tessolve", line).c_str(), stderr);
     // A run that writes nothing reads the answer file for reading only.
     AnswerLoad load = writes ? loadanswers(*store, *board, stem) : readanswers(*store, *board, stem);
-    if (load == AnswerLoad::unreadable) fail("tessolve: cannot read " + answername(stem) + ": " + std::strerror(errno));
+    if (load == AnswerLoad::unreadable) fail(systemproblem("read", answername(stem), errno));
     if (load == AnswerLoad::damaged) {
-        if (writes) fail(std::string(damagedmessage));
+        if (writes) fail(problemat(answername(stem), damagedreason));
         // Nothing is written, so the search may start from the level itself.
-        std::fprintf(stderr, "%s %s; searching from the level without it.\n", damagedmessage.data(),
-                     answername(stem).c_str());
+        std::fputs(messageline("tessolve", problemat(answername(stem), std::string(damagedreason) +
+                                                                           "; searching from the level without it"))
+                       .c_str(),
+                   stderr);
     }
     if (!writes && load != AnswerLoad::loaded)
         freshstore(*store, *board);
@@ -333,7 +332,7 @@ int main(int argc, char** argv)
     if (!o.disk.empty()) {
         std::string error;
         disk = RunDirectory::open(o.disk, error);
-        if (!disk) fail("tessolve: " + error);
+        if (!disk) fail(error);
         // Every signal that asks the run to stop takes its files with it.
         const sigset_t stops = stopsignals();
         for (int sig = 1; sig < NSIG; ++sig)
@@ -355,7 +354,7 @@ int main(int argc, char** argv)
     double seconds = secondssince(started);
     progress.clear();
     // A disk that failed ends the run with nothing written.
-    if (result.outcome == SearchOutcome::failed) fail("tessolve: " + result.failure);
+    if (result.outcome == SearchOutcome::failed) fail(result.failure);
 
     int status = exitsolved;
     if (result.outcome == SearchOutcome::solved && o.keys) {
@@ -387,7 +386,8 @@ int main(int argc, char** argv)
         if (SaveFailure failure; !saveanswers(*store, stem, failure)) {
             std::fflush(stdout);
             std::fprintf(stderr, "%s\n", cantsavemessage.data());
-            fail(keepgraph(*store, stem, failure, "tessolve"));
+            std::fputs((keepgraph(*store, stem, failure, "tessolve") + "\n").c_str(), stderr);
+            std::exit(exitfailure);
         }
         std::printf("Saved %s.\n", answername(stem).c_str());
     }
