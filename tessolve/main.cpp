@@ -78,8 +78,9 @@ constexpr const char* usagetext =
     "  --help             show this text\n"
     "  --version          show the version\n"
     "\n"
-    "Exit status: 0 solved, 1 no solution, 2 bad level, bad option or limit,\n"
-    "or the level open in tessex (then nothing is written).\n";
+    "Exit status: 0 solved; 1 no solution; 2 trouble of any kind: a bad\n"
+    "level, option or limit, a file that cannot be read or written, or the\n"
+    "level open in another program (then nothing is written).\n";
 
 struct Options {
     std::string name;

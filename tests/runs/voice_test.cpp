@@ -50,23 +50,24 @@ TEST(OneVoice, ALevelFoundNowhereNamesThePlacesAndTheClosestNames)
         return "crumble.TXT: " + places + "; the closest: 08crumble or 09crumbles (" + program +
                " --levels lists them all)";
     };
-    expectsaid(dir, data,
-               {
-                   {"tessex named", {TESSEX_PATH, "crumble"}, "", 1, "Tessik Vantorel v1.0\n\n", said("tessex")},
-                   {"tessex at its prompt",
-                    {TESSEX_PATH},
-                    "crumble\n" + Enter,
-                    1,
-                    greeting + bailouttext("Can't find file, din loof"),
-                    said("tessex")},
-                   {"tessolve", {TESSOLVE_PATH, "crumble"}, "", 2, "", said("tessolve")},
-                   {"tessview", {TESSVIEW_PATH, "--png", "x.png", "crumble"}, "", 1, "File not found!\n",
-                    said("tessview")},
-                   {"tessgraph", {TESSGRAPH_PATH, "crumble"}, "", 1, "", said("tessgraph")},
-               });
+    expectsaid(
+        dir, data,
+        {
+            {"tessex named", {TESSEX_PATH, "crumble"}, "", 1, "Tessik Vantorel v1.0\n\n", said("tessex")},
+            {"tessex at its prompt",
+             {TESSEX_PATH},
+             "crumble\n" + Enter,
+             1,
+             greeting + bailouttext("Can't find file, din loof"),
+             said("tessex")},
+            {"tessolve", {TESSOLVE_PATH, "crumble"}, "", 2, "", said("tessolve")},
+            {"tessview", {TESSVIEW_PATH, "--png", "x.png", "crumble"}, "", 1, "File not found!\n", said("tessview")},
+            {"tessgraph", {TESSGRAPH_PATH, "crumble"}, "", 1, "", said("tessgraph")},
+        });
 
     // Nothing close: only where the list is.
-    const RunResult far = runprogram({TESSOLVE_PATH, "zzzzzzzz"}, {.cwd = dir.path(), .setenv = {"XDG_DATA_HOME=" + data}});
+    const RunResult far =
+        runprogram({TESSOLVE_PATH, "zzzzzzzz"}, {.cwd = dir.path(), .setenv = {"XDG_DATA_HOME=" + data}});
     EXPECT_EQ(far.err, "tessolve: zzzzzzzz.TXT: " + places + " (tessolve --levels lists them all)\n");
 }
 
@@ -80,16 +81,44 @@ TEST(OneVoice, ALevelTooLargeGivesItsSize)
     const std::string wide = "big.TXT: the board is 51x3, larger than 50x50";
     expectsaid(dir, data,
                {
-                   {"tessex named", {TESSEX_PATH, "big"}, Enter, 1,
-                    "Tessik Vantorel v1.0\n\n" + bailouttext("Level may not be larger than 50x50."), wide},
-                   {"tessex at its prompt", {TESSEX_PATH}, "big\n" + Enter, 1,
-                    greeting + bailouttext("Level may not be larger than 50x50."), wide},
+                   {"tessex named",
+                    {TESSEX_PATH, "big"},
+                    Enter,
+                    1,
+                    "Tessik Vantorel v1.0\n\n" + bailouttext("Level may not be larger than 50x50."),
+                    wide},
+                   {"tessex at its prompt",
+                    {TESSEX_PATH},
+                    "big\n" + Enter,
+                    1,
+                    greeting + bailouttext("Level may not be larger than 50x50."),
+                    wide},
                    {"tessolve", {TESSOLVE_PATH, "big"}, "", 2, "", wide},
-                   {"tessview", {TESSVIEW_PATH, "--png", "x.png", "big"}, "", 1,
-                    "Level may not be larger than 22x22.\n", "big.TXT: the board is 51x3, larger than 22x22"},
+                   {"tessview",
+                    {TESSVIEW_PATH, "--png", "x.png", "big"},
+                    "",
+                    1,
+                    "Level may not be larger than 22x22.\n",
+                    "big.TXT: the board is 51x3, larger than 22x22"},
                    {"tessgraph", {TESSGRAPH_PATH, "big"}, "", 1, "", wide},
                });
     EXPECT_EQ(listdir(dir.path()), std::vector<std::string>{"big.TXT"});
+}
+
+// Every program says what its exit status means, in its --help as in its
+// manual page.
+TEST(OneVoice, EveryHelpGivesTheExitStatus)
+{
+    TempDir dir;
+    for (const char* program : {TESSEX_PATH, TESSOLVE_PATH, TESSVIEW_PATH, TESSGRAPH_PATH}) {
+        SCOPED_TRACE(program);
+        const RunResult r = runprogram({program, "--help"}, {.cwd = dir.path()});
+        EXPECT_EQ(r.status, 0);
+        const std::size_t at = r.out.find("\nExit status: 0 ");
+        ASSERT_NE(at, std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("; 1 ", at), std::string::npos) << r.out.substr(at);
+        EXPECT_NE(r.out.find("; 2 ", at), std::string::npos) << r.out.substr(at);
+    }
 }
 
 }  // namespace
