@@ -36,7 +36,11 @@ Outcome openplayed(Session& s, std::string_view name, bool named)
     LevelRun& run = s.level;
     const LevelOpen opened = openlevel(run, name, RunWrites::answers, *s.board);
     if (!run.original.empty()) note(con, problemat(run.original, "working on its copy " + run.path.level));
-    if (opened == LevelOpen::opened) return nextkey;
+    if (opened == LevelOpen::opened) {
+        if (const int line = run.file.mixedline(); line != 0)
+            note(con, problemat(run.path.level, mixedlinereason(line)));
+        return nextkey;
+    }
     note(con, openproblem(run, opened, name, "tessex"));
     switch (opened) {
         case LevelOpen::opened: break;

@@ -78,6 +78,13 @@ std::string messageline(std::string_view program, std::string_view problem)
     return std::string(program) + ": " + std::string(problem) + "\n";
 }
 
+std::string mixedlinereason(int line)
+{
+    return "line " + std::to_string(line) +
+           " ends in LF alone where other lines end in CR LF; only a CR ends a row, so it is read together with the "
+           "next";
+}
+
 std::string toolargereason(int width, int height, int largest)
 {
     return "the board is " + std::to_string(width) + "x" + std::to_string(height) + ", larger than " +

@@ -27,6 +27,10 @@ std::string messageline(std::string_view program, std::string_view problem);
 constexpr std::string_view damagedreason = "damaged answer file";
 constexpr std::string_view busyreason = "the level is open in another program; nothing was written";
 
+// The warning for a level whose lines mix CR LF and LF alone: the level is
+// read all the same, as a file with a CR always is.
+std::string mixedlinereason(int line);
+
 // "the board is WxH, larger than LxL".
 std::string toolargereason(int width, int height, int largest);
 

@@ -279,7 +279,10 @@ Loaded loadgraph(const LevelPath& level, std::string_view given)
     auto board = std::make_unique<Board>();
     const std::string& name = level.answerstem;
     const std::string& levelpath = level.level;
-    if (!readleveltext(*board, levelpath)) fail(notfoundproblem("tessgraph", given, level, errno));
+    int mixedline = 0;
+    if (!readleveltext(*board, levelpath, &mixedline)) fail(notfoundproblem("tessgraph", given, level, errno));
+    if (mixedline != 0)
+        std::fputs(messageline("tessgraph", problemat(levelpath, mixedlinereason(mixedline))).c_str(), stderr);
     measurelevel(*board);
     if (!levelfits(*board)) fail(problemat(levelpath, toolargereason(board->boardwidth, board->boardheight, maxside)));
     auto store = std::make_unique<PosStore>();

@@ -303,6 +303,8 @@ int main(int argc, char** argv)
     const std::string& stem = run.path.answerstem;
     // Without a copy the solution could not be kept, so nothing is searched.
     if (opened != LevelOpen::opened) fail(openproblem(run, opened, o.name, "tessolve"));
+    if (const int line = run.file.mixedline(); line != 0)
+        std::fputs(messageline("tessolve", problemat(levelpath, mixedlinereason(line))).c_str(), stderr);
     measurelevel(*board);
     if (std::string refusal = levelrefusal(*board, levelpath); !refusal.empty()) fail(refusal);
     auto store = std::make_unique<PosStore>();

@@ -54,7 +54,8 @@ Refusal unreadlevel(const Viewer& v, std::string_view failure)
 // The level as the viewer reads it, or why it is refused.
 Refusal loadlevel(Viewer& v)
 {
-    if (const auto failure = readlevelfile(v.path.level, v.lv); !failure.empty()) return unreadlevel(v, failure);
+    if (const auto failure = readlevelfile(v.path.level, v.lv, &v.mixedline); !failure.empty())
+        return unreadlevel(v, failure);
     determinexy(v.lv);
     if (const auto failure = copyleveltoboard(v.lv); !failure.empty())
         return {failure, tess::problemat(v.path.level, failure == sliderrangeerror
@@ -73,7 +74,7 @@ Refusal loadlevel(Viewer& v)
 // their own on standard output.
 Refusal loadstored(Viewer& v, const ShowOptions& o)
 {
-    if (!tess::readleveltext(v.board, v.path.level)) return unreadlevel(v, notfounderror);
+    if (!tess::readleveltext(v.board, v.path.level, &v.mixedline)) return unreadlevel(v, notfounderror);
     tess::measurelevel(v.board);
     if (v.board.boardwidth > largestlevel || v.board.boardheight > largestlevel)
         return {toolargeerror, tess::problemat(v.path.level, tess::toolargereason(v.board.boardwidth,
@@ -194,7 +195,7 @@ int error(std::ostream& out, std::string_view message)
     return 1;
 }
 
-std::string_view readlevelfile(const std::string& path, Level& lv)
+std::string_view readlevelfile(const std::string& path, Level& lv, int* mixedline)
 {
     tess::LevelFile file;
     if (!file.open(path, true)) {
@@ -204,6 +205,7 @@ std::string_view readlevelfile(const std::string& path, Level& lv)
     std::array<unsigned char, levelbytes> text;
     const std::optional<std::size_t> n = file.readtext(text);
     if (!n) return readerror;
+    if (mixedline != nullptr) *mixedline = file.mixedline();
     setleveltext(lv, {reinterpret_cast<const char*>(text.data()), *n});
     return {};
 }
@@ -235,6 +237,8 @@ int runviewer(Viewer& v, std::span<const std::string> params, Screen& screen, st
         err << "tessview: " << refused.problem << '\n' << std::flush;
         return 1;
     }
+    if (v.mixedline != 0)
+        err << "tessview: " << tess::problemat(v.path.level, tess::mixedlinereason(v.mixedline)) << '\n' << std::flush;
     if (!options.gif.empty()) return writeanimation(v, options, out, err);
 
     initgraph(v.g, screen);

@@ -105,6 +105,55 @@ TEST(OneVoice, ALevelTooLargeGivesItsSize)
     EXPECT_EQ(listdir(dir.path()), std::vector<std::string>{"big.TXT"});
 }
 
+// A level whose lines mix CR LF and LF alone is read as a file with a CR
+// always is, where only CR ends a row, and every program warns of the first
+// line that ends in LF alone; one with CR LF or LF alone throughout is read
+// without a word.
+TEST(OneVoice, MixedLineEndsAreReadAsEverAndSaidByEveryProgram)
+{
+    struct Level {
+        const char* what;
+        std::string text;
+        std::string warning;  // after "PROG: lvl.TXT: "
+    };
+    const std::string mixed =
+        "ends in LF alone where other lines end in CR LF; only a CR ends a row, so it is read together with the next";
+    const Level levels[] = {
+        {"CR LF throughout", "#####\r\n#@ .#\r\n#####\r\n!\r\n", ""},
+        {"LF alone throughout", "#####\n#@ .#\n#####\n!\n", ""},
+        {"one row with LF alone", "#####\r\n#@ .#\n#####\r\n!\r\n", "line 2 " + mixed},
+        {"LF alone on the first line", "#####\n#@ .#\r\n#####\r\n!\r\n", "line 1 " + mixed},
+    };
+    for (const Level& l : levels) {
+        SCOPED_TRACE(l.what);
+        TempDir dir;
+        dir.write("lvl.TXT", l.text);
+        struct Run {
+            const char* program;
+            std::vector<std::string> args;
+            std::string input;
+        };
+        const Run runs[] = {
+            {TESSEX_PATH, {"lvl"}, Escape},
+            {TESSOLVE_PATH, {"--dry-run", "lvl"}, ""},
+            {TESSVIEW_PATH, {"--png", "x.png", "lvl"}, ""},
+            {TESSGRAPH_PATH, {"--json", "lvl"}, ""},
+        };
+        for (const Run& r : runs) {
+            std::vector<std::string> argv{r.program};
+            argv.insert(argv.end(), r.args.begin(), r.args.end());
+            const RunResult result = runprogram(argv, {.cwd = dir.path(), .input = r.input});
+            const std::string name = std::filesystem::path(r.program).filename().string();
+            const std::string said = l.warning.empty() ? "" : name + ": lvl.TXT: " + l.warning + "\n";
+            // tessgraph goes on to find no answer file, and says so after it.
+            EXPECT_EQ(result.err.substr(0, said.size()), said) << name << ": " << result.err;
+            if (result.err.size() > said.size()) {
+                EXPECT_EQ(result.err.substr(said.size()), "tessgraph: lvl.AWR: No such file or directory\n") << name;
+            }
+        }
+    }
+}
+
 // Every program says what its exit status means, in its --help as in its
 // manual page.
 TEST(OneVoice, EveryHelpGivesTheExitStatus)
