@@ -250,17 +250,14 @@ std::size_t terminalcolumns()
 // terminal: one line, cut to the terminal's width as it is at each showing,
 // and cleared at the end.
 struct ProgressLine {
-    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-    double lastshown = 0;
-    bool shown = false;
+    ProgressClock clock;
+    ProgressPace pace;
     bool disk = false;  // the search may go on disk
 
     void show(const SearchProgress& p)
     {
-        double t = secondssince(start);
-        if (t - lastshown < 0.25) return;
-        lastshown = t;
-        shown = true;
+        const double t = progressseconds(clock);
+        if (!progressdue(pace, t)) return;
         const std::string line =
             progresstext({p.positions, p.depth, t, p.memory, p.seenbytes, disk, p.disk}, terminalcolumns());
         std::fprintf(stderr, "\r%s\x1b[K", line.c_str());
@@ -268,9 +265,21 @@ struct ProgressLine {
     }
     void clear()
     {
-        if (shown) std::fputs("\r\x1b[K", stderr);
+        if (pace.shown) std::fputs("\r\x1b[K", stderr);
     }
 };
+
+// TESS_TEST_CLOCKSTEP, seconds, makes the progress line's clock go on by
+// that much at each reading, for the tests of the line; 0 (the steady
+// clock) where it is not set or not a number above 0.
+double clockstep()
+{
+    const char* given = std::getenv("TESS_TEST_CLOCKSTEP");
+    if (given == nullptr) return 0;
+    char* end = nullptr;
+    const double step = std::strtod(given, &end);
+    return end != given && *end == '\0' && step > 0 ? step : 0;
+}
 
 // A signal that ends the run takes the search's files on disk with it.
 extern "C" void removefilesandend(int sig)
@@ -345,6 +354,7 @@ int main(int argc, char** argv)
     auto solver = std::make_unique<Solver>();
     setupsolver(*solver, *board);
     ProgressLine progress;
+    progress.clock.step = clockstep();
     progress.disk = disk != nullptr;
     SearchOptions options;
     options.maxpositions = o.maxpositions != 0 ? o.maxpositions : seencapacity;
