@@ -22,6 +22,7 @@
 #include "commandline/commandline.hpp"
 #include "commandline/standardoutput.hpp"
 #include "files/answerfile.hpp"
+#include "files/explorednote.hpp"
 #include "files/levelfile.hpp"
 #include "files/levelname.hpp"
 #include "files/messages.hpp"
@@ -391,6 +392,8 @@ int draw(const Options& o, const Loaded& l, const Figures& f)
 
     DotStyle style;
     style.name = graphname(o.name);
+    // A picture of a full store says that it holds only part of the search.
+    if (const std::string note = storenote(f); !note.empty()) style.title = style.name + ": " + note;
     std::vector<std::string> formats;
     // The page holds the SVG picture.
     for (const Output& out : o.outputs)
@@ -483,6 +486,9 @@ int main(int argc, char** argv)
     Options o = parseoptions(argc, argv);
     Loaded l = loadgraph(o.level, o.given);
     Figures f = countgraph(l.graph);
+    checkfull(*l.store);
+    f.storefull = l.store->storefull != 0;
+    if (f.storefull) f.explored = explorednote(answername(o.name));
     if (!o.outputs.empty()) return draw(o, l, f);
     if (o.json)
         std::fputs(figuresjson(f).c_str(), stdout);

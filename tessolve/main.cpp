@@ -24,6 +24,7 @@
 #include "commandline/commandline.hpp"
 #include "commandline/standardoutput.hpp"
 #include "files/answerfile.hpp"
+#include "files/explorednote.hpp"
 #include "files/levelfile.hpp"
 #include "files/levelname.hpp"
 #include "files/levelrun.hpp"
@@ -390,10 +391,12 @@ int main(int argc, char** argv)
         std::fputs(recordingtext(*store, r, result).c_str(), stdout);
         write = true;
     }
+    bool filled = false;  // the search explored more than the store could take
     if (o.all) {
         StoreReport r = storeexplored(*solver, *store, *walks, result.expanded);
         std::fputs(storedtext(r).c_str(), stdout);
         write = true;
+        filled = r.storefull > 0;
     }
     if (write) {
         if (SaveFailure failure; !saveanswers(*store, stem, failure)) {
@@ -403,6 +406,8 @@ int main(int argc, char** argv)
             std::exit(exitfailure);
         }
         std::printf("Saved %s.\n", answername(stem).c_str());
+        // A reader of the graph can then say how much of the search it holds.
+        if (filled) noteexplored(answername(stem), result.positions);
     }
     return flushed(status);
 }
