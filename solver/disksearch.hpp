@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "files/runfile.hpp"
@@ -32,6 +33,7 @@
 #include "solver/crew.hpp"
 #include "solver/search.hpp"
 #include "solver/seentable.hpp"
+#include "solver/wonbits.hpp"
 
 namespace tess {
 
@@ -49,6 +51,11 @@ public:
     // position whose moves the memory bound cut short, taken again whole.
     // False where the disk failed.
     bool takeseen(const SeenTable& seen, const BoardCodec& codec, std::int64_t resume);
+
+    // The won positions of a whole search among those takeseen wrote; the
+    // search marks those it numbers on the way.
+    void takewins(WonBits wins);
+    const WonBits& wins() const;
 
     // Once the caller let go of its table: sorts what takeseen wrote and
     // searches on. `first` is the calling thread's move enumeration, whose
