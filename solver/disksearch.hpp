@@ -33,6 +33,7 @@
 #include "solver/crew.hpp"
 #include "solver/search.hpp"
 #include "solver/seentable.hpp"
+#include "solver/tablepass.hpp"
 #include "solver/wonbits.hpp"
 
 namespace tess {
@@ -67,6 +68,14 @@ public:
     // (explored.hpp) reads them: each board looked up in the sorted files,
     // those of a batch of the store's positions at once.
     std::unique_ptr<SeenPositions> positions();
+
+    // The positions read back for the level's table, as readmoves and
+    // readboards (tablepass.hpp) read them: the numbered file in one pass,
+    // and the boards of a batch's moves looked up in the sorted files at
+    // once (diskgraph.cpp).
+    bool tablemoves(Crew& crew, std::int64_t expanded, const TableVisit& visit, const TableTake& take,
+                    std::string& failure);
+    bool tableboards(Crew& crew, const TableVisit& visit, std::string& failure);
 
     struct State;
 
