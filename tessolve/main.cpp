@@ -74,12 +74,22 @@ constexpr const char* usagetext =
     "                     its positions in files in a directory of its own in\n"
     "                     DIR, removed at the end (those a killed run left, by\n"
     "                     the next run in DIR); the solution is the same\n"
+    "  --table            make the level's table instead, NAME.TAB beside the\n"
+    "                     level: every position the start reaches, with its\n"
+    "                     moves from the start and to the nearest win, and print\n"
+    "                     its figures (--dry-run: write nothing)\n"
+    "  --hint             print the moves to a win from the start and after each\n"
+    "                     of its moves, from NAME.TAB (made first where it is\n"
+    "                     missing and the level has at most 1,000,000 positions)\n"
+    "  --position N       with --hint: from stored position N of NAME.AWR\n"
+    "  --json             the table's figures or the hint as one JSON object\n"
     "  --levels           list the levels that a NAME without a directory finds\n"
     "  --help             show this text\n"
     "  --version          show the version\n"
     "\n"
     "Exit status: 0 solved, 1 no solution, 2 bad level, bad option or limit,\n"
-    "or the level open in tessex (then nothing is written).\n";
+    "or the level open in tessex (then nothing is written); with --table and\n"
+    "--hint 0 a win can be reached, 1 none can, 2 trouble.\n";
 
 struct Options {
     std::string name;
