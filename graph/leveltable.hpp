@@ -44,8 +44,8 @@ constexpr std::uint32_t tableblockrecords = 4096;
 struct TableCodec {
     std::int32_t width = 0;  // the measured area
     std::int32_t height = 0;
-    std::vector<std::uint16_t> start;  // the start's cells, x * height + y
-    std::vector<Place> cells;          // the kept cells, column by column
+    std::vector<std::uint16_t> start;                  // the start's cells, x * height + y
+    std::vector<Place> cells;                          // the kept cells, column by column
     std::vector<std::vector<std::uint16_t>> palettes;  // each kept cell's values, ascending
     bool listform = false;
     std::vector<std::uint8_t> cellbits;  // the cell form: the bits of each cell's index
@@ -90,7 +90,7 @@ struct CellValue {
 // no change, and what the codec makes of it.
 struct TableBase {
     std::vector<std::uint16_t> values;
-    std::vector<std::int32_t> index;     // each cell's palette index of its base value, -1 for none
+    std::vector<std::int32_t> index;      // each cell's palette index of its base value, -1 for none
     std::vector<std::uint32_t> notusual;  // the list form: the cells whose base value is not the usual one
 };
 
@@ -130,8 +130,8 @@ struct LevelTable {
     TableLayout layout;
     TableFigures figures;
     std::int64_t positions = 0;
-    std::size_t recordsat = 0;  // where the records begin
-    std::size_t indexat = 0;    // where the blocks' checksums begin, then their first records
+    std::size_t recordsat = 0;          // where the records begin
+    std::size_t indexat = 0;            // where the blocks' checksums begin, then their first records
     std::vector<std::uint8_t> checked;  // each block: 0 not yet read, 1 sound, 2 damaged
 };
 

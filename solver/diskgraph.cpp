@@ -171,8 +171,8 @@ bool DiskSearch::tablemoves(Crew& crew, std::int64_t expanded, const TableVisit&
         }
         take(batch);
         next += static_cast<std::int64_t>(n);
-        want = static_cast<std::int64_t>(
-            std::clamp<std::size_t>(budget / std::max<std::size_t>(bytes / std::max<std::size_t>(n, 1), 1), 64, 1 << 16));
+        want = static_cast<std::int64_t>(std::clamp<std::size_t>(
+            budget / std::max<std::size_t>(bytes / std::max<std::size_t>(n, 1), 1), 64, 1 << 16));
     }
     return true;
 }

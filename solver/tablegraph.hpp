@@ -26,7 +26,7 @@ struct TableGraph {
     std::vector<std::uint32_t> movecount;
     std::vector<std::vector<std::uint32_t>> batches;
     std::vector<std::int64_t> batchfirst;  // each batch's first position
-    std::vector<std::uint32_t> winners;  // the positions with a winning move, ascending
+    std::vector<std::uint32_t> winners;    // the positions with a winning move, ascending
     // Then the positions that move to t: sources[firstsource[t]] up to
     // sources[firstsource[t + 1]], with winmark where such a move wins.
     std::vector<std::uint64_t> firstsource;

@@ -73,7 +73,8 @@ namespace {
 // The parts [bounds[k], bounds[k + 1]) of n items, one for each member.
 std::vector<std::size_t> partsof(std::size_t n, int members)
 {
-    const std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(members), n / 4096));
+    const std::size_t parts =
+        std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(members), n / 4096));
     std::vector<std::size_t> bounds(parts + 1);
     for (std::size_t k = 0; k <= parts; ++k) bounds[k] = n * k / parts;
     return bounds;

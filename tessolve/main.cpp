@@ -265,7 +265,8 @@ Options parseoptions(int argc, char** argv)
     if (optind < argc) usageerror("tessolve", "only one level name");
     if (o.name.empty()) usageerror("tessolve", "the level name is empty");
     if (o.table && o.hint) usageerror("tessolve", "--table and --hint cannot be given together");
-    if ((o.table || o.hint) && (o.keys || o.all)) usageerror("tessolve", "--keys and --all go with neither --table nor --hint");
+    if ((o.table || o.hint) && (o.keys || o.all))
+        usageerror("tessolve", "--keys and --all go with neither --table nor --hint");
     if (o.position >= 0 && !o.hint) usageerror("tessolve", "--position goes with --hint");
     if (o.json && !o.table && !o.hint) usageerror("tessolve", "--json goes with --table or --hint");
     return o;

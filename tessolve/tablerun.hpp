@@ -22,10 +22,10 @@ struct TableRunOptions {
     std::string name;
     bool hint = false;
     bool json = false;
-    bool dryrun = false;         // --table: make the table and write nothing
-    std::int32_t position = 0;   // --hint: the answer file's stored position
-    bool positionsgiven = false; // --max-positions was given
-    SearchOptions search;        // threads, bounds and the disk of the search
+    bool dryrun = false;          // --table: make the table and write nothing
+    std::int32_t position = 0;    // --hint: the answer file's stored position
+    bool positionsgiven = false;  // --max-positions was given
+    SearchOptions search;         // threads, bounds and the disk of the search
     LimitSources sources;
     std::function<void()> clearprogress;
 };

@@ -50,7 +50,7 @@ struct WholeGraph {
     std::vector<Place> cells;
     std::map<cellword, std::uint8_t> codes;
     std::vector<cellword> values;
-    std::size_t width = 0;          // bytes of a board
+    std::size_t width = 0;  // bytes of a board
     std::vector<std::uint8_t> boards;
     std::vector<std::uint32_t> slots;  // open addressing: position + 1, 0 empty
     std::vector<std::uint8_t> won;
@@ -121,7 +121,8 @@ std::unique_ptr<WholeGraph> wholegraph(const Board& start, std::size_t most)
     g->start = &start;
     for (int x = 0; x < start.areawidth; ++x)
         for (int y = 0; y < start.areaheight; ++y)
-            if (start.board[x][y] != walltile) g->cells.push_back({static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)});
+            if (start.board[x][y] != walltile)
+                g->cells.push_back({static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)});
     g->width = g->cells.size();
     bool added = false;
     g->find(g->keyof(start), added);
@@ -313,7 +314,8 @@ class BundledTable : public ::testing::TestWithParam<LevelSize> {};
 TEST_P(BundledTable, HoldsWhatAPlainSearchOfTheWholeGraphFinds)
 {
     const LevelSize level = GetParam();
-    if (level.positions > mostpositions) GTEST_SKIP() << "a graph of " << level.positions << " positions is too slow here";
+    if (level.positions > mostpositions)
+        GTEST_SKIP() << "a graph of " << level.positions << " positions is too slow here";
     auto start = bundledstart(level.name);
     auto g = wholegraph(*start, mostpositions);
     ASSERT_FALSE(g->toolarge);
@@ -334,11 +336,11 @@ TEST_P(BundledTable, HoldsWhatAPlainSearchOfTheWholeGraphFinds)
 // of positions and up to hundreds of millions of moves, are for the
 // benchmarks.
 const LevelSize bundledsizes[] = {
-    {"01first", 13},        {"02doorway", 462},       {"03makeway", 826},     {"04room", 320'636},
-    {"05gates", 815},       {"06gates2", 426'470},    {"07exits", 174},       {"08crumble", 52'943},
-    {"09ankh", 2'532},      {"10sleeper", 7'234'240}, {"11barrier", 704},     {"12pluses", 61'252},
-    {"13blobs", 140'763},   {"14sliders", 5'209'873}, {"15jam", 1'073},       {"16rubble", 39'690},
-    {"17fizz", 934'902},    {"18box", 79'406},        {"19tangle", 526'431},  {"20logjam", 305'403},
+    {"01first", 13},      {"02doorway", 462},       {"03makeway", 826},    {"04room", 320'636},
+    {"05gates", 815},     {"06gates2", 426'470},    {"07exits", 174},      {"08crumble", 52'943},
+    {"09ankh", 2'532},    {"10sleeper", 7'234'240}, {"11barrier", 704},    {"12pluses", 61'252},
+    {"13blobs", 140'763}, {"14sliders", 5'209'873}, {"15jam", 1'073},      {"16rubble", 39'690},
+    {"17fizz", 934'902},  {"18box", 79'406},        {"19tangle", 526'431}, {"20logjam", 305'403},
     {"21goo", 5'122'372},
 };
 INSTANTIATE_TEST_SUITE_P(Levels, BundledTable, ::testing::ValuesIn(bundledsizes),
