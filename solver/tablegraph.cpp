@@ -1,8 +1,7 @@
 // The table's graph. Positions are numbered as the search numbered them,
 // breadth first, so each one's parent comes before it and its moves from
 // the start are its parent's and one. The count of shortest solutions can
-// pass any fixed width, so it is counted in a number of as many 32-bit
-// limbs as it needs.
+// pass any fixed width, so it is counted without a bound (bigcount.hpp).
 #include "solver/tablegraph.hpp"
 
 #include <algorithm>
@@ -10,50 +9,9 @@
 #include <unordered_map>
 
 #include "graph/leveltable.hpp"
+#include "solver/bigcount.hpp"
 
 namespace tess {
-
-namespace {
-
-// A count without a bound: 32-bit limbs, the lowest first.
-struct BigCount {
-    std::vector<std::uint32_t> limbs;
-
-    void add(const BigCount& o)
-    {
-        if (limbs.size() < o.limbs.size()) limbs.resize(o.limbs.size(), 0);
-        std::uint64_t carry = 0;
-        for (std::size_t k = 0; k < limbs.size(); ++k) {
-            const std::uint64_t sum = carry + limbs[k] + (k < o.limbs.size() ? o.limbs[k] : 0);
-            limbs[k] = static_cast<std::uint32_t>(sum);
-            carry = sum >> 32;
-        }
-        if (carry != 0) limbs.push_back(static_cast<std::uint32_t>(carry));
-    }
-
-    std::string decimal() const
-    {
-        std::vector<std::uint32_t> n = limbs;
-        std::string digits;
-        while (!n.empty()) {
-            // Divided by 10^9, the remainder's nine digits taken.
-            std::uint64_t rest = 0;
-            for (std::size_t k = n.size(); k-- > 0;) {
-                const std::uint64_t v = (rest << 32) | n[k];
-                n[k] = static_cast<std::uint32_t>(v / 1000000000u);
-                rest = v % 1000000000u;
-            }
-            while (!n.empty() && n.back() == 0) n.pop_back();
-            for (int d = 0; d < 9 && (!n.empty() || rest != 0); ++d, rest /= 10)
-                digits += static_cast<char>('0' + rest % 10);
-        }
-        if (digits.empty()) digits = "0";
-        std::reverse(digits.begin(), digits.end());
-        return digits;
-    }
-};
-
-}  // namespace
 
 void startgraph(TableGraph& g, std::int64_t positions)
 {

@@ -25,6 +25,7 @@
 #include "graph/leveltable.hpp"
 #include "graph/tablehint.hpp"
 #include "rules/relabel.hpp"
+#include "solver/bigcount.hpp"
 #include "solver/tablebuild.hpp"
 #include "tests/solver/solverharness.hpp"
 #include "tests/support/sanitized.hpp"
@@ -408,6 +409,38 @@ TEST(TableBytes, AreTheSameOnAnyThreadsAndOnDisk)
         EXPECT_GT(ondisk.search.diskbytes, 0U) << "the search stayed in memory";
         EXPECT_EQ(tablebytes(ondisk), bytes) << threads << " threads on disk";
     }
+}
+
+// ---- the count of shortest solutions ----
+
+// No bundled level has more shortest solutions than 64 bits hold; the
+// count's sums and its digits past them.
+TEST(ShortestSolutions, AreCountedPastEveryFixedWidth)
+{
+    auto of = [](std::vector<std::uint32_t> limbs) { return BigCount{std::move(limbs)}; };
+    struct Case {
+        BigCount a;
+        BigCount b;
+        const char* sum;
+    };
+    const Case cases[] = {
+        {of({}), of({}), "0"},
+        {of({}), of({1}), "1"},
+        {of({0xFFFFFFFF}), of({1}), "4294967296"},
+        {of({999999999}), of({1}), "1000000000"},
+        {of({0xFFFFFFFF, 0xFFFFFFFF}), of({1}), "18446744073709551616"},
+        {of({1000000000, 0}), of({7}), "1000000007"},
+        {of({0, 0, 0, 1}), of({0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}), "158456325028528675187087900671"},
+    };
+    for (const Case& c : cases) {
+        BigCount sum = c.a;
+        sum.add(c.b);
+        EXPECT_EQ(sum.decimal(), c.sum);
+    }
+    // 2^100, doubled from 1.
+    BigCount n = of({1});
+    for (int k = 0; k < 100; ++k) n.add(BigCount(n));
+    EXPECT_EQ(n.decimal(), "1267650600228229401496703205376");
 }
 
 // ---- a table refused ----
