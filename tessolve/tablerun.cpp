@@ -123,8 +123,8 @@ int maketablerun(const TableRunOptions& o)
 }
 
 // The board of stored position n of the answer file, on board, which holds
-// the start.
-void storedposition(const LevelRun& run, const Board& level, std::int32_t n, Board& board)
+// the start; true where the position is won.
+bool storedposition(const LevelRun& run, const Board& level, std::int32_t n, Board& board)
 {
     auto store = std::make_unique<PosStore>();
     const std::string answers = answername(run.path.answerstem);
@@ -136,6 +136,7 @@ void storedposition(const LevelRun& run, const Board& level, std::int32_t n, Boa
     }
     if (!slotused(*store, n)) fail("tessolve: " + answers + " holds no position " + std::to_string(n) + ".");
     loadboard(*store, board, n);
+    return iswon(*store, n);
 }
 
 // What the hint says to do where it cannot be given from the table.
@@ -148,7 +149,7 @@ int hintrun(const TableRunOptions& o)
     auto start = std::make_unique<Board>();
     openforrun(run, o.name, RunWrites::nothing, *board, *start);
     auto position = std::make_unique<Board>(*start);
-    if (o.position != 0) storedposition(run, *board, o.position, *position);
+    const bool won = o.position != 0 && storedposition(run, *board, o.position, *position);
 
     const std::string path = tablename(run.path.answerstem);
     MappedFile file;
@@ -194,7 +195,14 @@ int hintrun(const TableRunOptions& o)
                  makeagain(o));
     }
     auto moves = std::make_unique<MoveSearch>();
-    const Hint h = tablehint(table, *moves, *position, o.position == 0);
+    Hint h = tablehint(table, *moves, *position, o.position == 0);
+    // A position the answer file holds as won is won, and has no moves,
+    // whatever the table says of its board: the explorer reached it with
+    // a win where the table's search reached it first without one.
+    if (won && h.status == HintStatus::given) {
+        h.distance = 0;
+        h.moves.clear();
+    }
     switch (h.status) {
         case HintStatus::given: break;
         case HintStatus::damaged:

@@ -167,6 +167,32 @@ TEST(TableHint, FromTheStartAndFromStoredPositionsIsTheTables)
     EXPECT_GT(dead, 0);
 }
 
+// In 07exits the "@" piece may leave over exit floor, which gives the board
+// of the win before the win can give it: the table holds that board as not
+// won, and a move that wins as a win all the same.
+TEST(TableHint, AWinIsTheMovesAndAWonStoredPositionIsWon)
+{
+    TempDir dir;
+    dir.write("07exits.TXT", bundledlevel("07exits"));
+    ASSERT_EQ(runtessolve(dir, {"07exits"}).status, 0);
+    RunResult r = runtessolve(dir, {"--table", "07exits"});
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.substr(0, r.out.find("Shortest solutions")),
+              "Positions:               174\n"
+              "Won positions:             0\n"
+              "Win reachable from:      128 positions\n"
+              "Dead positions:           46\n"
+              "Shortest solution:         3 moves\n");
+    // The solution's positions 1 and 2, and 3, which it won.
+    r = runtessolve(dir, {"--hint", "--position", "2", "07exits"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "Position 2: 1 move to a win.");
+    EXPECT_NE(r.out.find("  (B2)-(J2)   wins\n"), std::string::npos) << r.out;
+    r = runtessolve(dir, {"--hint", "--position", "3", "07exits"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Position 3 is won.\n");
+}
+
 TEST(TableHint, NamesAStoredPositionTheAnswerFileHolds)
 {
     TempDir dir;
