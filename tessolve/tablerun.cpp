@@ -172,10 +172,11 @@ int hintrun(const TableRunOptions& o)
         if (!t.built) fail("tessolve: " + t.failure);
         made = t.header;
         made.insert(made.end(), t.records.begin(), t.records.end());
-        if (int w = savetable(path, t.header, t.records); w != 0)
+        // With --dry-run the table serves this hint alone.
+        if (int w = o.dryrun ? 0 : savetable(path, t.header, t.records); w != 0)
             std::fprintf(stderr, "tessolve: cannot write %s: %s; the hint comes from the table made for it alone\n",
                          path.c_str(), std::strerror(w));
-        else
+        else if (!o.dryrun)
             std::fprintf(stderr, "tessolve: made %s: %lld positions\n", path.c_str(),
                          static_cast<long long>(t.figures.positions));
         bytes = made;

@@ -222,6 +222,14 @@ TEST(TableHint, MakesASmallLevelsMissingTable)
     const RunResult again = runtessolve(dir, {"--hint", "05gates"});
     EXPECT_EQ(again.err, "");
     EXPECT_EQ(again.out, r.out);
+    // With --dry-run the table it makes is for that hint alone.
+    TempDir dry;
+    dry.write("05gates.TXT", bundledlevel("05gates"));
+    const RunResult once = runtessolve(dry, {"--hint", "--dry-run", "05gates"});
+    EXPECT_EQ(once.status, 0);
+    EXPECT_EQ(once.err, "");
+    EXPECT_EQ(once.out, r.out);
+    EXPECT_FALSE(dry.exists("05gates.TAB"));
 }
 
 TEST(TableHint, SaysToMakeALargeLevelsTable)
