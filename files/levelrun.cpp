@@ -10,7 +10,7 @@ namespace tess {
 
 LevelOpen openlevel(LevelRun& run, std::string_view name, RunWrites writes, Board& b)
 {
-    const bool writing = writes == RunWrites::answers;
+    const bool writing = writes != RunWrites::nothing;
     run.path = findlevel(name);
     // A level that may not be written beside is worked on as the user's
     // copy; without one nothing done could be kept, so nothing is begun. An
@@ -30,7 +30,8 @@ LevelOpen openlevel(LevelRun& run, std::string_view name, RunWrites writes, Boar
         run.error = run.file.error();
         return LevelOpen::cantopen;
     }
-    if (writing && run.lock.take(run.path.level, answername(run.path.answerstem)) == LevelLock::busy)
+    if (writes == RunWrites::answers &&
+        run.lock.take(run.path.level, answername(run.path.answerstem)) == LevelLock::busy)
         return LevelOpen::busy;
     if (!run.file.read(b)) {
         run.error = errno;

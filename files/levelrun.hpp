@@ -16,9 +16,11 @@
 namespace tess {
 
 // Whether the run will write the answer file: then it works on a copy of a
-// level it may not write beside, and holds the lock; else it opens the level
-// for reading only and takes no lock.
-enum class RunWrites { answers, nothing };
+// level it may not write beside, and holds the lock; or another file beside
+// the level (its table), on such a copy too but without the lock, which
+// keeps the answer file alone; else it opens the level for reading only and
+// takes no lock.
+enum class RunWrites { answers, beside, nothing };
 
 enum class LevelOpen {
     opened,    // the level text is in the board, the file open (and locked)

@@ -124,6 +124,8 @@ void expandchunk(Tables& t, Batch& b, Hand& h, Chunk& c)
     std::int64_t basefor = -1;
     std::size_t pending = c.first;  // the first move not looked up yet (dropknown)
     for (std::int64_t p = c.begin; p < c.end && p < b.cut.load(); ++p) {
+        // A won position of a whole search has no moves.
+        if (t.whole && t.wins.has(p)) continue;
         unpackboard(t.codec, seenboard(t.seen, p), *h.work);
         const auto position = static_cast<std::uint32_t>(p - b.first);
         MovesEnd e = eachmove(h.moves, *h.work, p == 0, [&](const FoundMove& f, const Board&) {
@@ -142,7 +144,7 @@ void expandchunk(Tables& t, Batch& b, Hand& h, Chunk& c)
             }
             h.found.push_back(n);
             h.boards.insert(h.boards.end(), h.packed.begin(), h.packed.end());
-            return f.won ? Flow::stop : Flow::go;
+            return f.won && !t.whole ? Flow::stop : Flow::go;
         });
         dropknown(t, b, h, pending);
         if (e == MovesEnd::toomany) {
@@ -408,7 +410,7 @@ Flow takeraw(Tables& t, Crew& crew, Batch& b, Numbering& n, Frontier& w, std::in
     if (findseen(t.seen, t.packed.data(), hash) < 0 && !findraw(t, n, hash, slot) &&
         takenew(t, w, n.count, n.within, won, [&] { addraw(t, n, slot, n.count++, p); }) == Flow::stop)
         return Flow::stop;
-    return takewin(w, won);
+    return takewin(t, w, won);
 }
 
 // Walks the batch's moves in the order one thread makes them: numbers the
@@ -451,7 +453,7 @@ void numberpositions(Tables& t, Crew& crew, Batch& b, Frontier& w)
                 if (!f.old && f.first &&
                     takenew(t, w, n.count, n.within, f.won, [&] { f.index = n.count++; }) == Flow::stop)
                     break;
-                if (takewin(w, f.won) == Flow::stop) break;
+                if (takewin(t, w, f.won) == Flow::stop) break;
             }
             w.ended = w.won || t.limit != LimitKind::none;
             w.next = p + 1;

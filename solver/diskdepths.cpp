@@ -126,7 +126,7 @@ Taken takeintorun(DiskState& s, const DiskBatch& b, Cursor& c)
                 if (addtorun(s, m.board, m.length, m.hash, static_cast<std::uint64_t>(w.number), m.won) == RunAdd::full)
                     return Taken::full;
                 c.at = static_cast<std::size_t>(after - base);
-                if (m.won) {
+                if (m.won && !s.whole) {
                     s.stop = DiskStop::won;
                     s.wonparent = w.number;
                     s.expanded = w.number + 1;
@@ -150,6 +150,12 @@ void expandslice(const DiskState& s, const DiskBatch& b, Slice& slice, Member& m
     slice.ends.clear();
     for (std::size_t k = slice.first; k < slice.first + slice.count; ++k) {
         const BatchPosition& w = b.positions[k];
+        // A won position of a whole search has no moves.
+        if (s.whole && s.wins.has(w.number)) {
+            slice.made.push_back(0);
+            slice.ends.push_back(MovesEnd::done);
+            continue;
+        }
         readdiskboard(s.cells, b.boards.data() + w.at, w.length, *m.work);
         std::uint32_t made = 0;
         const MovesEnd e = eachmove(*m.moves, *m.work, w.number == 0, [&](const FoundMove& f, const Board&) {
@@ -157,7 +163,7 @@ void expandslice(const DiskState& s, const DiskBatch& b, Slice& slice, Member& m
             if (!writediskboard(s.cells, *m.work, m.encoded)) return Flow::go;
             puthandedmove(slice.moves, f.won, hashbytes(m.encoded.data(), m.encoded.size()), m.encoded);
             ++made;
-            return f.won ? Flow::stop : Flow::go;
+            return f.won && !s.whole ? Flow::stop : Flow::go;
         });
         slice.made.push_back(made);
         slice.ends.push_back(e);
@@ -296,7 +302,7 @@ SearchResult stopresult(DiskState& s, MoveSearch& first)
             result.outcome = SearchOutcome::limit;
             result.limit = LimitKind::movestates;
             break;
-        case DiskStop::none: result.outcome = SearchOutcome::nosolution; break;
+        case DiskStop::none: result.outcome = s.whole ? SearchOutcome::explored : SearchOutcome::nosolution; break;
         case DiskStop::failed: break;
     }
     return result;

@@ -54,7 +54,10 @@ RunAdd addtorun(DiskState& s, const std::uint8_t* board, std::size_t length, std
     putnumber(s.arena.data() + s.arena.size() - numberbytes, number);
     s.slots[i] = (std::uint64_t{tag} << 32) | (offset + 1);
     ++s.entries;
-    if (won) s.wonrecord = offset;
+    if (won && s.whole)
+        s.wonrecords.push_back(offset);
+    else if (won)
+        s.wonrecord = offset;
     return RunAdd::added;
 }
 
@@ -82,6 +85,7 @@ void clearrun(DiskState& s)
     std::fill(s.slots.begin(), s.slots.end(), 0);
     s.entries = 0;
     s.wonrecord.reset();
+    s.wonrecords.clear();
 }
 
 namespace {
@@ -94,6 +98,7 @@ std::size_t runbytes(const DiskState& s) { return roombytes(s.arena) + roombytes
 bool numberrun(DiskState& s)
 {
     const std::size_t end = s.arena.size();
+    std::size_t won = 0;  // the next of the whole search's won records
     for (std::size_t offset = 0; offset < end;) {
         std::uint8_t* r = s.arena.data() + offset;
         std::size_t at = 0;
@@ -126,6 +131,8 @@ bool numberrun(DiskState& s)
         putnumbered(s.encoded, parent + 1, r + at, length);
         if (!s.numbered->append(s.encoded.data(), s.encoded.size())) return false;
         putnumber(r + bytes - numberbytes, static_cast<std::uint64_t>(s.count));
+        while (won < s.wonrecords.size() && s.wonrecords[won] < here) ++won;
+        if (won < s.wonrecords.size() && s.wonrecords[won] == here) s.wins.mark(s.count);
         ++s.count;
     }
     return true;

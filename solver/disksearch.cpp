@@ -32,9 +32,14 @@ DiskSearch::DiskSearch(RunDirectory& dir, const SearchOptions& options, const Bo
     // to three bytes; a record adds its count, a tag and a number.
     s.maxrecord = 32 + 6 * s.cells.cells.size();
     s.progress = options.progress;
+    s.whole = options.whole;
 }
 
 DiskSearch::~DiskSearch() = default;
+
+void DiskSearch::takewins(WonBits wins) { state_->wins = std::move(wins); }
+
+const WonBits& DiskSearch::wins() const { return state_->wins; }
 
 bool DiskSearch::takeseen(const SeenTable& seen, const BoardCodec& codec, std::int64_t resume)
 {

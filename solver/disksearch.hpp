@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "files/runfile.hpp"
@@ -32,6 +33,8 @@
 #include "solver/crew.hpp"
 #include "solver/search.hpp"
 #include "solver/seentable.hpp"
+#include "solver/tablepass.hpp"
+#include "solver/wonbits.hpp"
 
 namespace tess {
 
@@ -50,6 +53,11 @@ public:
     // False where the disk failed.
     bool takeseen(const SeenTable& seen, const BoardCodec& codec, std::int64_t resume);
 
+    // The won positions of a whole search among those takeseen wrote; the
+    // search marks those it numbers on the way.
+    void takewins(WonBits wins);
+    const WonBits& wins() const;
+
     // Once the caller let go of its table: sorts what takeseen wrote and
     // searches on. `first` is the calling thread's move enumeration, whose
     // count of pushes holds those tried so far. A failure of the disk ends
@@ -60,6 +68,14 @@ public:
     // (explored.hpp) reads them: each board looked up in the sorted files,
     // those of a batch of the store's positions at once.
     std::unique_ptr<SeenPositions> positions();
+
+    // The positions read back for the level's table, as readmoves and
+    // readboards (tablepass.hpp) read them: the numbered file in one pass,
+    // and the boards of a batch's moves looked up in the sorted files at
+    // once (diskgraph.cpp).
+    bool tablemoves(Crew& crew, std::int64_t expanded, const TableVisit& visit, const TableTake& take,
+                    std::string& failure);
+    bool tableboards(Crew& crew, const TableVisit& visit, std::string& failure);
 
     struct State;
 

@@ -66,6 +66,11 @@ struct DiskSearch::State {
     std::size_t entries = 0;
     std::size_t maxentries = 0;
     std::optional<std::size_t> wonrecord;  // the record that the winning move made
+    // A whole search: the records that winning moves made, in the run's
+    // order, and the won positions numbered; a win does not end it.
+    bool whole = false;
+    std::vector<std::size_t> wonrecords;
+    WonBits wins;
 
     // How the search stands.
     DiskStop stop = DiskStop::none;

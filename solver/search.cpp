@@ -102,7 +102,7 @@ Flow takemove(Tables& t, Frontier& w, std::int64_t parent, bool won)
         takenew(t, w, t.seen.count, t.within, won,
                 [&] { addseen(t.seen, t.packed.data(), static_cast<std::uint64_t>(parent)); }) == Flow::stop)
         return Flow::stop;
-    return takewin(w, won);
+    return takewin(t, w, won);
 }
 
 // The next position begins: a new depth where it is the first one deeper.
@@ -129,6 +129,11 @@ void endposition(Tables& t, Frontier& w, std::int64_t i)
 void expandone(Tables& t, Frontier& w)
 {
     const std::int64_t i = beginposition(t, w);
+    // A won position of a whole search has no moves.
+    if (t.whole && t.wins.has(i)) {
+        endposition(t, w, i);
+        return;
+    }
     unpackboard(t.codec, seenboard(t.seen, i), t.work);
     generatemoves(t, i == 0, [&](const FoundMove& f, const Board&) { return takemove(t, w, i, f.won); });
     endposition(t, w, i);
@@ -143,6 +148,7 @@ SearchResult goondisk(Tables& t, Crew& crew, const SearchOptions& options)
 {
     t.disk = std::make_unique<DiskSearch>(*options.disk, options, t.start, t.codec);
     t.disk->takeseen(t.seen, t.codec, t.expanded - 1);
+    t.disk->takewins(std::move(t.wins));
     clearseen(t.seen, t.codec.packedbytes, t.widths);
     PageVector<std::uint64_t>().swap(t.batchslots);
     for (std::size_t m = 0; m < t.hands.size(); ++m) freshhand(t, m);
@@ -157,6 +163,8 @@ SearchResult goondisk(Tables& t, Crew& crew, const SearchOptions& options)
 void beginsearch(Tables& t, const SearchOptions& options)
 {
     t.widths = options.widths;
+    t.whole = options.whole;
+    t.wins.clear();
     startsearch(t);
     t.maxpositions = std::clamp<std::int64_t>(options.maxpositions, 1, seencapacity);
     t.maxmemory = options.maxmemory;
@@ -199,6 +207,8 @@ SearchResult resultof(Tables& t, const Frontier& w)
         result.moves = *solutionpath(seen, t.moves, t.start, t.expanded - 1);
     } else if (t.limit != LimitKind::none) {
         result.outcome = SearchOutcome::limit;
+    } else if (t.whole) {
+        result.outcome = SearchOutcome::explored;
     }
     result.limit = t.limit;
     result.positions = t.seen.count;

@@ -78,6 +78,11 @@ struct SearchOptions {
     // with its positions in files of this directory (see disksearch.hpp),
     // with the same result; null: it stops there.
     RunDirectory* disk = nullptr;
+    // Every position the start reaches, not only those up to the first
+    // win: a winning move numbers its board like any other move and the
+    // search goes on; the position it makes is won and has no moves, as in
+    // the explorer (wonpositions). Ends as `explored`, or at a limit.
+    bool whole = false;
 };
 
 enum class SearchOutcome {
@@ -85,6 +90,7 @@ enum class SearchOutcome {
     nosolution,  // every reachable position explored, none won
     limit,       // the position bound, the memory bound or a move's bound was reached
     failed,      // the disk failed (SearchResult::failure says how); the search ended there
+    explored,    // a whole search: every reachable position explored
 };
 
 enum class LimitKind { none, positions, memory, movestates };

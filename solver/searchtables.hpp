@@ -18,6 +18,7 @@
 #include "solver/pages.hpp"
 #include "solver/search.hpp"
 #include "solver/seentable.hpp"
+#include "solver/wonbits.hpp"
 
 namespace tess {
 
@@ -108,6 +109,8 @@ struct Solver::Tables {
     std::int64_t pushesperposition = 0;  // in the last batch; 0 before the first
     ShareOut share;                      // shares the table's own work out among the crew; empty for one thread
     std::unique_ptr<DiskSearch> disk;    // the positions of a search that went on disk
+    bool whole = false;                  // every reachable position (SearchOptions::whole)
+    WonBits wins;                        // of a whole search: the won positions, not expanded
 };
 
 using Tables = Solver::Tables;
@@ -131,13 +134,14 @@ template <class Number>
 Flow takenew(Tables& t, Frontier& w, std::int64_t count, std::int64_t within, bool won, Number number)
 {
     if (count >= t.maxpositions) {
-        if (won)
+        if (won && !t.whole)
             w.won = true;
         else
             t.limit = LimitKind::positions;
         return Flow::stop;
     }
     number();
+    if (won && t.whole) t.wins.mark(count);
     if (count + 1 > within) {
         t.limit = LimitKind::memory;
         return Flow::stop;
@@ -146,10 +150,11 @@ Flow takenew(Tables& t, Frontier& w, std::int64_t count, std::int64_t within, bo
 }
 
 // The won flag belongs to the move: a win ends the search even where
-// another move reached the same board without winning.
-inline Flow takewin(Frontier& w, bool won)
+// another move reached the same board without winning. A whole search goes
+// on past every win.
+inline Flow takewin(const Tables& t, Frontier& w, bool won)
 {
-    if (!won) return Flow::go;
+    if (!won || t.whole) return Flow::go;
     w.won = true;
     return Flow::stop;
 }

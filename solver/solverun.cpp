@@ -108,6 +108,8 @@ std::string outcomeline(const SearchResult& result)
 {
     if (result.outcome == SearchOutcome::solved)
         return "Solution: " + counted(static_cast<long long>(result.moves.size()), "move", "moves");
+    if (result.outcome == SearchOutcome::explored)
+        return "Every position explored: " + counted(result.positions, "position", "positions") + ".";
     return std::string(unsolvedtext(result)) + ": " + counted(result.positions, "position", "positions") + " explored.";
 }
 
@@ -120,7 +122,8 @@ std::string outcometext(const SearchResult& result, const SearchOptions& options
             text += "Positions explored: " + std::to_string(result.positions) + "\n";
             break;
         case SearchOutcome::limit: text += limitnote(result, options, sources) + "\n"; break;
-        case SearchOutcome::nosolution: break;
+        case SearchOutcome::nosolution:
+        case SearchOutcome::explored: break;
         // A failed disk is said by the front end, which writes nothing more.
         case SearchOutcome::failed: text = result.failure + "\n"; break;
     }

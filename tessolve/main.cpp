@@ -40,6 +40,7 @@
 #include "solver/solution.hpp"
 #include "solver/solverun.hpp"
 #include "tessolve/progress.hpp"
+#include "tessolve/tablerun.hpp"
 
 namespace {
 
@@ -75,13 +76,24 @@ constexpr const char* usagetext =
     "                     its positions in files in a directory of its own in\n"
     "                     DIR, removed at the end (those a killed run left, by\n"
     "                     the next run in DIR); the solution is the same\n"
+    "  --table            make the level's table instead, NAME.TAB beside the\n"
+    "                     level: every position the start reaches, with its\n"
+    "                     moves from the start and to the nearest win, and print\n"
+    "                     its figures (--dry-run: write nothing)\n"
+    "  --hint             print the moves to a win from the start and after each\n"
+    "                     of its moves, from NAME.TAB (made first where it is\n"
+    "                     missing and the level has at most 1,000,000 positions,\n"
+    "                     and kept unless --dry-run is given)\n"
+    "  --position N       with --hint: from stored position N of NAME.AWR\n"
+    "  --json             the table's figures or the hint as one JSON object\n"
     "  --levels           list the levels that a NAME without a directory finds\n"
     "  --help             show this text\n"
     "  --version          show the version\n"
     "\n"
     "Exit status: 0 solved; 1 no solution; 2 trouble of any kind: a bad\n"
     "level, option or limit, a file that cannot be read or written, or the\n"
-    "level open in another program (then nothing is written).\n";
+    "level open in another program (then nothing is written). With --table\n"
+    "and --hint: 0 a win can be reached; 1 none can; 2 trouble.\n";
 
 struct Options {
     std::string name;
@@ -92,6 +104,10 @@ struct Options {
     std::size_t maxmemory = 0;      // 0: half of the physical memory
     int threads = 0;                // 0: one for each core
     std::string disk;               // "": the search stops at the memory bound
+    bool table = false;             // make the level's table, NAME.TAB
+    bool hint = false;              // a hint from the table
+    bool json = false;              // the table's figures or the hint as JSON
+    std::int32_t position = -1;     // the hint's stored position; -1: the start
 };
 
 // Says "tessolve: PROBLEM" and ends the run with 2.
@@ -165,7 +181,11 @@ enum : int {
     optdisk,
     optlevels,
     opthelp,
-    optversion
+    optversion,
+    opttable,
+    opthint,
+    optjson,
+    optposition
 };
 
 const option longoptions[] = {
@@ -179,6 +199,10 @@ const option longoptions[] = {
     {"levels", no_argument, nullptr, optlevels},
     {"help", no_argument, nullptr, opthelp},
     {"version", no_argument, nullptr, optversion},
+    {"table", no_argument, nullptr, opttable},
+    {"hint", no_argument, nullptr, opthint},
+    {"json", no_argument, nullptr, optjson},
+    {"position", required_argument, nullptr, optposition},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -190,6 +214,7 @@ std::string valueproblem(int option)
         case optmaxmemory: return "--max-memory needs a size in bytes, such as 500M or 2G";
         case optthreads: return "--threads needs a whole number from 1 to " + std::to_string(maxthreads);
         case optdisk: return "--disk needs a directory";
+        case optposition: return "--position needs a stored position's number, from 0 to 65535";
         default: return {};
     }
 }
@@ -216,6 +241,19 @@ Options parseoptions(int argc, char** argv)
                 if (*optarg == '\0') usageerror("tessolve", valueproblem(c));
                 o.disk = optarg;
                 break;
+            case opttable: o.table = true; break;
+            case opthint: o.hint = true; break;
+            case optjson: o.json = true; break;
+            case optposition: {
+                std::int64_t n = 0;
+                // 0 is the start, which --position 0 names as well.
+                if (std::strcmp(optarg, "0") == 0)
+                    n = 0;
+                else if (!parsecount(optarg, n) || n >= slotcount)
+                    usageerror("tessolve", valueproblem(c));
+                o.position = static_cast<std::int32_t>(n);
+                break;
+            }
             case optthreads: {
                 std::int64_t n = 0;
                 if (!parsecount(optarg, n) || n > maxthreads) usageerror("tessolve", valueproblem(c));
@@ -231,6 +269,11 @@ Options parseoptions(int argc, char** argv)
     o.name = argv[optind++];
     if (optind < argc) usageerror("tessolve", "only one level name");
     if (o.name.empty()) usageerror("tessolve", "the level name is empty");
+    if (o.table && o.hint) usageerror("tessolve", "--table and --hint cannot be given together");
+    if ((o.table || o.hint) && (o.keys || o.all))
+        usageerror("tessolve", "--keys and --all go with neither --table nor --hint");
+    if (o.position >= 0 && !o.hint) usageerror("tessolve", "--position goes with --hint");
+    if (o.json && !o.table && !o.hint) usageerror("tessolve", "--json goes with --table or --hint");
     return o;
 }
 
@@ -290,6 +333,60 @@ extern "C" void removefilesandend(int sig)
     std::raise(sig);
 }
 
+// The directory of a search that may go on disk, or null; every signal
+// that asks the run to stop then takes its files with it.
+std::unique_ptr<RunDirectory> opendisk(const std::string& path)
+{
+    if (path.empty()) return nullptr;
+    std::string error;
+    std::unique_ptr<RunDirectory> disk = RunDirectory::open(path, error);
+    if (!disk) fail(error);
+    const sigset_t stops = stopsignals();
+    for (int sig = 1; sig < NSIG; ++sig)
+        if (sigismember(&stops, sig) == 1) std::signal(sig, removefilesandend);
+    return disk;
+}
+
+// The search's bounds, threads, disk and progress line from the options.
+SearchOptions searchoptions(const Options& o, RunDirectory* disk, ProgressLine& progress)
+{
+    SearchOptions options;
+    options.maxpositions = o.maxpositions != 0 ? o.maxpositions : seencapacity;
+    options.maxmemory = o.maxmemory != 0 ? o.maxmemory : halfofmemory();
+    options.threads = o.threads != 0 ? std::min(o.threads, maxthreads) : std::min(corecount(), maxthreads);
+    options.disk = disk;
+    progress.disk = disk != nullptr;
+    progress.clock.step = clockstep();
+    if (::isatty(STDERR_FILENO)) options.progress = [&progress](const SearchProgress& p) { progress.show(p); };
+    return options;
+}
+
+LimitSources limitsources(const Options& o)
+{
+    LimitSources sources;
+    if (o.maxpositions != 0) sources.positions = "--max-positions";
+    sources.memory = o.maxmemory != 0 ? "--max-memory" : "half of the physical memory; --max-memory sets it";
+    return sources;
+}
+
+// --table and --hint, with the search's options as a solution takes them.
+int tablemain(const Options& o)
+{
+    std::unique_ptr<RunDirectory> disk = opendisk(o.disk);
+    ProgressLine progress;
+    TableRunOptions t;
+    t.name = o.name;
+    t.hint = o.hint;
+    t.json = o.json;
+    t.dryrun = o.dryrun;
+    t.position = std::max(o.position, 0);
+    t.positionsgiven = o.maxpositions != 0;
+    t.search = searchoptions(o, disk.get(), progress);
+    t.sources = limitsources(o);
+    t.clearprogress = [&progress] { progress.clear(); };
+    return tablerun(t);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -298,6 +395,7 @@ int main(int argc, char** argv)
     // A file that may not grow (ulimit -f) fails the save, as a full disk
     // does, instead of ending the run before the rescue file is written.
     std::signal(SIGXFSZ, SIG_IGN);
+    if (o.table || o.hint) return flushed(tablemain(o));
     // With --keys standard output carries the keys alone.
     std::FILE* text = o.keys ? stderr : stdout;
     const bool writes = !o.keys && !o.dryrun;
@@ -341,28 +439,11 @@ int main(int argc, char** argv)
     loadboard(*store, *board, 0);
     if (std::string refusal = startrefusal(*board, levelpath); !refusal.empty()) fail(refusal);
 
-    std::unique_ptr<RunDirectory> disk;
-    if (!o.disk.empty()) {
-        std::string error;
-        disk = RunDirectory::open(o.disk, error);
-        if (!disk) fail(error);
-        // Every signal that asks the run to stop takes its files with it.
-        const sigset_t stops = stopsignals();
-        for (int sig = 1; sig < NSIG; ++sig)
-            if (sigismember(&stops, sig) == 1) std::signal(sig, removefilesandend);
-    }
-
+    std::unique_ptr<RunDirectory> disk = opendisk(o.disk);
     auto solver = std::make_unique<Solver>();
     setupsolver(*solver, *board);
     ProgressLine progress;
-    progress.clock.step = clockstep();
-    progress.disk = disk != nullptr;
-    SearchOptions options;
-    options.maxpositions = o.maxpositions != 0 ? o.maxpositions : seencapacity;
-    options.maxmemory = o.maxmemory != 0 ? o.maxmemory : halfofmemory();
-    options.threads = o.threads != 0 ? std::min(o.threads, maxthreads) : std::min(corecount(), maxthreads);
-    options.disk = disk.get();
-    if (::isatty(STDERR_FILENO)) options.progress = [&](const SearchProgress& p) { progress.show(p); };
+    SearchOptions options = searchoptions(o, disk.get(), progress);
     auto started = std::chrono::steady_clock::now();
     SearchResult result = solve(*solver, options);
     double seconds = secondssince(started);
@@ -375,10 +456,7 @@ int main(int argc, char** argv)
         std::string keys = solutionkeys(result.moves);
         std::fwrite(keys.data(), 1, keys.size(), stdout);
     }
-    LimitSources sources;
-    if (o.maxpositions != 0) sources.positions = "--max-positions";
-    sources.memory = o.maxmemory != 0 ? "--max-memory" : "half of the physical memory; --max-memory sets it";
-    std::fputs(outcometext(result, options, sources).c_str(), text);
+    std::fputs(outcometext(result, options, limitsources(o)).c_str(), text);
     if (result.outcome == SearchOutcome::nosolution) status = exitnosolution;
     if (result.outcome == SearchOutcome::limit) status = exitfailure;
     std::fprintf(text, "Time: %.2f s\n", seconds);
