@@ -6,6 +6,8 @@
 #include "explorer/commandloop.hpp"
 
 #include "explorer/display.hpp"
+#include "files/answerfile.hpp"
+#include "files/messages.hpp"
 #include "graph/record.hpp"
 #include "graph/walks.hpp"
 #include "rules/move.hpp"
@@ -27,6 +29,15 @@ void jumpto(Explorer& e, std::int32_t n)
 }
 
 bool wonslot(const Explorer& e, std::int32_t n) { return slotused(e.store, n) && iswon(e.store, n); }
+
+// A stop in the middle of a session: its own text on the screen, and after
+// the run one line on standard error on what became of the session.
+Outcome stopsession(Explorer& e, std::string_view message, std::string_view reason)
+{
+    e.con.term.noteatexit(
+        "tessex: " + problemat(answername(e.levelname), std::string(reason) + "; the session's moves were not saved"));
+    return stopwith(message);
+}
 
 bool anywon(const Explorer& e)
 {
@@ -72,7 +83,8 @@ Outcome cursorkey(Explorer& e, int dx, int dy)
         bell(e.con);
         return nextkey;
     }
-    if (!piecemoved(r)) return stopwith(faultmessage(r));
+    if (!piecemoved(r))
+        return stopsession(e, faultmessage(r), "the move engine found the board in a state it cannot leave");
     updateboard(e.con, before, e.board, e.colourscheme);
     e.markshown = 0;  // the cells that changed are drawn plain
     if (dropsitself(r)) return drop(e, r == MoveResult::won);
@@ -325,7 +337,7 @@ Outcome drop(Explorer& e, bool won)
         case DropOutcome::givenup: redrawall(e); return nextkey;
         case DropOutcome::gameup: break;
     }
-    return stopwith(gameupmessage);
+    return stopsession(e, gameupmessage, "no free slot for the new position in the position store");
 }
 
 void firstscreen(Explorer& e)

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -14,6 +13,7 @@
 #include "files/answerfile.hpp"
 #include "files/levelfile.hpp"
 #include "files/levelname.hpp"
+#include "files/messages.hpp"
 #include "files/rescue.hpp"
 #include "rules/level.hpp"
 
@@ -21,36 +21,34 @@ namespace tess {
 
 namespace {
 
-// A level named on the command line that cannot be opened or read ends the
-// run at once: no screen has been drawn that the user would need to read.
-Outcome cannotread(Console& con, const std::string& verb, const std::string& path, int error)
-{
-    con.term.noteatexit("tessex: cannot " + verb + " " + path + ": " + std::strerror(error));
-    return endwith(1);
-}
+// One line on standard error at the end of the run, after the terminal is
+// given back: "tessex: PATH: REASON".
+void note(Console& con, std::string_view problem) { con.term.noteatexit("tessex: " + std::string(problem)); }
 
 // The level a name finds, opened, locked and read as a run that writes the
-// answer file takes it, or why not. Named on the command line, a level that
-// cannot be had ends the run at once; typed at the prompt, it stops the run
-// with its message.
+// answer file takes it, or why not, said on standard error. Named on the
+// command line, a level that cannot be had ends the run at once: no screen
+// has been drawn that the user would need to read. Typed at the prompt, it
+// stops the run with its message.
 Outcome openplayed(Session& s, std::string_view name, bool named)
 {
     Console& con = s.con;
     LevelRun& run = s.level;
     const LevelOpen opened = openlevel(run, name, RunWrites::answers, *s.board);
-    if (!run.original.empty())
-        con.term.noteatexit("tessex: playing a copy of " + run.original + " in " + run.path.level);
+    if (!run.original.empty()) note(con, problemat(run.original, "working on its copy " + run.path.level));
+    if (opened == LevelOpen::opened) {
+        if (const int line = run.file.mixedline(); line != 0)
+            note(con, problemat(run.path.level, mixedlinereason(line)));
+        return nextkey;
+    }
+    note(con, openproblem(run, opened, name, "tessex"));
     switch (opened) {
         case LevelOpen::opened: break;
-        case LevelOpen::nocopy:
-            // The session could never be saved: it is refused before it starts.
-            con.term.noteatexit("tessex: " + run.copyerror);
-            return named ? endwith(1) : stopwith(cantsavemessage);
-        case LevelOpen::cantopen:
-            return named ? cannotread(con, "open", run.path.level, run.error) : stopwith(nolevelmessage);
+        // The session could never be saved: it is refused before it starts.
+        case LevelOpen::nocopy: return named ? endwith(1) : stopwith(cantsavemessage);
         case LevelOpen::busy: return stopwith(levelbusymessage);
-        case LevelOpen::cantread:
-            return named ? cannotread(con, "read", run.path.level, run.error) : stopwith(nolevelmessage);
+        case LevelOpen::cantopen:
+        case LevelOpen::cantread: return named ? endwith(1) : stopwith(nolevelmessage);
     }
     return nextkey;
 }
@@ -77,18 +75,22 @@ Outcome startexplorer(Session& s, const std::optional<std::string>& name)
     if (opened.next != Next::key) return opened;
     const LevelPath& names = s.level.path;
     measurelevel(*s.board);
-    if (!levelfits(*s.board)) return stopwith(toolargemessage);
+    if (!levelfits(*s.board)) {
+        note(con, problemat(names.level, toolargereason(s.board->boardwidth, s.board->boardheight, maxside)));
+        return stopwith(toolargemessage);
+    }
     // A graph that a failed or killed save kept comes back before the load.
-    for (const std::string& line : recoveranswers(*s.board, names.answerstem)) con.term.noteatexit("tessex: " + line);
+    for (const std::string& line : recoveranswers(*s.board, names.answerstem)) note(con, line);
     AnswerLoad load = loadanswers(*s.store, *s.board, names.answerstem);
     if (load == AnswerLoad::unreadable) {
         // A fresh graph saved over it would hide the graph it holds.
-        const int error = errno;
-        if (name) return cannotread(con, "read", answername(names.answerstem), error);
-        con.term.noteatexit("tessex: cannot read " + answername(names.answerstem) + ": " + std::strerror(error));
-        return stopwith(unreadablemessage);
+        note(con, systemproblem("read", answername(names.answerstem), errno));
+        return name ? endwith(1) : stopwith(unreadablemessage);
     }
-    if (load == AnswerLoad::damaged) return stopwith(damagedmessage);
+    if (load == AnswerLoad::damaged) {
+        note(con, problemat(answername(names.answerstem), damagedreason));
+        return stopwith(damagedmessage);
+    }
 
     Explorer& e = s.explorer;
     e.levelname = names.answerstem;

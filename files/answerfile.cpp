@@ -24,6 +24,7 @@
 #include <string>
 
 #include "files/checksum.hpp"
+#include "files/messages.hpp"
 #include "files/posixio.hpp"
 #include "files/rescue.hpp"
 #include "files/stopsignals.hpp"
@@ -128,8 +129,8 @@ std::string danglingnote(const std::string& path)
     struct stat st;
     // The first hop may itself be a link, of a chain that ends nowhere.
     bool hop = !l.target.empty() && ::lstat(l.target.c_str(), &st) == 0;
-    return path + " is a symbolic link to " + l.text + (hop ? ", which leads to no file" : ", which does not exist") +
-           "; it is not followed.";
+    return problemat(path, "a symbolic link to " + l.text +
+                               (hop ? ", which leads to no file" : ", which does not exist") + "; it is not followed");
 }
 
 // A name that stands for no file is created as itself only: a symbolic link
@@ -176,10 +177,7 @@ std::string resolvedpath(const std::string& path)
 enum class TempSave { saved, failed, notemp };
 
 // What failed, as the programs say it: the file and the reason.
-std::string cannotwrite(const std::string& path, int error)
-{
-    return "cannot write " + path + ": " + std::strerror(error);
-}
+std::string cannotwrite(const std::string& path, int error) { return systemproblem("write", path, error); }
 
 // Steps two and four: the image into a temporary file beside `target`, with
 // target's mode, flushed, then renamed over it.
@@ -257,7 +255,8 @@ bool saveinplace(int fd, const std::string& path, const PosStore& s, std::string
         e = errno;
     }
     if (!written) {
-        failure.why = path + " could not be written in place (" + std::strerror(e) + "); it may be left incomplete.";
+        failure.why =
+            problemat(path, "cannot write in place: " + std::string(std::strerror(e)) + "; it may be left incomplete");
         return false;
     }
     ::unlink(failure.kept.c_str());

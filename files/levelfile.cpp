@@ -51,6 +51,22 @@ bool crfollows(int fd)
     }
 }
 
+}  // namespace
+
+int mixedlineend(std::span<const unsigned char> text, bool anycr)
+{
+    if (!anycr) return 0;
+    int line = 1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != textlf) continue;
+        if (i == 0 || text[i - 1] != textcr) return line;
+        ++line;
+    }
+    return 0;
+}
+
+namespace {
+
 // The line-end rule over the first bytes of a file, once it is known whether
 // the file holds a CR anywhere.
 std::size_t fitlineends(std::span<const unsigned char> text, bool anycr, std::span<unsigned char> out)
@@ -105,7 +121,9 @@ std::optional<std::size_t> LevelFile::readtext(std::span<unsigned char> out)
     std::optional<std::size_t> n = readupto(fd, room);
     if (!n) return std::nullopt;
     std::span<const unsigned char> text{raw.data(), *n};
-    return fitlineends(text, holdscr(text) || (*n == room.size() && crfollows(fd)), out);
+    const bool anycr = holdscr(text) || (*n == room.size() && crfollows(fd));
+    mixed = mixedlineend(text, anycr);
+    return fitlineends(text, anycr, out);
 }
 
 bool LevelFile::read(Board& b)
@@ -235,14 +253,16 @@ bool readlevelfile(Board& b, const std::string& path)
     return f.open(path) && f.read(b);
 }
 
-bool readleveltext(Board& b, const std::string& path)
+bool readleveltext(Board& b, const std::string& path, int* mixedline)
 {
     LevelFile f;
     if (!f.open(path, true)) {
         errno = f.error();
         return false;
     }
-    return f.read(b);
+    if (!f.read(b)) return false;
+    if (mixedline != nullptr) *mixedline = f.mixedline();
+    return true;
 }
 
 }  // namespace tess

@@ -54,12 +54,17 @@ public:
     // The level text into b.level (setleveltext); false on a read error.
     bool read(Board& b);
 
+    // After a read: the first line of the text read that ends in LF alone
+    // in a file that also holds CR (whose LF are not line ends), else 0.
+    int mixedline() const { return mixed; }
+
     // The exclusive advisory lock, without waiting for it.
     LevelLock lock();
 
 private:
     int fd = -1;
     int openerror = 0;
+    int mixed = 0;
 };
 
 // The lock of one answer file, held by a program that may write it. Two
@@ -103,8 +108,15 @@ void setlevelbytes(Board& b, std::span<const unsigned char> file);
 bool readlevelfile(Board& b, const std::string& path);
 
 // The same read with the file opened for reading only, for a program that
-// never writes beside the level; errno says why when it fails.
-bool readleveltext(Board& b, const std::string& path);
+// never writes beside the level; errno says why when it fails. mixedline,
+// when given, takes LevelFile::mixedline.
+bool readleveltext(Board& b, const std::string& path, int* mixedline = nullptr);
+
+// The line (from 1) of the first LF that no CR comes before, in the text of
+// a file that holds a CR somewhere (anycr): there only CR ends a row, so a
+// line that an editor shows apart is read as part of the next. 0 when every
+// LF follows a CR, or the file holds no CR and all its LF end lines.
+int mixedlineend(std::span<const unsigned char> text, bool anycr);
 
 }  // namespace tess
 

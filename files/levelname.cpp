@@ -15,6 +15,7 @@
 #include <cstring>
 #include <set>
 
+#include "files/messages.hpp"
 #include "files/posixio.hpp"
 #include "files/tempfile.hpp"
 
@@ -121,6 +122,9 @@ void removedirectories(const std::vector<std::string>& made)
 
 std::string reason(int e) { return std::strerror(e); }
 
+// What a level that must be copied to be played says when it cannot be.
+constexpr std::string_view nocopy = "may not be written beside, and no copy can be made";
+
 // The whole of a regular file, or false with errno.
 bool readall(const std::string& path, std::string& bytes)
 {
@@ -192,7 +196,7 @@ Made makecopy(const LevelPath& at, const std::string& level, const std::string* 
         int e = writenewfile(copiedanswers, bytesof(*answers));
         if (e == EEXIST && !holds(copiedanswers, *answers)) return Made::taken;
         if (e != 0 && e != EEXIST) {
-            c.error = "cannot write " + copiedanswers + ": " + reason(e);
+            c.error = systemproblem("write", copiedanswers, e);
             return Made::failed;
         }
         madeanswers = e == 0;
@@ -206,7 +210,7 @@ Made makecopy(const LevelPath& at, const std::string& level, const std::string* 
     }
     if (madeanswers) ::unlink(copiedanswers.c_str());
     if (e == EEXIST) return Made::taken;
-    c.error = "cannot write " + at.level + ": " + reason(e);
+    c.error = systemproblem("write", at.level, e);
     return Made::failed;
 }
 
@@ -328,7 +332,7 @@ LevelCopy copylevel(const LevelPath& p)
     LevelCopy c;
     std::string directory = userlevels();
     if (directory.empty()) {
-        c.error = "cannot copy " + p.level + ": neither XDG_DATA_HOME nor HOME names a directory";
+        c.error = problemat(p.level, std::string(nocopy) + ": neither XDG_DATA_HOME nor HOME names a directory");
         return c;
     }
     // Both files are read first: a copy is told from another level of the
@@ -336,7 +340,7 @@ LevelCopy copylevel(const LevelPath& p)
     // that the copy goes on from it.
     std::string level;
     if (!readall(p.level, level)) {
-        c.error = "cannot open " + p.level + ": " + reason(errno);
+        c.error = systemproblem("open", p.level, errno);
         c.unreadable = true;
         return c;
     }
@@ -348,7 +352,7 @@ LevelCopy copylevel(const LevelPath& p)
     int answerserror = hasanswers || errno == ENOENT ? 0 : errno;
     std::vector<std::string> made;
     if (!makedirectories(directory, made)) {
-        c.error = "cannot write " + directory + ": " + reason(errno);
+        c.error = problemat(p.level, std::string(nocopy) + " in " + directory + ": " + reason(errno));
         removedirectories(made);
         return c;
     }
@@ -362,7 +366,7 @@ LevelCopy copylevel(const LevelPath& p)
         }
         if (slot == Slot::taken) continue;
         if (answerserror != 0) {
-            c.error = "cannot read " + originalanswers + ": " + reason(answerserror);
+            c.error = systemproblem("read", originalanswers, answerserror);
             break;
         }
         if (Made m = makecopy(candidate, level, hasanswers ? &answers : nullptr, c); m != Made::taken) {
@@ -371,8 +375,9 @@ LevelCopy copylevel(const LevelPath& p)
         }
     }
     if (c.error.empty())
-        c.error = "cannot copy " + p.level + ": " + directory + " holds other levels under every name from " +
-                  copyname(file, 1) + " to " + copyname(file, copytries);
+        c.error =
+            problemat(p.level, std::string(nocopy) + ": " + directory + " holds other levels under every name from " +
+                                   copyname(file, 1) + " to " + copyname(file, copytries));
     removedirectories(made);
     return c;
 }

@@ -69,7 +69,7 @@ struct LevelCopy {
     LevelPath path;           // the copy, in the user's levels
     bool made = false;        // this call made it; false when it was there already
     bool unreadable = false;  // the level itself could not be read
-    std::string error;        // why no copy could be had: "cannot ..." with the path and the reason; empty on success
+    std::string error;        // why no copy could be had, "PATH: REASON"; empty on success
 };
 
 // The copy of the level in userlevels(): a copy is the level's only while

@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "files/answerfile.hpp"
+#include "files/messages.hpp"
 
 namespace tess {
 
@@ -36,6 +37,18 @@ LevelOpen openlevel(LevelRun& run, std::string_view name, RunWrites writes, Boar
         return LevelOpen::cantread;
     }
     return LevelOpen::opened;
+}
+
+std::string openproblem(const LevelRun& run, LevelOpen opened, std::string_view name, std::string_view program)
+{
+    switch (opened) {
+        case LevelOpen::opened: break;
+        case LevelOpen::nocopy: return run.copyerror;
+        case LevelOpen::cantopen: return notfoundproblem(program, name, run.path, run.error);
+        case LevelOpen::busy: return problemat(run.path.level, busyreason);
+        case LevelOpen::cantread: return systemproblem("read", run.path.level, run.error);
+    }
+    return {};
 }
 
 }  // namespace tess

@@ -2,7 +2,7 @@
 // the level its name finds, its copy in the user's levels where the run is
 // to write beside a level it may not write, the level file opened (and kept
 // open), the answer file's lock, and the level text read. Each program says
-// what went wrong in its own words; the steps and their order are here once.
+// what went wrong in the shared words; the steps and their order are here once.
 #ifndef TESS_FILES_LEVELRUN_HPP
 #define TESS_FILES_LEVELRUN_HPP
 
@@ -43,6 +43,11 @@ struct LevelRun {
 // Opens the level the name finds, reads its text into b (setleveltext,
 // not yet measured) and says how far it came.
 LevelOpen openlevel(LevelRun& run, std::string_view name, RunWrites writes, Board& b);
+
+// What stopped an opening that did not come through, as "PATH: REASON" in
+// the words every program uses; `program` names the one that lists the
+// levels where the name found none.
+std::string openproblem(const LevelRun& run, LevelOpen opened, std::string_view name, std::string_view program);
 
 }  // namespace tess
 

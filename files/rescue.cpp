@@ -20,6 +20,7 @@
 
 #include "files/attribute.hpp"
 #include "files/checksum.hpp"
+#include "files/messages.hpp"
 #include "files/posixio.hpp"
 #include "files/tempfile.hpp"
 #include "graph/answers.hpp"
@@ -148,7 +149,7 @@ std::string keepdamaged(const std::string& answerpath, std::string& why)
             if (e == 0) return path;
             if (e != EEXIST) break;
         }
-        why = "cannot keep the damaged file as " + stem + std::string(damagedsuffix) + ": " + std::strerror(e);
+        why = "the damaged file cannot be kept as " + stem + std::string(damagedsuffix) + ": " + std::strerror(e);
     }
     return {};
 }
@@ -174,30 +175,35 @@ bool holdsgraph(const PosStore& big, const PosStore& small)
 }
 
 // Puts the rescue's graph in place of the answer file, keeping a damaged
-// one first; what to say of it ("cannot ..." when it could not be done).
-std::string takeback(const PosStore& rescue, std::string_view name, const std::string& from, AnswerLoad load,
-                     bool whole)
+// one first; whether it took its place, and in `said` what to say of it.
+bool takeback(const PosStore& rescue, std::string_view name, const std::string& from, AnswerLoad load, bool whole,
+              std::string& said)
 {
     const std::string answerpath = answername(name);
     std::string why;
     std::string damaged;
-    if (!whole && load == AnswerLoad::damaged && (damaged = keepdamaged(answerpath, why)).empty())
-        return "cannot restore " + answerpath + " from " + from + ": " + why;
+    if (!whole && load == AnswerLoad::damaged && (damaged = keepdamaged(answerpath, why)).empty()) {
+        said = problemat(answerpath, "cannot be restored from " + from + ": " + why);
+        return false;
+    }
     SaveFailure failure;
     if (!saveanswers(rescue, name, failure)) {
         // The answer file is as it was; the copy of it is not needed.
         if (!damaged.empty()) ::unlink(damaged.c_str());
-        if (whole)
-            return "cannot restore " + answerpath + " from " + from +
-                   ", which holds all of it and more: " + failure.why + "; rename " + from + " to " + answerpath +
-                   " to use it.";
-        return "cannot restore " + answerpath + " from " + from + ": " + failure.why;
+        said = whole ? problemat(answerpath, "cannot be restored from " + from + ", which holds all of it and more (" +
+                                                 failure.why + "); rename " + from + " to " + answerpath + " to use it")
+                     : problemat(answerpath, "cannot be restored from " + from + " (" + failure.why + ")");
+        return false;
     }
     ::unlink(from.c_str());
-    if (whole) return "the graph kept in " + from + " holds all of " + answerpath + " and more; it takes its place.";
-    if (damaged.empty()) return answerpath + " was missing; the graph kept in " + from + " takes its place.";
-    return answerpath + " was damaged; the graph kept in " + from +
-           " takes its place, and the damaged file is kept as " + damaged + ".";
+    if (whole)
+        said = problemat(answerpath, "the graph kept in " + from + " holds all of it and more; it takes its place");
+    else if (damaged.empty())
+        said = problemat(answerpath, "was missing; the graph kept in " + from + " takes its place");
+    else
+        said = problemat(answerpath, "was damaged; the graph kept in " + from +
+                                         " takes its place, and the damaged file is kept as " + damaged);
+    return true;
 }
 
 }  // namespace
@@ -231,16 +237,17 @@ std::string rescueanswers(const PosStore& s, std::string_view name, std::string*
 std::string rescuenote(std::string_view kept, std::string_view name, std::string_view why)
 {
     if (kept.empty())
-        return why.empty() ? "The graph could not be kept." : "The graph could not be kept (" + std::string(why) + ").";
-    return "The graph was kept in " + std::string(kept) + "; rename it to " + answername(name) + " to use it.";
+        return problemat(answername(name), why.empty() ? "the graph could not be kept"
+                                                       : "the graph could not be kept (" + std::string(why) + ")");
+    return problemat(kept, "the graph was kept here; rename it to " + answername(name) + " to use it");
 }
 
 std::string keepgraph(const PosStore& s, std::string_view name, const SaveFailure& failure, std::string_view program)
 {
     std::string keptwhy = failure.keptwhy;
     std::string kept = failure.rescued ? failure.kept : rescueanswers(s, name, &keptwhy);
-    std::string lines = failure.why.empty() ? "" : std::string(program) + ": " + failure.why + "\n";
-    return lines + rescuenote(kept, name, keptwhy);
+    std::string lines = failure.why.empty() ? "" : messageline(program, failure.why);
+    return lines + std::string(program) + ": " + rescuenote(kept, name, keptwhy);
 }
 
 std::vector<std::string> recoveranswers(const Board& b, std::string_view name)
@@ -270,15 +277,15 @@ std::vector<std::string> recoveranswers(const Board& b, std::string_view name)
             continue;
         }
         if (whole && !holdsgraph(*rescue, *answers)) {
-            said.push_back(r.path + " holds positions that " + answerpath + " does not; rename it to " + answerpath +
-                           " to use them.");
+            said.push_back(problemat(r.path, "holds positions that " + answerpath + " does not; rename it to " +
+                                                 answerpath + " to use them"));
             continue;
         }
         // The rescue takes the answer file's place: one that is damaged or
         // missing, or one whose graph it holds with more (a save that was
         // stopped before it wrote the answer file).
-        said.push_back(takeback(*rescue, name, r.path, load, whole));
-        if (said.back().rfind("cannot", 0) == 0) continue;
+        const bool taken = takeback(*rescue, name, r.path, load, whole, said.emplace_back());
+        if (!taken) continue;
         std::swap(answers, rescue);
         whole = true;
     }

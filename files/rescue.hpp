@@ -31,13 +31,13 @@ std::string rescuename(std::string_view answerpath, int n);
 // could be written, and then `why` (when given) says where and why not.
 std::string rescueanswers(const PosStore& s, std::string_view name, std::string* why = nullptr);
 
-// The line a program says on standard error after a failed save, given
+// What a program says on standard error after a failed save ("PATH: REASON"), given
 // what rescueanswers returned (and why, when it returned nothing).
 std::string rescuenote(std::string_view kept, std::string_view name, std::string_view why = {});
 
 // After saveanswers failed: keeps the graph in a rescue file unless the save
 // has done so (or found that it cannot), and returns the lines for standard
-// error: why the save failed, as "PROGRAM: FILE: REASON", then rescuenote.
+// error, each "PROGRAM: FILE: REASON": why the save failed, then rescuenote.
 std::string keepgraph(const PosStore& s, std::string_view name, const SaveFailure& failure, std::string_view program);
 
 // Run by a program that will write the answer file, once it holds the lock

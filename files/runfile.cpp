@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/messages.hpp"
 #include "files/posixio.hpp"
 
 namespace tess {
@@ -202,18 +203,18 @@ std::unique_ptr<RunDirectory> RunDirectory::open(const std::string& path, std::s
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        error = "cannot use " + path + ": " + std::strerror(errno);
+        error = systemproblem("open", path, errno);
         return nullptr;
     }
     std::unique_ptr<RunDirectory> d(new RunDirectory);
     d->parentfd_ = fd;
     if (::faccessat(fd, ".", W_OK | X_OK, AT_EACCESS) != 0) {
-        error = "cannot make files in " + path + ": " + std::strerror(errno);
+        error = systemproblem("make files in it", path, errno);
         return nullptr;
     }
     removedeadruns(fd);
     if (const int e = d->makerun(path); e != 0) {
-        error = "cannot make files in " + path + ": " + std::strerror(e);
+        error = systemproblem("make files in it", path, e);
         return nullptr;
     }
     return d;
@@ -259,7 +260,7 @@ void RunDirectory::fail(const std::string& what, const std::string& name, int er
     if (!failure_.empty()) return;
     std::string where = path_;
     if (!name.empty()) where += (where.empty() || where.back() != '/' ? "/" : "") + name;
-    failure_ = what + " " + where + ": " + std::strerror(error);
+    failure_ = systemproblem(what, where, error);
     broken_.store(true);
 }
 
@@ -270,7 +271,7 @@ std::unique_ptr<RunFile> RunDirectory::create(std::size_t buffer)
         const std::string name = "tessolve-" + std::to_string(::getpid()) + "-" + std::to_string(++counter_) + ".run";
         const int slot = listfile(fd_, name);
         if (slot < 0) {
-            fail("cannot make a file in", "", EMFILE);
+            fail("make a file in it", "", EMFILE);
             return nullptr;
         }
         const int fd = ::openat(fd_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -279,11 +280,11 @@ std::unique_ptr<RunFile> RunDirectory::create(std::size_t buffer)
         // Not ours: the name stays listed by no one.
         listed[slot].dirfd.store(-1);
         if (error != EEXIST) {
-            fail("cannot make a file in", "", error);
+            fail("make a file in it", "", error);
             return nullptr;
         }
     }
-    fail("cannot make a file in", "", EEXIST);
+    fail("make a file in it", "", EEXIST);
     return nullptr;
 }
 
@@ -304,7 +305,7 @@ bool RunFile::writeout(const std::uint8_t* bytes, std::size_t n)
 {
     if (dir_.failed()) return false;
     if (int e = writefull(fd_, {bytes, n}, static_cast<off_t>(written_)); e != 0) {
-        dir_.fail("cannot write", name_, e);
+        dir_.fail("write", name_, e);
         return false;
     }
     written_ += n;
@@ -341,7 +342,7 @@ bool RunFile::readat(std::uint64_t offset, std::uint8_t* out, std::size_t n) con
     // A file that ends before the bytes a run wrote to it has lost them.
     if (e == 0 && got < n) e = EIO;
     if (e != 0) {
-        dir_.fail("cannot read", name_, e);
+        dir_.fail("read", name_, e);
         return false;
     }
     return true;

@@ -59,7 +59,7 @@ public:
     // The bytes the directory's files hold now, the unwritten buffers included.
     std::uint64_t bytes() const { return bytes_; }
     bool failed() const { return broken_.load(std::memory_order_relaxed); }
-    // "cannot write DIR/NAME: REASON", or "" while nothing failed.
+    // "DIR/NAME: cannot write: REASON", or "" while nothing failed.
     std::string failure() const;
 
 private:

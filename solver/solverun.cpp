@@ -2,6 +2,7 @@
 // search counts it, and every line is worded once, here, for all front ends.
 #include "solver/solverun.hpp"
 
+#include "files/messages.hpp"
 #include "rules/level.hpp"
 
 namespace tess {
@@ -90,17 +91,17 @@ std::string movesrange(int first, int last)
 
 std::string levelrefusal(const Board& b, std::string_view levelpath)
 {
-    if (!levelfits(b)) return toolargemessage;
+    if (!levelfits(b)) return problemat(levelpath, toolargereason(b.boardwidth, b.boardheight, maxside));
     if (b.boardwidth == 0 || b.boardheight == 0)
-        return std::string(levelpath) + " has an empty board: no row of its grid ends with a line end.";
+        return problemat(levelpath, "an empty board: no row of its grid ends with a line end");
     return {};
 }
 
 std::string startrefusal(const Board& b, std::string_view levelpath)
 {
     if (hasplayer(b)) return {};
-    if (hasslider(b, playertile)) return std::string(levelpath) + " has no \"@\" piece that can win.";
-    return std::string(levelpath) + " has no \"@\" piece: there is nothing to solve.";
+    if (hasslider(b, playertile)) return problemat(levelpath, "no \"@\" piece that can win");
+    return problemat(levelpath, "no \"@\" piece: there is nothing to solve");
 }
 
 std::string outcomeline(const SearchResult& result)

@@ -19,7 +19,7 @@ namespace tess {
 
 // Why the level just measured in b (measurelevel) cannot be searched: its
 // grid does not fit the board, or has no row; empty when it can. The level
-// is named by levelpath.
+// is named by levelpath; the refusal reads "PATH: REASON".
 std::string levelrefusal(const Board& b, std::string_view levelpath);
 
 // Why the start, position 0 loaded into b, leaves nothing to solve: there

@@ -43,7 +43,12 @@ constexpr const char* usagetext =
     "  F8           follow a random explored move that leads to a win\n"
     "  F9           jump to a random won position\n"
     "  Shift+F9     jump to the next won position\n"
-    "  F10          follow the chain of positions with a single explored move\n";
+    "  F10          follow the chain of positions with a single explored move\n"
+    "\n"
+    "Exit status: 0 the graph saved at the end; 1 a fatal stop (the level\n"
+    "not found or refused, a damaged answer file, the level open in another\n"
+    "program, the graph not saved) or output that could not be written; 2 a\n"
+    "refused option or argument.\n";
 
 // The session on the terminal, one key at a time: each key read is handed
 // to the explorer, which answers what comes next. A stop signal ends the

@@ -87,6 +87,7 @@ std::string dottext(const StoreGraph& g, const std::vector<char>& kept, const st
     // A force layout spaces its dots by their size: the compact picture is
     // scaled up to a size where the shape can be seen.
     if (style.compact) out += "size=\"12,12!\", ";
+    if (!style.title.empty()) out += "label=" + dotquoted(style.title) + ", labelloc=t, fontsize=14, ";
     out += "outputorder=edgesfirst];\n";
     if (style.compact)
         out +=
@@ -94,13 +95,25 @@ std::string dottext(const StoreGraph& g, const std::vector<char>& kept, const st
             "color=\"#4c72b060\", penwidth=0.3];\n"
             "edge [penwidth=0.3, arrowsize=0.2, color=\"#00000040\"];\n";
     else
-        out += "node [fontsize=10];\nedge [fontsize=9];\n";
+        // Filled white, a position hides the edges that pass behind it.
+        out += "node [fontsize=10, style=filled, fillcolor=white];\nedge [fontsize=9];\n";
 
-    std::map<int, std::vector<int>> ranks;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!kept[i]) continue;
+    // The start, the won positions and the solution's come last, so that
+    // they are drawn over the others (and a click on one finds it).
+    const auto marked = [&](std::size_t i) {
         const GraphPosition& p = g.positions[i];
-        ranks[p.moves].push_back(p.num);
+        return p.num == 0 || p.won || step[i] >= 0;
+    };
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < count; ++i)
+        if (kept[i] && !marked(i)) order.push_back(i);
+    for (std::size_t i = 0; i < count; ++i)
+        if (kept[i] && marked(i)) order.push_back(i);
+    std::map<int, std::vector<int>> ranks;
+    for (std::size_t i = 0; i < count; ++i)
+        if (kept[i]) ranks[g.positions[i].moves].push_back(g.positions[i].num);
+    for (std::size_t i : order) {
+        const GraphPosition& p = g.positions[i];
         Attributes a;
         std::string label = "#" + std::to_string(p.num) + "\n" + moveslabel(p.moves);
         if (p.num == 0) label += "\nstart";
@@ -116,8 +129,8 @@ std::string dottext(const StoreGraph& g, const std::vector<char>& kept, const st
             a.addclass("won");
             a.add(std::string("fillcolor=") + woncolour);
         }
-        // A style of its own replaces the compact dots' filling.
-        if (p.won || (style.compact && step[i] >= 0)) a.addstyle("filled");
+        // A style of its own replaces the filling that every position has.
+        if (p.won || step[i] >= 0) a.addstyle("filled");
         if (step[i] >= 0) marksolution(a, style.compact);
         // The marked positions stand out among the dots.
         if (style.compact && (p.num == 0 || p.won || step[i] >= 0)) a.add("width=0.12");

@@ -13,7 +13,9 @@
 // A compact graph, for pictures of thousands of positions, draws the
 // positions as small dots with their labels as tooltips, and the links
 // thin and without their moves. A graph for the force layout asks it to
-// push overlapping positions apart.
+// push overlapping positions apart. Every position is filled (white where
+// it is not won), so that no edge crosses its text, and the start, the won
+// positions and the solution's are drawn over the others.
 #ifndef TESS_TESSGRAPH_DOT_HPP
 #define TESS_TESSGRAPH_DOT_HPP
 
@@ -30,6 +32,7 @@ struct DotStyle {
     std::string layout;              // the layout engine to name in the graph; empty names none
     bool compact = false;
     bool edgelabels = true;  // false: the moves as the edges' tooltips (a force layout has no room for them)
+    std::string title;       // a line over the graph; empty for none
 };
 
 // `kept` holds one flag per position index, `path` the solution's posnums.

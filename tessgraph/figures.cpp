@@ -103,6 +103,15 @@ const char* unit(int n, const char* one, const char* many) { return n == 1 ? one
 
 }  // namespace
 
+std::string storenote(const Figures& f)
+{
+    if (!f.storefull) return {};
+    if (f.explored > f.positions)
+        return "the store is full: stored " + std::to_string(f.positions) + " of " + std::to_string(f.explored) +
+               " explored";
+    return "the store is full: positions beyond it were not kept";
+}
+
 std::string figurestext(const Figures& f, int width)
 {
     // A number right-aligned with the others, a unit word behind it.
@@ -127,6 +136,11 @@ std::string figurestext(const Figures& f, int width)
     for (const Line& l : lines) {
         std::snprintf(text, sizeof text, "%-25s%*s%s\n", l.label, numberwidth, l.number.c_str(), l.unit);
         out += text;
+    }
+    if (const std::string note = storenote(f); !note.empty()) {
+        std::string line = note + ".\n";
+        line[0] = 'T';
+        out += line;
     }
 
     int maxmoves = 0;
@@ -161,7 +175,8 @@ std::string figuresjson(const Figures& f)
     for (std::size_t i = 0; i < f.histogram.size(); ++i)
         out += std::string(i ? "," : "") + "{\"moves\":" + std::to_string(f.histogram[i].moves) +
                ",\"positions\":" + std::to_string(f.histogram[i].positions) + "}";
-    return out + "]}\n";
+    return out + "],\"storefull\":" + (f.storefull ? "true" : "false") +
+           ",\"explored\":" + (f.explored > 0 ? std::to_string(f.explored) : std::string("null")) + "}\n";
 }
 
 }  // namespace tess

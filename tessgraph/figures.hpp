@@ -5,6 +5,7 @@
 #ifndef TESS_TESSGRAPH_FIGURES_HPP
 #define TESS_TESSGRAPH_FIGURES_HPP
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,14 @@ struct Figures {
     int winreachable = 0;               // positions from which a won one can be reached over links
     int nomove = 0;                     // positions without a stored move
     std::vector<DepthCount> histogram;  // one entry per move count that occurs, ascending
+    bool storefull = false;             // the answer file's store had no room for more positions
+    std::int64_t explored = 0;          // the positions the search that filled it explored, 0 where unknown
 };
+
+// What a full store means for the figures: "the store is full: stored N of
+// M explored", or without the search's count "the store is full: positions
+// beyond it were not kept"; empty when the store is not full.
+std::string storenote(const Figures& f);
 
 // The won position with the fewest moves (the lowest posnum of those), and
 // the parents walked back from it to position 0: posnums from 0 to the won

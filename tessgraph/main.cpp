@@ -22,8 +22,10 @@
 #include "commandline/commandline.hpp"
 #include "commandline/standardoutput.hpp"
 #include "files/answerfile.hpp"
+#include "files/explorednote.hpp"
 #include "files/levelfile.hpp"
 #include "files/levelname.hpp"
+#include "files/messages.hpp"
 #include "files/outputfile.hpp"
 #include "picture/pngimage.hpp"
 #include "picture/storedboard.hpp"
@@ -109,6 +111,7 @@ struct Output {
 };
 
 struct Options {
+    std::string given;  // the level's name as given
     LevelPath level;
     std::string name;  // the level's path without its extension
     bool json = false;
@@ -234,6 +237,7 @@ Options parseoptions(int argc, char** argv)
     std::string_view given = argv[optind++];
     if (optind < argc) usageerror("only one level name");
     if (given.empty()) usageerror("the level name is empty");
+    o.given = given;
     o.level = levelof(given);
     o.name = o.level.answerstem;
     if (o.radiusgiven && o.selection.around < 0) usageerror("--radius goes with --around");
@@ -247,7 +251,8 @@ Options parseoptions(int argc, char** argv)
     // A drawing must never take the place of the level or its saved graph.
     for (const Output& out : o.outputs)
         for (const std::string& own : {o.level.level, answername(o.name)})
-            if (samefile(out.path, own)) usageerror(out.path + " is the level's own file; it is not written over");
+            if (samefile(out.path, own))
+                usageerror(problemat(out.path, "the level's own file; it is not written over"));
     return o;
 }
 
@@ -261,8 +266,6 @@ int terminalwidth()
     return 80;
 }
 
-std::string reason(int e) { return std::strerror(e); }
-
 // A level and its answer file as loaded: the level's board (its size, and
 // the level the page's boards are drawn over), the store and its graph.
 struct Loaded {
@@ -272,20 +275,23 @@ struct Loaded {
 };
 
 // The level's board size, then the graph its answer file holds.
-Loaded loadgraph(const LevelPath& level)
+Loaded loadgraph(const LevelPath& level, std::string_view given)
 {
     auto board = std::make_unique<Board>();
     const std::string& name = level.answerstem;
     const std::string& levelpath = level.level;
-    if (!readleveltext(*board, levelpath)) fail("cannot open " + levelpath + ": " + reason(errno));
+    int mixedline = 0;
+    if (!readleveltext(*board, levelpath, &mixedline)) fail(notfoundproblem("tessgraph", given, level, errno));
+    if (mixedline != 0)
+        std::fputs(messageline("tessgraph", problemat(levelpath, mixedlinereason(mixedline))).c_str(), stderr);
     measurelevel(*board);
-    if (!levelfits(*board)) fail(levelpath + ": " + toolargemessage);
+    if (!levelfits(*board)) fail(problemat(levelpath, toolargereason(board->boardwidth, board->boardheight, maxside)));
     auto store = std::make_unique<PosStore>();
     std::string answerpath = answername(name);
     switch (readanswers(*store, *board, name)) {
         case AnswerLoad::fresh:
-        case AnswerLoad::unreadable: fail("cannot open " + answerpath + ": " + reason(errno));
-        case AnswerLoad::damaged: fail(answerpath + ": " + std::string(damagedmessage));
+        case AnswerLoad::unreadable: fail(systemproblem("open", answerpath, errno));
+        case AnswerLoad::damaged: fail(problemat(answerpath, damagedreason));
         case AnswerLoad::loaded: break;
     }
     parselevel(*board);
@@ -309,7 +315,7 @@ bool put(const Output& out, std::string_view bytes)
         return true;
     }
     if (int e = writeoutput(out.path, bytes); e != 0) {
-        std::fprintf(stderr, "tessgraph: cannot write %s: %s\n", out.path.c_str(), reason(e).c_str());
+        std::fputs(messageline("tessgraph", systemproblem("write", out.path, e)).c_str(), stderr);
         return false;
     }
     return true;
@@ -376,9 +382,9 @@ int draw(const Options& o, const Loaded& l, const Figures& f)
 {
     const StoreGraph& g = l.graph;
     if (o.selection.around >= 0 && indexof(g, o.selection.around) < 0)
-        fail("position #" + std::to_string(o.selection.around) + " is not stored in " + answername(o.name));
+        fail(problemat(answername(o.name), "position #" + std::to_string(o.selection.around) + " is not stored"));
     if (o.selection.solution && f.solutionpath.empty())
-        fail(answername(o.name) + " holds no won position, so there is no solution to draw");
+        fail(problemat(answername(o.name), "no won position, so there is no solution to draw"));
     std::vector<char> kept = keptpositions(g, o.selection, f.solutionpath);
     int positions = 0;
     for (char k : kept) positions += k;
@@ -386,6 +392,8 @@ int draw(const Options& o, const Loaded& l, const Figures& f)
 
     DotStyle style;
     style.name = graphname(o.name);
+    // A picture of a full store says that it holds only part of the search.
+    if (const std::string note = storenote(f); !note.empty()) style.title = style.name + ": " + note;
     std::vector<std::string> formats;
     // The page holds the SVG picture.
     for (const Output& out : o.outputs)
@@ -476,8 +484,11 @@ int main(int argc, char** argv)
     // does: a message, and no half-written or temporary file left.
     std::signal(SIGXFSZ, SIG_IGN);
     Options o = parseoptions(argc, argv);
-    Loaded l = loadgraph(o.level);
+    Loaded l = loadgraph(o.level, o.given);
     Figures f = countgraph(l.graph);
+    checkfull(*l.store);
+    f.storefull = l.store->storefull != 0;
+    if (f.storefull) f.explored = explorednote(answername(o.name));
     if (!o.outputs.empty()) return draw(o, l, f);
     if (o.json)
         std::fputs(figuresjson(f).c_str(), stdout);

@@ -24,9 +24,11 @@
 #include "commandline/commandline.hpp"
 #include "commandline/standardoutput.hpp"
 #include "files/answerfile.hpp"
+#include "files/explorednote.hpp"
 #include "files/levelfile.hpp"
 #include "files/levelname.hpp"
 #include "files/levelrun.hpp"
+#include "files/messages.hpp"
 #include "files/rescue.hpp"
 #include "files/runfile.hpp"
 #include "files/stopsignals.hpp"
@@ -78,8 +80,9 @@ constexpr const char* usagetext =
     "  --help             show this text\n"
     "  --version          show the version\n"
     "\n"
-    "Exit status: 0 solved, 1 no solution, 2 bad level, bad option or limit,\n"
-    "or the level open in tessex (then nothing is written).\n";
+    "Exit status: 0 solved; 1 no solution; 2 trouble of any kind: a bad\n"
+    "level, option or limit, a file that cannot be read or written, or the\n"
+    "level open in another program (then nothing is written).\n";
 
 struct Options {
     std::string name;
@@ -96,9 +99,10 @@ struct Options {
     std::int32_t position = -1;     // the hint's stored position; -1: the start
 };
 
-[[noreturn]] void fail(const std::string& message)
+// Says "tessolve: PROBLEM" and ends the run with 2.
+[[noreturn]] void fail(const std::string& problem)
 {
-    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fputs(messageline("tessolve", problem).c_str(), stderr);
     std::exit(exitfailure);
 }
 
@@ -278,17 +282,14 @@ std::size_t terminalcolumns()
 // terminal: one line, cut to the terminal's width as it is at each showing,
 // and cleared at the end.
 struct ProgressLine {
-    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-    double lastshown = 0;
-    bool shown = false;
+    ProgressClock clock;
+    ProgressPace pace;
     bool disk = false;  // the search may go on disk
 
     void show(const SearchProgress& p)
     {
-        double t = secondssince(start);
-        if (t - lastshown < 0.25) return;
-        lastshown = t;
-        shown = true;
+        const double t = progressseconds(clock);
+        if (!progressdue(pace, t)) return;
         const std::string line =
             progresstext({p.positions, p.depth, t, p.memory, p.seenbytes, disk, p.disk}, terminalcolumns());
         std::fprintf(stderr, "\r%s\x1b[K", line.c_str());
@@ -296,9 +297,21 @@ struct ProgressLine {
     }
     void clear()
     {
-        if (shown) std::fputs("\r\x1b[K", stderr);
+        if (pace.shown) std::fputs("\r\x1b[K", stderr);
     }
 };
+
+// TESS_TEST_CLOCKSTEP, seconds, makes the progress line's clock go on by
+// that much at each reading, for the tests of the line; 0 (the steady
+// clock) where it is not set or not a number above 0.
+double clockstep()
+{
+    const char* given = std::getenv("TESS_TEST_CLOCKSTEP");
+    if (given == nullptr) return 0;
+    char* end = nullptr;
+    const double step = std::strtod(given, &end);
+    return end != given && *end == '\0' && step > 0 ? step : 0;
+}
 
 // A signal that ends the run takes the search's files on disk with it.
 extern "C" void removefilesandend(int sig)
@@ -315,7 +328,7 @@ std::unique_ptr<RunDirectory> opendisk(const std::string& path)
     if (path.empty()) return nullptr;
     std::string error;
     std::unique_ptr<RunDirectory> disk = RunDirectory::open(path, error);
-    if (!disk) fail("tessolve: " + error);
+    if (!disk) fail(error);
     const sigset_t stops = stopsignals();
     for (int sig = 1; sig < NSIG; ++sig)
         if (sigismember(&stops, sig) == 1) std::signal(sig, removefilesandend);
@@ -331,6 +344,7 @@ SearchOptions searchoptions(const Options& o, RunDirectory* disk, ProgressLine& 
     options.threads = o.threads != 0 ? std::min(o.threads, maxthreads) : std::min(corecount(), maxthreads);
     options.disk = disk;
     progress.disk = disk != nullptr;
+    progress.clock.step = clockstep();
     if (::isatty(STDERR_FILENO)) options.progress = [&progress](const SearchProgress& p) { progress.show(p); };
     return options;
 }
@@ -379,32 +393,31 @@ int main(int argc, char** argv)
     LevelRun run;
     const LevelOpen opened = openlevel(run, o.name, writes ? RunWrites::answers : RunWrites::nothing, *board);
     if (!run.original.empty())
-        std::fprintf(stderr, "tessolve: solving a copy of %s in %s\n", run.original.c_str(), run.path.level.c_str());
+        std::fputs(messageline("tessolve", problemat(run.original, "working on its copy " + run.path.level)).c_str(),
+                   stderr);
     const std::string& levelpath = run.path.level;
     const std::string& stem = run.path.answerstem;
-    switch (opened) {
-        case LevelOpen::opened: break;
-        // Without a copy the solution could not be kept, so nothing is searched.
-        case LevelOpen::nocopy: fail("tessolve: " + run.copyerror);
-        case LevelOpen::cantopen: fail("tessolve: cannot open " + levelpath + ": " + std::strerror(run.error));
-        case LevelOpen::busy: fail(levelpath + " is open in another program; nothing was written.");
-        case LevelOpen::cantread: fail("tessolve: cannot read " + levelpath + ": " + std::strerror(run.error));
-    }
+    // Without a copy the solution could not be kept, so nothing is searched.
+    if (opened != LevelOpen::opened) fail(openproblem(run, opened, o.name, "tessolve"));
+    if (const int line = run.file.mixedline(); line != 0)
+        std::fputs(messageline("tessolve", problemat(levelpath, mixedlinereason(line))).c_str(), stderr);
     measurelevel(*board);
     if (std::string refusal = levelrefusal(*board, levelpath); !refusal.empty()) fail(refusal);
     auto store = std::make_unique<PosStore>();
     // A graph that a failed or killed save kept comes back before the load.
     if (writes)
         for (const std::string& line : recoveranswers(*board, stem))
-            std::fprintf(stderr, "tessolve: %s\n", line.c_str());
+            std::fputs(messageline("tessolve", line).c_str(), stderr);
     // A run that writes nothing reads the answer file for reading only.
     AnswerLoad load = writes ? loadanswers(*store, *board, stem) : readanswers(*store, *board, stem);
-    if (load == AnswerLoad::unreadable) fail("tessolve: cannot read " + answername(stem) + ": " + std::strerror(errno));
+    if (load == AnswerLoad::unreadable) fail(systemproblem("read", answername(stem), errno));
     if (load == AnswerLoad::damaged) {
-        if (writes) fail(std::string(damagedmessage));
+        if (writes) fail(problemat(answername(stem), damagedreason));
         // Nothing is written, so the search may start from the level itself.
-        std::fprintf(stderr, "%s %s; searching from the level without it.\n", damagedmessage.data(),
-                     answername(stem).c_str());
+        std::fputs(messageline("tessolve", problemat(answername(stem), std::string(damagedreason) +
+                                                                           "; searching from the level without it"))
+                       .c_str(),
+                   stderr);
     }
     if (!writes && load != AnswerLoad::loaded)
         freshstore(*store, *board);
@@ -424,7 +437,7 @@ int main(int argc, char** argv)
     double seconds = secondssince(started);
     progress.clear();
     // A disk that failed ends the run with nothing written.
-    if (result.outcome == SearchOutcome::failed) fail("tessolve: " + result.failure);
+    if (result.outcome == SearchOutcome::failed) fail(result.failure);
 
     int status = exitsolved;
     if (result.outcome == SearchOutcome::solved && o.keys) {
@@ -444,18 +457,23 @@ int main(int argc, char** argv)
         std::fputs(recordingtext(*store, r, result).c_str(), stdout);
         write = true;
     }
+    bool filled = false;  // the search explored more than the store could take
     if (o.all) {
         StoreReport r = storeexplored(*solver, *store, *walks, result.expanded);
         std::fputs(storedtext(r).c_str(), stdout);
         write = true;
+        filled = r.storefull > 0;
     }
     if (write) {
         if (SaveFailure failure; !saveanswers(*store, stem, failure)) {
             std::fflush(stdout);
             std::fprintf(stderr, "%s\n", cantsavemessage.data());
-            fail(keepgraph(*store, stem, failure, "tessolve"));
+            std::fputs((keepgraph(*store, stem, failure, "tessolve") + "\n").c_str(), stderr);
+            std::exit(exitfailure);
         }
         std::printf("Saved %s.\n", answername(stem).c_str());
+        // A reader of the graph can then say how much of the search it holds.
+        if (filled) noteexplored(answername(stem), result.positions);
     }
     return flushed(status);
 }

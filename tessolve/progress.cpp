@@ -49,4 +49,18 @@ std::string progresstext(const ProgressFigures& f, std::size_t columns)
     return line;
 }
 
+double progressseconds(ProgressClock& clock)
+{
+    if (clock.step > 0) return static_cast<double>(++clock.readings) * clock.step;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - clock.start).count();
+}
+
+bool progressdue(ProgressPace& pace, double seconds)
+{
+    if (seconds - pace.lastshown < progressinterval) return false;
+    pace.lastshown = seconds;
+    pace.shown = true;
+    return true;
+}
+
 }  // namespace tess

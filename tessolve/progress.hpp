@@ -2,10 +2,12 @@
 // how many positions it has seen, how deep it is, how fast it goes, the
 // memory it holds (and the disk, where it may go there) and what a seen
 // position costs, cut to the terminal's
-// width so that it stays on one line.
+// width so that it stays on one line; and when it is shown: at most every
+// quarter second, by a clock that tessolve's tests may make step.
 #ifndef TESS_TESSOLVE_PROGRESS_HPP
 #define TESS_TESSOLVE_PROGRESS_HPP
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,6 +29,32 @@ struct ProgressFigures {
 // never reaches the last column. Figures that do not fit are left out
 // whole, from the last; a line too narrow for even the first is cut.
 std::string progresstext(const ProgressFigures& f, std::size_t columns);
+
+// Often enough to see the figures move, seldom enough not to flicker or
+// cost the search anything.
+constexpr double progressinterval = 0.25;
+
+// The seconds since the search began, as the line counts them: the steady
+// clock's, or where step is above 0, step more at each reading. tessolve's
+// tests set a step so that the line shows on a machine of any speed.
+struct ProgressClock {
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    double step = 0;
+    std::int64_t readings = 0;
+};
+double progressseconds(ProgressClock& clock);
+
+// When the line was last shown, in the clock's seconds.
+struct ProgressPace {
+    double lastshown = 0;
+    bool shown = false;
+};
+
+// True, and the showing counted, where the line is due at `seconds`: a
+// progressinterval after the last showing, the first one a
+// progressinterval after the start, so that a search that ends at once
+// shows none.
+bool progressdue(ProgressPace& pace, double seconds);
 
 }  // namespace tess
 

@@ -38,7 +38,10 @@ const std::string_view usage =
     "  --levels        list the levels that a NAME without a directory finds\n"
     "  --help          show this text\n"
     "  --version       show the version\n"
-    "  --              end of the options\n";
+    "  --              end of the options\n"
+    "\n"
+    "Exit status: 0 done; 1 a level or answer file that cannot be used, no\n"
+    "window, or a picture not written; 2 a refused option or argument.\n";
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "commandline/commandline.hpp"
 #include "files/answerfile.hpp"
 #include "files/levelfile.hpp"
+#include "files/messages.hpp"
 #include "files/outputfile.hpp"
 #include "graph/answers.hpp"
 #include "picture/panel.hpp"
@@ -36,30 +37,52 @@ std::string askfor(std::string_view prompt, std::istream& in, std::ostream& out)
     return firstchars(answer);
 }
 
-// The level as the viewer reads it; an empty view, or the message of the
-// failure.
-std::string_view loadlevel(Viewer& v)
+// Why a level or its answer file cannot be shown: the viewer's own words
+// for standard output where it has them, and the line for standard error.
+struct Refusal {
+    std::string_view text;
+    std::string problem;  // "PATH: REASON"; empty when nothing is refused
+};
+
+// A level file that readlevelfile refused with `failure`, errno saying why.
+Refusal unreadlevel(const Viewer& v, std::string_view failure)
 {
-    if (const auto failure = readlevelfile(v.path.level, v.lv); !failure.empty()) return failure;
+    if (failure == notfounderror) return {failure, tess::notfoundproblem("tessview", v.s, v.path, errno)};
+    return {failure, tess::systemproblem("read", v.path.level, errno)};
+}
+
+// The level as the viewer reads it, or why it is refused.
+Refusal loadlevel(Viewer& v)
+{
+    if (const auto failure = readlevelfile(v.path.level, v.lv, &v.mixedline); !failure.empty())
+        return unreadlevel(v, failure);
     determinexy(v.lv);
-    if (const auto failure = copyleveltoboard(v.lv); !failure.empty()) return failure;
-    if (!levelfitsviewer(v.lv)) return toolargeerror;
+    if (const auto failure = copyleveltoboard(v.lv); !failure.empty())
+        return {failure, tess::problemat(v.path.level, failure == sliderrangeerror
+                                                           ? "a slider line names a cell beyond the board"
+                                                           : "a slider line cannot be read")};
+    if (!levelfitsviewer(v.lv))
+        return {toolargeerror, tess::problemat(v.path.level, tess::toolargereason(v.lv.x, v.lv.y, largestlevel))};
     return {};
 }
 
 // The level as the explorer reads it and its answer file, checked as the
 // explorer checks it but opened for reading only, since the viewer never
 // writes it; then the position asked for: its board in v.lv, or with
-// --solution or --gif the walk to it in v.walk. Empty, or the message of the
-// failure.
-std::string loadstored(Viewer& v, const ShowOptions& o)
+// --solution or --gif the walk to it in v.walk; or why it is refused. A
+// stored position is the viewer's own matter: its refusals have no text of
+// their own on standard output.
+Refusal loadstored(Viewer& v, const ShowOptions& o)
 {
-    if (!tess::readleveltext(v.board, v.path.level)) return std::string(notfounderror);
+    if (!tess::readleveltext(v.board, v.path.level, &v.mixedline)) return unreadlevel(v, notfounderror);
     tess::measurelevel(v.board);
-    if (v.board.boardwidth > largestlevel || v.board.boardheight > largestlevel) return std::string(toolargeerror);
+    if (v.board.boardwidth > largestlevel || v.board.boardheight > largestlevel)
+        return {toolargeerror, tess::problemat(v.path.level, tess::toolargereason(v.board.boardwidth,
+                                                                                  v.board.boardheight, largestlevel))};
     const tess::AnswerLoad load = tess::readanswers(v.store, v.board, v.path.answerstem);
     const int openerror = errno;
-    if (load == tess::AnswerLoad::damaged) return std::string(tess::damagedmessage);
+    const std::string file = tess::answername(v.path.answerstem);
+    if (load == tess::AnswerLoad::damaged) return {{}, tess::problemat(file, tess::damagedreason)};
     // Without a file the store holds position 0 as the explorer would begin;
     // either way the level's gate groups are in place for the moves.
     if (load == tess::AnswerLoad::fresh)
@@ -67,22 +90,24 @@ std::string loadstored(Viewer& v, const ShowOptions& o)
     else
         tess::parselevel(v.board);
 
-    const std::string file = tess::answername(v.path.answerstem);
-    const std::string unopened = file + " cannot be opened (" + std::strerror(openerror) + ").";
+    const std::string unopened = std::string("cannot be opened: ") + std::strerror(openerror);
     std::int32_t n = o.position;
     if (o.show == Show::position) {
         if (!tess::slotused(v.store, n)) {
-            const std::string missing = "Position " + std::to_string(n) + " is not stored";
-            return load == tess::AnswerLoad::fresh ? missing + ": " + unopened : missing + " in " + file + ".";
+            const std::string missing = "position " + std::to_string(n) + " is not stored";
+            return {
+                {},
+                tess::problemat(file, load == tess::AnswerLoad::fresh ? missing + "; the file " + unopened : missing)};
         }
     } else {
         n = bestwon(v.store);
-        if (n < 0 && load == tess::AnswerLoad::fresh) return "No solution known: " + unopened;
-        if (n < 0) return "No solution known: " + file + " holds no won position.";
+        if (n < 0 && load == tess::AnswerLoad::fresh)
+            return {{}, tess::problemat(file, "no solution known; the file " + unopened)};
+        if (n < 0) return {{}, tess::problemat(file, "no solution known: no won position is stored")};
     }
     if (o.show == Show::solution || !o.gif.empty()) {
         const std::vector<std::int32_t> path = pathto(v.store, n);
-        if (path.empty()) return std::string(tess::damagedmessage);
+        if (path.empty()) return {{}, tess::problemat(file, tess::damagedreason)};
         buildwalk(v.walk, v.store, v.board, path, o.steps);
     } else {
         tess::loadboard(v.store, v.board, n);
@@ -129,7 +154,7 @@ int writeanimation(Viewer& v, const ShowOptions& o, std::ostream& out, std::ostr
     if (failure == 0) return 0;
     // Standard output that fails is said once, at the end of the run.
     if (o.gif != standardoutputname || !ok)
-        err << "tessview: cannot write " << o.gif << ": " << std::strerror(failure) << '\n' << std::flush;
+        err << "tessview: " << tess::systemproblem("write", o.gif, failure) << '\n' << std::flush;
     return error(out, picturewriteerror);
 }
 
@@ -170,7 +195,7 @@ int error(std::ostream& out, std::string_view message)
     return 1;
 }
 
-std::string_view readlevelfile(const std::string& path, Level& lv)
+std::string_view readlevelfile(const std::string& path, Level& lv, int* mixedline)
 {
     tess::LevelFile file;
     if (!file.open(path, true)) {
@@ -180,6 +205,7 @@ std::string_view readlevelfile(const std::string& path, Level& lv)
     std::array<unsigned char, levelbytes> text;
     const std::optional<std::size_t> n = file.readtext(text);
     if (!n) return readerror;
+    if (mixedline != nullptr) *mixedline = file.mixedline();
     setleveltext(lv, {reinterpret_cast<const char*>(text.data()), *n});
     return {};
 }
@@ -205,18 +231,25 @@ int runviewer(Viewer& v, std::span<const std::string> params, Screen& screen, st
     }
 
     errno = 0;
-    std::string failure = options.show == Show::level ? std::string(loadlevel(v)) : loadstored(v, options);
-    if (!failure.empty()) {
-        if (failure == notfounderror)
-            err << "tessview: cannot open " << v.path.level << ": " << std::strerror(errno) << '\n' << std::flush;
-        return error(out, failure);
+    const Refusal refused = options.show == Show::level ? loadlevel(v) : loadstored(v, options);
+    if (!refused.problem.empty()) {
+        if (!refused.text.empty()) out << refused.text << '\n' << std::flush;
+        err << "tessview: " << refused.problem << '\n' << std::flush;
+        return 1;
     }
+    if (v.mixedline != 0)
+        err << "tessview: " << tess::problemat(v.path.level, tess::mixedlinereason(v.mixedline)) << '\n' << std::flush;
     if (!options.gif.empty()) return writeanimation(v, options, out, err);
 
     initgraph(v.g, screen);
-    if (graphresult(v.g) != graphicsok) return error(out, graphicserror);
+    if (graphresult(v.g) != graphicsok) {
+        err << "tessview: no window can be opened here; --png FILE draws the picture without one\n" << std::flush;
+        return error(out, graphicserror);
+    }
     if (getmaxx(v.g) != screenwidth - 1 || getmaxy(v.g) != screenheight - 1) {
+        err << "tessview: the screen is " << getmaxx(v.g) + 1 << "x" << getmaxy(v.g) + 1 << ", not 640x480\n";
         closegraph(screen);
+        err << std::flush;
         return error(out, screensizeerror);
     }
 
@@ -229,7 +262,7 @@ int runviewer(Viewer& v, std::span<const std::string> params, Screen& screen, st
     const int writefailure = errno;
     closegraph(screen);
     if (!shown && !options.png.empty() && options.png != standardoutputname)
-        err << "tessview: cannot write " << options.png << ": " << std::strerror(writefailure) << '\n' << std::flush;
+        err << "tessview: " << tess::systemproblem("write", options.png, writefailure) << '\n' << std::flush;
     if (!shown) return error(out, picturewriteerror);
     return 0;
 }

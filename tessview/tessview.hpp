@@ -36,6 +36,7 @@ constexpr std::string_view picturewriteerror = "Unable to write the picture!";
 struct Viewer {
     std::string s;         // level name as given
     tess::LevelPath path;  // the level file it names, and its answer file's stem
+    int mixedline = 0;     // the first line that ends in LF alone in a level with CR LF, else 0
     std::string t;         // level number, only shown
     std::string u;         // level name, only shown
     Level lv;
@@ -52,8 +53,9 @@ struct Viewer {
 // Reads the level file at path into lv.level as the explorer reads its
 // levels, LF line ends read as CR LF in a file without any CR, but opened
 // for reading only: the viewer never writes it. Returns an empty view, or
-// the message of the failure, errno then saying why.
-std::string_view readlevelfile(const std::string& path, Level& lv);
+// the message of the failure, errno then saying why. mixedline, when given,
+// takes the first line that ends in LF alone in a file that holds CR.
+std::string_view readlevelfile(const std::string& path, Level& lv, int* mixedline = nullptr);
 
 // The whole run; params are the command-line parameters after the
 // options. Prompts go to out and answers come from in. Returns the exit

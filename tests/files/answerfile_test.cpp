@@ -452,10 +452,9 @@ TEST(SaveAnswers, FollowsALinkToAFileButNotOneThatLeadsNowhere)
         std::string why;    // after the answer file's path
     };
     const std::vector<Case> cases = {
-        {"a link to no file", "store/real.AWR", " is a symbolic link to store/real.AWR, which does not exist"},
-        {"a link to a link to no file", "store/hop.AWR",
-         " is a symbolic link to store/hop.AWR, which leads to no file"},
-        {"a link into no directory", "gone/real.AWR", " is a symbolic link to gone/real.AWR, which does not exist"},
+        {"a link to no file", "store/real.AWR", ": a symbolic link to store/real.AWR, which does not exist"},
+        {"a link to a link to no file", "store/hop.AWR", ": a symbolic link to store/hop.AWR, which leads to no file"},
+        {"a link into no directory", "gone/real.AWR", ": a symbolic link to gone/real.AWR, which does not exist"},
     };
     auto s = chainstore(3);
     for (const Case& c : cases) {
@@ -466,7 +465,7 @@ TEST(SaveAnswers, FollowsALinkToAFileButNotOneThatLeadsNowhere)
         ASSERT_EQ(::symlink("real.AWR", dir.at("store/hop.AWR").c_str()), 0);
         SaveFailure failure;
         EXPECT_FALSE(saveanswers(*s, dir.at("maze1"), failure));
-        EXPECT_EQ(failure.why, dir.at("maze1.AWR") + c.why + "; it is not followed.");
+        EXPECT_EQ(failure.why, dir.at("maze1.AWR") + c.why + "; it is not followed");
         EXPECT_FALSE(failure.rescued);
         EXPECT_EQ(listdir(dir.at("store")), std::vector<std::string>{"hop.AWR"});
         EXPECT_EQ(listdir(dir.path()), (std::vector<std::string>{"maze1.AWR", "store"}));

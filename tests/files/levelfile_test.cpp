@@ -155,10 +155,10 @@ TEST(RescueAnswers, GoesToTmpdirWhenTheLevelsDirectoryTakesNothing)
 TEST(RescueAnswers, NoteSaysWhereTheGraphIs)
 {
     EXPECT_EQ(rescuenote("levels/a.AWR-1", "levels/a"),
-              "The graph was kept in levels/a.AWR-1; rename it to levels/a.AWR to use it.");
-    EXPECT_EQ(rescuenote("", "levels/a"), "The graph could not be kept.");
+              "levels/a.AWR-1: the graph was kept here; rename it to levels/a.AWR to use it");
+    EXPECT_EQ(rescuenote("", "levels/a"), "levels/a.AWR: the graph could not be kept");
     EXPECT_EQ(rescuenote("", "levels/a", "/tmp/a.AWR-1: File too large"),
-              "The graph could not be kept (/tmp/a.AWR-1: File too large).");
+              "levels/a.AWR: the graph could not be kept (/tmp/a.AWR-1: File too large)");
 }
 
 }  // namespace

@@ -169,7 +169,7 @@ TEST(RunFiles, AFailedWriteIsTheDirectorysOneReason)
         laterfailed = !f->append(bytes.data(), 10) && !f->flush() && !d->create(4096);
         failure = d->failure();
         // The child reports through its exit status alone.
-        return !(laterfailed && failure.rfind("cannot write " + d->path() + "/" + f->name() + ": ", 0) == 0 &&
+        return !(laterfailed && failure.rfind(d->path() + "/" + f->name() + ": cannot write: ", 0) == 0 &&
                  failure.find("File too large") != std::string::npos);
     });
     EXPECT_TRUE(refused);
@@ -187,8 +187,8 @@ TEST(RunDirectories, ThatCannotHoldFilesAreRefusedWithTheReason)
         std::string error;
     };
     std::vector<Case> cases = {
-        {dir.at("nothere"), "cannot use " + dir.at("nothere") + ": No such file or directory"},
-        {dir.at("afile"), "cannot use " + dir.at("afile") + ": Not a directory"},
+        {dir.at("nothere"), dir.at("nothere") + ": No such file or directory"},
+        {dir.at("afile"), dir.at("afile") + ": Not a directory"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -201,11 +201,12 @@ TEST(RunDirectories, ThatCannotHoldFilesAreRefusedWithTheReason)
     std::string error;
     auto d = RunDirectory::open(dir.at("locked"), error);
     if (!d) {
-        EXPECT_EQ(error.rfind("cannot make files in " + dir.at("locked") + ": ", 0), 0u) << error;
+        EXPECT_EQ(error.rfind(dir.at("locked") + ": cannot make files in it: ", 0), 0u) << error;
         return;
     }
     EXPECT_EQ(d->create(4096), nullptr);
-    EXPECT_EQ(d->failure().rfind("cannot make a file in " + dir.at("locked") + ": ", 0), 0u) << d->failure();
+    EXPECT_EQ(d->failure().rfind(dir.at("locked"), 0), 0u) << d->failure();
+    EXPECT_NE(d->failure().find(": cannot make a file in it: "), std::string::npos) << d->failure();
 }
 
 // Every entry under root by its path from there: a directory as "/", a

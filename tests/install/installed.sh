@@ -102,7 +102,7 @@ export XDG_DATA_HOME="$work/data"
 # Root, who may write them anyway, plays a copy too.
 printf '\033' | "$prefix/bin/tessex" 01first >tessex.out 2>tessex.err || fail "tessex 01first ends with status $?"
 [ -s "$XDG_DATA_HOME/tessik/levels/01first.AWR" ] || fail "tessex 01first saved no answer file in the user's levels"
-grep -q "^tessex: playing a copy of $levels/01first.TXT in $XDG_DATA_HOME/tessik/levels/01first.TXT$" tessex.err ||
+grep -q "^tessex: $levels/01first.TXT: working on its copy $XDG_DATA_HOME/tessik/levels/01first.TXT$" tessex.err ||
     { cat tessex.err; fail "tessex did not say which copy it plays"; }
 [ ! -e "$levels/01first.AWR" ] || fail "tessex wrote an answer file among the installed levels"
 "$prefix/bin/tessview" --png jam.png 15jam >/dev/null || fail "tessview --png 15jam ends with status $?"

@@ -5,7 +5,8 @@
 # the programs, which are in /usr/games; its Depends line comes from the
 # programs' libraries, so it names libpng, and SDL2 when tessview was built
 # with its window; its description names every program, its maintainer is
-# the one configured, and lintian finds no error in it.
+# the one configured, and lintian finds no error and no warning in it (the
+# same check fails on a copy of it that carries a warning).
 set -eu
 build=$(cd "$1" && pwd)
 version=$2
@@ -59,10 +60,28 @@ for doc in copyright changelog.gz README.md.gz docs/HACKING.md.gz docs/options.m
     grep -qx "./usr/share/doc/tessik/$doc" "$work/packaged" || fail "no $doc in usr/share/doc/tessik"
 done
 
-# Debian's own checks: no error. What else they say is shown.
-lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || {
+# Debian's own checks: no error and no warning. What else they say
+# (information) is shown.
+lintianclean() {  # deb, log
+    lintian --fail-on error,warning --tag-display-limit 0 "$1" >"$2" 2>&1
+}
+lintianclean "$deb" "$work/lintian.log" || {
     cat "$work/lintian.log"
-    fail "lintian finds errors"
+    fail "lintian finds errors or warnings"
 }
 grep -v 'running with root privileges' "$work/lintian.log" || true
+# A warning alone fails the check: the same package with a priority that
+# Debian no longer uses.
+dpkg-deb -R "$deb" "$work/warned"
+sed -i 's/^Priority: .*/Priority: extra/' "$work/warned/DEBIAN/control"
+grep -qx 'Priority: extra' "$work/warned/DEBIAN/control" || fail "the package's control has no Priority"
+dpkg-deb -b "$work/warned" "$work/warned.deb" >/dev/null
+if lintianclean "$work/warned.deb" "$work/warned.log"; then
+    cat "$work/warned.log"
+    fail "lintian passes a package with a warning"
+fi
+grep -q '^W: .*priority-extra-is-replaced-by-priority-optional' "$work/warned.log" || {
+    cat "$work/warned.log"
+    fail "lintian does not name the warning"
+}
 echo "$(basename "$deb"): $(wc -l <"$work/packaged") files"

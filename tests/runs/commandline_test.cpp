@@ -75,12 +75,13 @@ TEST(CommandLine, ALevelThatCannotBeOpenedEndsTheRunAtOnce)
     struct Case {
         const char* what;
         std::vector<std::string> args;
-        std::string error;
+        std::string error;  // how standard error begins
     };
     const Case cases[] = {
-        {"no such file", {"missing"}, "tessex: cannot open missing.TXT: No such file or directory\n"},
-        {"no such directory", {"nowhere/lvl.TXT"}, "tessex: cannot open nowhere/lvl.TXT: No such file or directory\n"},
-        {"a directory", {"room"}, "tessex: cannot open room.TXT: Is a directory\n"},
+        // The places looked in follow: the test's own data directory among them.
+        {"no such file", {"missing"}, "tessex: missing.TXT: no such level in ., "},
+        {"no such directory", {"nowhere/lvl.TXT"}, "tessex: nowhere/lvl.TXT: No such file or directory\n"},
+        {"a directory", {"room"}, "tessex: room.TXT: Is a directory\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -89,7 +90,7 @@ TEST(CommandLine, ALevelThatCannotBeOpenedEndsTheRunAtOnce)
         RunResult r = runtessex(dir, "", c.args);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, title);
-        EXPECT_EQ(r.err, c.error);
+        EXPECT_EQ(r.err.rfind(c.error, 0), 0u) << r.err;
 
         // On a terminal, nobody types Enter: a run that waited for it would
         // hang here until it is killed.

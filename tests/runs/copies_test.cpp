@@ -141,7 +141,7 @@ TEST_F(ReadOnlyLevels, ACopyServesOnlyTheLevelItWasMadeFrom)
 
     RunResult a = runas(TESSOLVE_PATH, {"roA/foo"});
     EXPECT_EQ(a.status, 0) << a.err;
-    EXPECT_EQ(a.err, "tessolve: solving a copy of roA/foo.TXT in " + copied("foo.TXT") + "\n");
+    EXPECT_EQ(a.err, "tessolve: roA/foo.TXT: working on its copy " + copied("foo.TXT") + "\n");
     EXPECT_EQ(solvedtext(a.out), solvedtext(ownfirst.out));
     const std::string firstanswers = textof(copied("foo.AWR"));
 
@@ -150,7 +150,7 @@ TEST_F(ReadOnlyLevels, ACopyServesOnlyTheLevelItWasMadeFrom)
     for (const RunResult* expected : {&owngates, &owngatesagain}) {
         RunResult b = runas(TESSOLVE_PATH, {"roB/foo"});
         EXPECT_EQ(b.status, 0) << b.err;
-        EXPECT_EQ(b.err, "tessolve: solving a copy of roB/foo.TXT in " + copied("foo-2.TXT") + "\n");
+        EXPECT_EQ(b.err, "tessolve: roB/foo.TXT: working on its copy " + copied("foo-2.TXT") + "\n");
         EXPECT_EQ(solvedtext(b.out), solvedtext(expected->out));
         EXPECT_NE(b.out.find("\nSaved " + copied("foo-2.AWR") + ".\n"), std::string::npos) << b.out;
     }
@@ -163,7 +163,7 @@ TEST_F(ReadOnlyLevels, ACopyServesOnlyTheLevelItWasMadeFrom)
     puttext(copied("foo-3.AWR"), "kept");
     RunResult c = runas(TESSEX_PATH, {"roC/foo"}, Escape);
     EXPECT_EQ(c.status, 0) << c.err;
-    EXPECT_EQ(c.err, "tessex: playing a copy of roC/foo.TXT in " + copied("foo-4.TXT") + "\n");
+    EXPECT_EQ(c.err, "tessex: roC/foo.TXT: working on its copy " + copied("foo-4.TXT") + "\n");
     EXPECT_TRUE(c.out == owndoorway.out);
     EXPECT_EQ(textof(copied("foo-3.AWR")), "kept");
 
@@ -174,10 +174,10 @@ TEST_F(ReadOnlyLevels, ACopyServesOnlyTheLevelItWasMadeFrom)
     const RunResult expected = run(TESSEX_PATH, {"b"}, {.cwd = ownagain.path(), .input = Escape});
     RunResult played = runas(TESSEX_PATH, {"roB/foo"}, Escape);
     EXPECT_EQ(played.status, 0) << played.err;
-    EXPECT_EQ(played.err, "tessex: playing a copy of roB/foo.TXT in " + copied("foo-2.TXT") + "\n");
+    EXPECT_EQ(played.err, "tessex: roB/foo.TXT: working on its copy " + copied("foo-2.TXT") + "\n");
     EXPECT_TRUE(played.out == expected.out);
     RunResult firstagain = runas(TESSEX_PATH, {"roA/foo"}, Escape);
-    EXPECT_EQ(firstagain.err, "tessex: playing a copy of roA/foo.TXT in " + copied("foo.TXT") + "\n");
+    EXPECT_EQ(firstagain.err, "tessex: roA/foo.TXT: working on its copy " + copied("foo.TXT") + "\n");
 
     EXPECT_EQ(listdir(copied("")), (std::vector<std::string>{"foo-2.AWR", "foo-2.TXT", "foo-3.AWR", "foo-4.AWR",
                                                              "foo-4.TXT", "foo.AWR", "foo.TXT"}));
@@ -218,7 +218,7 @@ TEST_F(ReadOnlyLevels, OneThatCannotBeCopiedIsRefusedWithTheReason)
     fs::permissions(dir.path() / "ro/foo.AWR", fs::perms::none);
     {
         SCOPED_TRACE("the answer file may not be read");
-        expectrefused(runit, "ro/foo", "cannot read ro/foo.AWR: " + std::string(std::strerror(EACCES)));
+        expectrefused(runit, "ro/foo", "ro/foo.AWR: cannot read: " + std::string(std::strerror(EACCES)));
         EXPECT_TRUE(listdir(data).empty());
     }
     fs::permissions(dir.path() / "ro/foo.AWR", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -226,7 +226,9 @@ TEST_F(ReadOnlyLevels, OneThatCannotBeCopiedIsRefusedWithTheReason)
     puttext(data, "not a directory");
     {
         SCOPED_TRACE("the data directory is a file");
-        expectrefused(runit, "ro/foo", "cannot write " + data + "/tessik/levels: " + std::strerror(ENOTDIR));
+        expectrefused(runit, "ro/foo",
+                      "ro/foo.TXT: may not be written beside, and no copy can be made in " + data +
+                          "/tessik/levels: " + std::strerror(ENOTDIR));
         EXPECT_EQ(textof(data), "not a directory");
     }
     EXPECT_EQ(listdir(dir.path() / "ro"), (std::vector<std::string>{"foo.AWR", "foo.TXT"}));
@@ -300,7 +302,15 @@ TEST_P(NoRoom, TheLevelIsRefusedAndNothingIsWritten)
     EXPECT_TRUE(listdir(here.path()).empty());
 }
 
-std::string nospace(const std::string& path) { return "cannot write " + path + ": " + std::strerror(ENOSPC); }
+std::string nospace(const std::string& path) { return path + ": cannot write: " + std::strerror(ENOSPC); }
+
+// What a level that may not be written beside says when no copy of it can
+// be made in the user's levels.
+std::string nocopy(const NoRoom& t, int error)
+{
+    return (t.levels / "01first.TXT").string() + ": may not be written beside, and no copy can be made in " + t.data +
+           "/tessik/levels: " + std::strerror(error);
+}
 
 const NoRoomCase noroomcases[] = {
     {"the data directory is a file",
@@ -308,7 +318,7 @@ const NoRoomCase noroomcases[] = {
          puttext(t.data, "not a directory");
          return Room{};
      },
-     [](const NoRoom& t) { return "cannot write " + t.data + "/tessik/levels: " + std::strerror(ENOTDIR); }},
+     [](const NoRoom& t) { return nocopy(t, ENOTDIR); }},
     {"the data directory may not be written",
      [](const NoRoom& t) {
          fs::create_directory(t.data);
@@ -317,9 +327,7 @@ const NoRoomCase noroomcases[] = {
      },
      // Root is stopped by the immutable attribute, anyone else by the
      // permissions.
-     [](const NoRoom& t) {
-         return "cannot write " + t.data + "/tessik/levels: " + std::strerror(::geteuid() == 0 ? EPERM : EACCES);
-     }},
+     [](const NoRoom& t) { return nocopy(t, ::geteuid() == 0 ? EPERM : EACCES); }},
     {"room for the level alone",
      [](const NoRoom& t) {
          fs::create_directory(t.data);
@@ -335,16 +343,14 @@ const NoRoomCase noroomcases[] = {
      },
      [](const NoRoom& t) { return nospace(t.copied("01first.TXT")); }},
     {"no file may grow past 4 KiB", [](const NoRoom&) { return Room{.filesizelimit = 4096}; },
-     [](const NoRoom& t) { return "cannot write " + t.copied("01first.AWR") + ": " + std::strerror(EFBIG); }},
+     [](const NoRoom& t) { return t.copied("01first.AWR") + ": cannot write: " + std::strerror(EFBIG); }},
     {"the answer file beside the level is a directory",
      [](const NoRoom& t) {
          fs::remove(t.levels / "01first.AWR");
          fs::create_directory(t.levels / "01first.AWR");
          return Room{};
      },
-     [](const NoRoom& t) {
-         return "cannot read " + (t.levels / "01first.AWR").string() + ": " + std::strerror(EISDIR);
-     }},
+     [](const NoRoom& t) { return (t.levels / "01first.AWR").string() + ": cannot read: " + std::strerror(EISDIR); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, NoRoom, ::testing::ValuesIn(noroomcases),

@@ -60,31 +60,36 @@ RunResult run(const char* program, const std::vector<std::string>& args, const T
     return runprogram(argv, {.cwd = dir.path(), .input = std::move(input)});
 }
 
-// Each program on lvl.AWR, refusing it: the explorer stops before its
-// first screen, the viewer and the graph say so, the solver writes nothing.
+// Each program on lvl.AWR, refusing it in the same words: the explorer
+// stops before its first screen with its own text, the viewer and the graph
+// say so, the solver writes nothing.
 void expectrefusedbyall(const TempDir& dir, const std::string& what)
 {
     SCOPED_TRACE(what);
     const std::string before = dir.read("lvl.AWR");
     const std::optional<std::string> checksum = checksumof(dir.at("lvl.AWR"));
 
-    RunResult explorer = runtessex(dir, "lvl\n" + Enter);
-    EXPECT_EQ(explorer.status, 1);
-    EXPECT_EQ(explorer.out, greeting + bailouttext("Damaged answer file"));
-
-    RunResult viewer = run(TESSVIEW_PATH, {"--png", "p.png", "--position", "0", "lvl"}, dir);
-    EXPECT_EQ(viewer.status, 1);
-    EXPECT_EQ(viewer.out, "Damaged answer file\n");
+    struct Refusal {
+        const char* program;
+        std::string name;
+        std::vector<std::string> args;
+        std::string input;
+        int status;
+        std::string out;
+    };
+    const Refusal refusals[] = {
+        {TESSEX_PATH, "tessex", {}, "lvl\n" + Enter, 1, greeting + bailouttext("Damaged answer file")},
+        {TESSVIEW_PATH, "tessview", {"--png", "p.png", "--position", "0", "lvl"}, "", 1, ""},
+        {TESSOLVE_PATH, "tessolve", {"lvl"}, "", 2, ""},
+        {TESSGRAPH_PATH, "tessgraph", {"lvl"}, "", 1, ""},
+    };
+    for (const Refusal& r : refusals) {
+        RunResult result = run(r.program, r.args, dir, r.input);
+        EXPECT_EQ(result.status, r.status) << r.name;
+        EXPECT_EQ(result.out, r.out) << r.name;
+        EXPECT_EQ(result.err, r.name + ": lvl.AWR: damaged answer file\n");
+    }
     EXPECT_FALSE(dir.exists("p.png"));
-
-    RunResult solver = run(TESSOLVE_PATH, {"lvl"}, dir);
-    EXPECT_EQ(solver.status, 2);
-    EXPECT_EQ(solver.err, "Damaged answer file\n");
-
-    RunResult graph = run(TESSGRAPH_PATH, {"lvl"}, dir);
-    EXPECT_EQ(graph.status, 1);
-    EXPECT_EQ(graph.err, "tessgraph: lvl.AWR: Damaged answer file\n");
-
     EXPECT_TRUE(dir.read("lvl.AWR") == before);
     EXPECT_EQ(checksumof(dir.at("lvl.AWR")), checksum);
 }

@@ -66,15 +66,18 @@ TEST(OneProgramPerLevel, WhileASessionRunsTheOthersWriteNothing)
     RunResult second = runtessex(dir, "lvl\n" + Enter + Escape);
     EXPECT_EQ(second.status, 1);
     EXPECT_EQ(second.out, greeting + bailouttext("Level is open in another program."));
+    const std::string busy = ": lvl.TXT: the level is open in another program; nothing was written\n";
+    EXPECT_EQ(second.err, "tessex" + busy);
     RunResult named = runtessex(dir, Enter, {"lvl"});
     EXPECT_EQ(named.status, 1);
     EXPECT_EQ(named.out, "Tessik Vantorel v1.0\n\n" + bailouttext("Level is open in another program."));
+    EXPECT_EQ(named.err, "tessex" + busy);
 
     for (std::vector<std::string> args : {std::vector<std::string>{"lvl"}, {"--all", "lvl"}}) {
         RunResult solver = tessolve(dir, args);
         EXPECT_EQ(solver.status, 2);
         EXPECT_EQ(solver.out, "");
-        EXPECT_EQ(solver.err, "lvl.TXT is open in another program; nothing was written.\n");
+        EXPECT_EQ(solver.err, "tessolve" + busy);
     }
     EXPECT_FALSE(dir.exists("lvl.AWR"));
     // Writing nothing, the solver needs no lock.
@@ -158,12 +161,15 @@ TEST_P(SharedAnswerFile, TwoNamesOfOneAnswerFileDoNotRunAtOnce)
         RunResult second = runtessex(dir, Escape, {other});
         EXPECT_EQ(second.status, 1);
         EXPECT_EQ(second.out, busy);
+        EXPECT_EQ(second.err, "tessex: " + (other.find('.') == std::string::npos ? other + ".TXT" : other) +
+                                  ": the level is open in another program; nothing was written\n");
     }
     for (const std::string& other : c.solvers) {
         SCOPED_TRACE("tessolve " + other);
         RunResult solver = tessolve(dir, {other});
         EXPECT_EQ(solver.status, 2);
-        EXPECT_EQ(solver.err, other + ".TXT is open in another program; nothing was written.\n");
+        EXPECT_EQ(solver.err,
+                  "tessolve: " + other + ".TXT: the level is open in another program; nothing was written\n");
     }
     EXPECT_EQ(first.wait(60s).status, 0);
     AnswerImage session(dir.read(c.answer), 6, 3);
@@ -220,12 +226,12 @@ TEST(SharedAnswerFile, ALinkThatLeadsNowhereYetIsLockedWhereItLeads)
     ASSERT_TRUE(lockheld(dir.at("L.TXT")));
     RunResult solver = tessolve(dir, {"--all", "L"});
     EXPECT_EQ(solver.status, 2);
-    EXPECT_EQ(solver.err, "L.TXT is open in another program; nothing was written.\n");
+    EXPECT_EQ(solver.err, "tessolve: L.TXT: the level is open in another program; nothing was written\n");
     EXPECT_FALSE(dir.exists("L.AWR"));
     // The session's own save does not follow the link, and keeps its graph.
     RunResult r = session.wait(60s);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("The graph was kept in M.AWR-1"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("M.AWR-1: the graph was kept here"), std::string::npos) << r.err;
 }
 
 TEST(OtherAnswerFiles, TheirLevelsRunTogether)

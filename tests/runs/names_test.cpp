@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -161,7 +162,7 @@ TEST(Names, AReadOnlyLevelIsPlayedAsACopyWithItsGraph)
     RunResult r =
         run(TESSEX_PATH, {"lvl"}, {.cwd = dir.path(), .input = escape, .setenv = {"XDG_DATA_HOME=" + user.at("data")}});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "tessex: playing a copy of lvl.TXT in " + copy + ".TXT\n");
+    EXPECT_EQ(r.err, "tessex: lvl.TXT: working on its copy " + copy + ".TXT\n");
     EXPECT_TRUE(r.out == expected.out);
     EXPECT_EQ(readfile(copy + ".AWR"), readfile(own.at("lvl.AWR")));
     EXPECT_EQ(dir.read("lvl.AWR"), answers);
@@ -213,7 +214,7 @@ TEST_F(Installed, TessexPlaysACopyOfAnInstalledLevel)
     ASSERT_EQ(expected.status, 0);
 
     const std::string note =
-        "tessex: playing a copy of " + (levels / "01first.TXT").string() + " in " + copied("01first.TXT") + "\n";
+        "tessex: " + (levels / "01first.TXT").string() + ": working on its copy " + copied("01first.TXT") + "\n";
     RunResult named = runinstalled(tessex, {"01first"}, keys);
     EXPECT_EQ(named.status, 0) << named.err;
     EXPECT_EQ(named.err, note);
@@ -256,7 +257,7 @@ TEST_F(Installed, ACopyIsPlayedEvenWhereTheInstalledLevelsMayBeWritten)
     RunResult r = runinstalled(tessex, {"01first"}, escape);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err,
-              "tessex: playing a copy of " + (levels / "01first.TXT").string() + " in " + copied("01first.TXT") + "\n");
+              "tessex: " + (levels / "01first.TXT").string() + ": working on its copy " + copied("01first.TXT") + "\n");
     EXPECT_TRUE(fs::exists(copied("01first.AWR")));
     EXPECT_EQ(listdir(levels), (std::vector<std::string>{"01first.TXT", "02doorway.TXT"}));
 }
@@ -270,7 +271,7 @@ TEST_F(Installed, TessolveSolvesACopyAndReadsTheInstalledLevelWhereItWritesNothi
 
     RunResult solved = runinstalled(tessolve, {"02doorway"});
     EXPECT_EQ(solved.status, 0) << solved.err;
-    EXPECT_EQ(solved.err, "tessolve: solving a copy of " + (levels / "02doorway.TXT").string() + " in " +
+    EXPECT_EQ(solved.err, "tessolve: " + (levels / "02doorway.TXT").string() + ": working on its copy " +
                               copied("02doorway.TXT") + "\n");
     EXPECT_NE(solved.out.find("\nSaved " + copied("02doorway.AWR") + ".\n"), std::string::npos) << solved.out;
 
@@ -289,7 +290,7 @@ TEST_F(Installed, ARelativeDataHomeIsIgnored)
                       {.cwd = here.path(), .setenv = {"XDG_DATA_HOME=data", "HOME=" + user.path().string()}});
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string home = user.at(".local/share/tessik/levels/01first");
-    EXPECT_EQ(r.err, "tessolve: solving a copy of " + (levels / "01first.TXT").string() + " in " + home + ".TXT\n");
+    EXPECT_EQ(r.err, "tessolve: " + (levels / "01first.TXT").string() + ": working on its copy " + home + ".TXT\n");
     EXPECT_TRUE(fs::exists(home + ".AWR"));
     EXPECT_TRUE(listdir(here.path()).empty());
 }
@@ -400,7 +401,10 @@ TEST(CommandLines, OptionsAreReadAlike)
     EXPECT_FALSE(dir.exists("lvl.AWR"));
 }
 
-// A file that cannot be opened or written is named with the reason.
+// A file that cannot be opened or written is named with the reason, alike
+// in every program: "PROG: PATH: REASON". A level name that finds nothing
+// names the places it was looked in (the test's own data directory among
+// them, so only how the line begins and ends is fixed here).
 TEST(CommandLines, AFileThatCannotBeUsedIsNamedWithTheReason)
 {
     struct Case {
@@ -408,32 +412,36 @@ TEST(CommandLines, AFileThatCannotBeUsedIsNamedWithTheReason)
         std::vector<std::string> args;
         int status;
         std::string out;
-        std::string err;
+        std::string err;          // standard error, or how it begins when errend is given
+        std::string errend = {};  // how standard error ends
     };
     const std::string none = ": No such file or directory\n";
+    const std::string nowhere = ": no such level in ., ";
+    const auto listed = [](const char* program) { return " (" + std::string(program) + " --levels lists them all)\n"; };
     const Case cases[] = {
-        {tessex, {"nothere"}, 1, "Tessik Vantorel v1.0\n\n", "tessex: cannot open nothere.TXT" + none},
-        {tessolve, {"nothere.txt"}, 2, "", "tessolve: cannot open nothere.txt" + none},
-        {tessolve, {"--keys", "no/where"}, 2, "", "tessolve: cannot open no/where.TXT" + none},
-        {tessgraph, {"nothere"}, 1, "", "tessgraph: cannot open nothere.TXT" + none},
-        {tessgraph, {"lvl"}, 1, "", "tessgraph: cannot open lvl.AWR" + none},
-        {tessgraph, {"--dot", "no/where.dot", "won"}, 1, "", "tessgraph: cannot write no/where.dot" + none},
-        {tessview, {"--png", "x.png", "nothere"}, 1, "File not found!\n", "tessview: cannot open nothere.TXT" + none},
+        {tessex, {"nothere"}, 1, "Tessik Vantorel v1.0\n\n", "tessex: nothere.TXT" + nowhere, listed("tessex")},
+        {tessolve, {"nothere.txt"}, 2, "", "tessolve: nothere.txt" + nowhere, listed("tessolve")},
+        {tessolve, {"--keys", "no/where"}, 2, "", "tessolve: no/where.TXT" + none},
+        {tessgraph, {"nothere"}, 1, "", "tessgraph: nothere.TXT" + nowhere, listed("tessgraph")},
+        {tessgraph, {"lvl"}, 1, "", "tessgraph: lvl.AWR" + none},
+        {tessgraph, {"--dot", "no/where.dot", "won"}, 1, "", "tessgraph: no/where.dot: cannot write" + none},
         {tessview,
-         {"--png", "x.png", "folder"},
+         {"--png", "x.png", "nothere"},
          1,
          "File not found!\n",
-         "tessview: cannot open folder.TXT: Is a directory\n"},
+         "tessview: nothere.TXT" + nowhere,
+         listed("tessview")},
+        {tessview, {"--png", "x.png", "folder"}, 1, "File not found!\n", "tessview: folder.TXT: Is a directory\n"},
         {tessview,
          {"--png", "no/where.png", "lvl"},
          1,
          "Unable to write the picture!\n",
-         "tessview: cannot write no/where.png" + none},
+         "tessview: no/where.png: cannot write" + none},
         {tessview,
          {"--won", "--gif", "no/where.gif", "won"},
          1,
          "Unable to write the picture!\n",
-         "tessview: cannot write no/where.gif" + none},
+         "tessview: no/where.gif: cannot write" + none},
     };
     TempDir dir;
     dir.write("lvl.TXT", leveltext(solvable));
@@ -445,7 +453,13 @@ TEST(CommandLines, AFileThatCannotBeUsedIsNamedWithTheReason)
         RunResult r = run(c.program, c.args, dir);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.err, c.err);
+        if (c.errend.empty()) {
+            EXPECT_EQ(r.err, c.err);
+            continue;
+        }
+        EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
+        EXPECT_TRUE(r.err.ends_with(c.errend)) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
 }
 

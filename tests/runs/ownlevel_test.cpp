@@ -71,15 +71,18 @@ TEST_P(NotItsLevel, EveryProgramRefusesTheFile)
     const RunResult freshkeys = run(clean, TESSOLVE_PATH, {"--keys", "L"});
     ASSERT_EQ(fresh.status, 0) << fresh.err;
 
-    const std::string damaged = "Damaged answer file";
+    // Every program says it in the same words; the explorer's own text
+    // stays on its screen.
+    const std::string damaged = ": L.AWR: damaged answer file";
     RunResult explorer = runtessex(dir, Escape, {"L"});
     EXPECT_EQ(explorer.status, 1);
-    EXPECT_EQ(explorer.out, "Tessik Vantorel v1.0\n\n" + bailouttext(damaged));
+    EXPECT_EQ(explorer.out, "Tessik Vantorel v1.0\n\n" + bailouttext("Damaged answer file"));
+    EXPECT_EQ(explorer.err, "tessex" + damaged + "\n");
 
     RunResult solver = run(dir, TESSOLVE_PATH, {"L"});
     EXPECT_EQ(solver.status, 2);
-    EXPECT_EQ(solver.err, damaged + "\n");
-    const std::string warning = damaged + " L.AWR; searching from the level without it.\n";
+    EXPECT_EQ(solver.err, "tessolve" + damaged + "\n");
+    const std::string warning = "tessolve" + damaged + "; searching from the level without it\n";
     RunResult dry = run(dir, TESSOLVE_PATH, {"--dry-run", "L"});
     EXPECT_EQ(dry.status, 0);
     EXPECT_EQ(dry.err, warning);
@@ -92,7 +95,7 @@ TEST_P(NotItsLevel, EveryProgramRefusesTheFile)
     RunResult graph = run(dir, TESSGRAPH_PATH, {"L"});
     EXPECT_EQ(graph.status, 1);
     EXPECT_EQ(graph.out, "");
-    EXPECT_EQ(graph.err, "tessgraph: L.AWR: " + damaged + "\n");
+    EXPECT_EQ(graph.err, "tessgraph" + damaged + "\n");
 
     for (std::vector<std::string> args : {std::vector<std::string>{"--won", "--png", "won.png", "L"},
                                           {"--won", "--gif", "won.gif", "L"},
@@ -100,7 +103,8 @@ TEST_P(NotItsLevel, EveryProgramRefusesTheFile)
         SCOPED_TRACE("tessview " + args[0] + " " + args[2]);
         RunResult viewer = run(dir, TESSVIEW_PATH, args);
         EXPECT_EQ(viewer.status, 1);
-        EXPECT_EQ(viewer.out, damaged + "\n");
+        EXPECT_EQ(viewer.out, "");
+        EXPECT_EQ(viewer.err, "tessview" + damaged + "\n");
     }
 
     // Nobody wrote anything.

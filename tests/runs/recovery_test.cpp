@@ -85,19 +85,19 @@ const Case cases[] = {
      Content::cut,
      {{"lvl.AWR-1", Content::explored}},
      {{"lvl.AWR", Content::explored}, {"lvl.AWR.damaged", Content::cut}},
-     "lvl.AWR was damaged; the graph kept in lvl.AWR-1 takes its place, and the damaged file is kept as "
-     "lvl.AWR.damaged.\n"},
+     "lvl.AWR: was damaged; the graph kept in lvl.AWR-1 takes its place, and the damaged file is kept as "
+     "lvl.AWR.damaged\n"},
     {"a missing answer file",
      Content::none,
      {{"lvl.AWR-1", Content::explored}},
      {{"lvl.AWR", Content::explored}},
-     "lvl.AWR was missing; the graph kept in lvl.AWR-1 takes its place.\n"},
+     "lvl.AWR: was missing; the graph kept in lvl.AWR-1 takes its place\n"},
     {"the newest of two rescues, which holds the older one",
      Content::cut,
      {{"lvl.AWR-2", Content::solved}, {"lvl.AWR-1", Content::explored}},
      {{"lvl.AWR", Content::explored}, {"lvl.AWR.damaged", Content::cut}},
-     "lvl.AWR was damaged; the graph kept in lvl.AWR-1 takes its place, and the damaged file is kept as "
-     "lvl.AWR.damaged.\n"},
+     "lvl.AWR: was damaged; the graph kept in lvl.AWR-1 takes its place, and the damaged file is kept as "
+     "lvl.AWR.damaged\n"},
     {"a rescue that holds what the answer file holds",
      Content::explored,
      {{"lvl.AWR-1", Content::explored}},
@@ -107,23 +107,23 @@ const Case cases[] = {
      Content::solved,
      {{"lvl.AWR-1", Content::explored}},
      {{"lvl.AWR", Content::explored}},
-     "the graph kept in lvl.AWR-1 holds all of lvl.AWR and more; it takes its place.\n"},
+     "lvl.AWR: the graph kept in lvl.AWR-1 holds all of it and more; it takes its place\n"},
     {"a rescue that holds another branch than the answer file",
      Content::down,
      {{"lvl.AWR-1", Content::right}},
      {{"lvl.AWR", Content::down}, {"lvl.AWR-1", Content::right}},
-     "lvl.AWR-1 holds positions that lvl.AWR does not; rename it to lvl.AWR to use them.\n"},
+     "lvl.AWR-1: holds positions that lvl.AWR does not; rename it to lvl.AWR to use them\n"},
     {"two rescues of other branches of a damaged file",
      Content::cut,
      {{"lvl.AWR-2", Content::down}, {"lvl.AWR-1", Content::right}},
      {{"lvl.AWR", Content::right}, {"lvl.AWR-2", Content::down}, {"lvl.AWR.damaged", Content::cut}},
-     "lvl.AWR was damaged; the graph kept in lvl.AWR-1 takes its place, and the damaged file is kept as "
-     "lvl.AWR.damaged.\ntessex: lvl.AWR-2 holds positions that lvl.AWR does not; rename it to lvl.AWR to use them.\n"},
+     "lvl.AWR: was damaged; the graph kept in lvl.AWR-1 takes its place, and the damaged file is kept as "
+     "lvl.AWR.damaged\ntessex: lvl.AWR-2: holds positions that lvl.AWR does not; rename it to lvl.AWR to use them\n"},
     {"a rescue that is not whole",
      Content::cut,
      {{"lvl.AWR-1", Content::cut}},
      {{"lvl.AWR", Content::cut}, {"lvl.AWR-1", Content::cut}},
-     "",
+     "lvl.AWR: damaged answer file\n",
      1},
     {"a rescue of another level",
      Content::none,
@@ -199,7 +199,7 @@ TEST(Recovery, TessolveTakesTheRescueBackFirst)
     dir.write("lvl.AWR-1", images().explored);
     RunResult r = runprogram({TESSOLVE_PATH, "lvl"}, {.cwd = dir.path()});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err.rfind("tessolve: lvl.AWR was damaged; the graph kept in lvl.AWR-1 takes its place", 0), 0u)
+    EXPECT_EQ(r.err.rfind("tessolve: lvl.AWR: was damaged; the graph kept in lvl.AWR-1 takes its place", 0), 0u)
         << r.err;
     EXPECT_TRUE(dir.read("lvl.AWR.damaged") == contentof(Content::cut));
     EXPECT_FALSE(dir.exists("lvl.AWR-1"));
@@ -228,8 +228,8 @@ TEST(Recovery, ARescueInTmpdirComesBackToItsOwnAnswerFileOnly)
     RunResult r = runprogram({TESSEX_PATH, "lvl"},
                              {.cwd = dir.path(), .input = Escape, .setenv = {"TMPDIR=" + tmp.path().string()}});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "tessex: lvl.AWR was damaged; the graph kept in " + tmp.at("lvl.AWR-2") +
-                         " takes its place, and the damaged file is kept as lvl.AWR.damaged.\n");
+    EXPECT_EQ(r.err, "tessex: lvl.AWR: was damaged; the graph kept in " + tmp.at("lvl.AWR-2") +
+                         " takes its place, and the damaged file is kept as lvl.AWR.damaged\n");
     EXPECT_TRUE(dir.read("lvl.AWR") == images().explored);
     EXPECT_EQ(listdir(tmp.path()), std::vector<std::string>{"lvl.AWR-1"});
 }

@@ -90,9 +90,9 @@ TEST(FailedSave, KeepsTheGraphInARescueFileBesideTheLevel)
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(endswith(r.out, cantsave)) << r.out;
         // Why the save failed, then where the graph is.
-        EXPECT_EQ(r.err.rfind("tessex: cannot write lvl.AWR: ", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.rfind("tessex: lvl.AWR: cannot write: ", 0), 0u) << r.err;
         EXPECT_TRUE(
-            endswith(r.err, "\nThe graph was kept in " + std::string(o.kept) + "; rename it to lvl.AWR to use it.\n"))
+            endswith(r.err, ": " + std::string(o.kept) + ": the graph was kept here; rename it to lvl.AWR to use it\n"))
             << r.err;
         EXPECT_TRUE(dir.read(o.kept) == image) << "the rescue file is not the saved image";
         guard.reset();
@@ -138,7 +138,7 @@ TEST(FailedSave, GoesToTmpdirWhenTheLevelsDirectoryTakesNoFile)
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(endswith(r.out, cantsave)) << r.out;
     EXPECT_TRUE(
-        endswith(r.err, "The graph was kept in " + tmp.at("lvl.AWR-1") + "; rename it to locked/lvl.AWR to use it.\n"))
+        endswith(r.err, tmp.at("lvl.AWR-1") + ": the graph was kept here; rename it to locked/lvl.AWR to use it\n"))
         << r.err;
     EXPECT_TRUE(tmp.read("lvl.AWR-1") == savedimage());
 }
@@ -163,8 +163,9 @@ TEST(FailedSave, SaysSoWhenNoRescueFileCanBeWritten)
     EXPECT_TRUE(endswith(r.out, cantsave)) << r.out;
     // Each failed write says which file and why.
     EXPECT_EQ(r.err,
-              "tessex: cannot write lvl.AWR: File too large\nThe graph could not be kept (lvl.AWR-1: File too large; " +
-                  tmp.at("lvl.AWR-1") + ": File too large).\n");
+              "tessex: lvl.AWR: cannot write: File too large\ntessex: lvl.AWR: the graph could not be kept (lvl.AWR-1: "
+              "File too large; " +
+                  tmp.at("lvl.AWR-1") + ": File too large)\n");
     EXPECT_FALSE(dir.exists("lvl.AWR"));
     EXPECT_FALSE(dir.exists("lvl.AWR-1"));
     EXPECT_FALSE(tmp.exists("lvl.AWR-1"));
@@ -209,9 +210,8 @@ TEST(ReadOnlyAnswerFile, IsPlayedAndKeptWholeInTheRescueFile)
         if (!user) GTEST_SKIP() << "the user nobody cannot run the built programs here";
         RunResult r = runprogram(p.argv, {.cwd = dir.path(), .input = p.input, .uid = *user});
         EXPECT_EQ(r.status, p.status);
-        EXPECT_EQ(r.err, p.cantsave + p.what +
-                             ": cannot write lvl.AWR: Permission denied\n"
-                             "The graph was kept in lvl.AWR-1; rename it to lvl.AWR to use it.\n");
+        EXPECT_EQ(r.err, p.cantsave + p.what + ": lvl.AWR: cannot write: Permission denied\n" + p.what +
+                             ": lvl.AWR-1: the graph was kept here; rename it to lvl.AWR to use it\n");
         EXPECT_TRUE(dir.read("lvl.AWR") == im.solved);
         // Nothing of the stored graph is missing from the rescue file: the
         // solver's is byte for byte what it writes beside a writable file.
@@ -235,8 +235,8 @@ TEST(UnreadableAnswerFile, StopsTheRunBeforeAnythingIsWritten)
         std::string err;
     };
     for (const Program& p :
-         {Program{{TESSEX_PATH, "lvl"}, 1, "tessex: cannot read lvl.AWR: Permission denied\n"},
-          Program{{TESSOLVE_PATH, "lvl"}, 2, "tessolve: cannot read lvl.AWR: Permission denied\n"}}) {
+         {Program{{TESSEX_PATH, "lvl"}, 1, "tessex: lvl.AWR: cannot read: Permission denied\n"},
+          Program{{TESSOLVE_PATH, "lvl"}, 2, "tessolve: lvl.AWR: cannot read: Permission denied\n"}}) {
         SCOPED_TRACE(p.argv[0]);
         TempDir dir;
         dir.write("lvl.TXT", bundledlevel("05gates"));
@@ -266,7 +266,7 @@ TEST(RescueName, IsNoOtherLevelsAnswerFile)
     if (!user) GTEST_SKIP() << "the user nobody cannot run the built programs here";
     RunResult r = runprogram({TESSOLVE_PATH, "--all", "room"}, {.cwd = dir.path(), .uid = *user});
     EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(endswith(r.err, "The graph was kept in room.AWR-1; rename it to room.AWR to use it.\n")) << r.err;
+    EXPECT_TRUE(endswith(r.err, "room.AWR-1: the graph was kept here; rename it to room.AWR to use it\n")) << r.err;
     EXPECT_FALSE(dir.exists("room-1.AWR"));
     for (const std::vector<std::string>& argv :
          {std::vector<std::string>{TESSEX_PATH, "room-1"}, std::vector<std::string>{TESSOLVE_PATH, "room-1"}}) {

@@ -146,8 +146,8 @@ TEST(InPlaceSave, PastTheFileSizeLimitLeavesTheOldFileWhole)
         l.guard.reset();
         EXPECT_EQ(r.status, 2);
         const std::string rescue = c.name + ".AWR-1";
-        EXPECT_EQ(r.err, "Can't save\nThe graph could not be kept (" + rescue + ": File too large; " + tmp.at(rescue) +
-                             ": File too large).\n");
+        EXPECT_EQ(r.err, "Can't save\ntessolve: " + c.name + ".AWR: the graph could not be kept (" + rescue +
+                             ": File too large; " + tmp.at(rescue) + ": File too large)\n");
         EXPECT_TRUE(l.read() == im.solved);
         EXPECT_EQ(listdir(l.folder), (std::vector<std::string>{c.name + ".AWR", c.name + ".TXT"}));
         EXPECT_EQ(listdir(tmp.path()), std::vector<std::string>{});
@@ -197,9 +197,9 @@ TEST(SaveOnAFullDisk, KeepsTheOldFileOrTheRescueFileWhole)
         const char* why;  // the line between "Can't save" and the rescue's
     };
     const Case cases[] = {
-        {"through a temporary file", "lvl", "tessolve: cannot write @: No space left on device\n"},
+        {"through a temporary file", "lvl", "tessolve: @: cannot write: No space left on device\n"},
         {"in place", longname,
-         "tessolve: @ could not be written in place (No space left on device); it may be left incomplete.\n"},
+         "tessolve: @: cannot write in place: No space left on device; it may be left incomplete\n"},
     };
     const Images im = images("05gates");
     for (const Case& c : cases) {
@@ -218,8 +218,8 @@ TEST(SaveOnAFullDisk, KeepsTheOldFileOrTheRescueFileWhole)
         EXPECT_EQ(r.status, 2);
         std::string why = c.why;
         why.replace(why.find('@'), 1, c.name + ".AWR");
-        EXPECT_EQ(r.err, "Can't save\n" + why + "The graph was kept in " + tmp.at(c.name + ".AWR-1") +
-                             "; rename it to " + c.name + ".AWR to use it.\n");
+        EXPECT_EQ(r.err, "Can't save\n" + why + "tessolve: " + tmp.at(c.name + ".AWR-1") +
+                             ": the graph was kept here; rename it to " + c.name + ".AWR to use it\n");
         EXPECT_TRUE(tmp.read(c.name + ".AWR-1") == im.explored);
         if (c.name == "lvl") {
             EXPECT_TRUE(dir.read(level + ".AWR") == im.solved);
@@ -363,8 +363,8 @@ TEST(InPlaceSave, KilledPartWayIsTakenBackByTheNextRun)
         guard.reset();
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err,
-                  "tessolve: lvl.AWR was damaged; the graph kept in lvl.AWR-1 takes its place, and the damaged "
-                  "file is kept as lvl.AWR.damaged.\n");
+                  "tessolve: lvl.AWR: was damaged; the graph kept in lvl.AWR-1 takes its place, and the damaged "
+                  "file is kept as lvl.AWR.damaged\n");
         EXPECT_TRUE(dir.read("store/lvl.AWR") == im.explored);
         EXPECT_TRUE(dir.read("levels/lvl.AWR.damaged") == left);
         EXPECT_EQ(listdir(dir.path() / "levels"), (std::vector<std::string>{"lvl.AWR", "lvl.AWR.damaged", "lvl.TXT"}));
@@ -396,9 +396,9 @@ TEST(SaveThroughALink, ALinkThatLeadsToNoFileIsNotFollowed)
         ASSERT_EQ(::symlink(target.c_str(), dir.at("lvl.AWR").c_str()), 0);
         RunResult r = runprogram(p.argv, {.cwd = dir.path(), .input = p.input});
         EXPECT_EQ(r.status, p.status);
-        EXPECT_EQ(r.err, p.cantsave + "lvl.AWR is a symbolic link to " + target +
-                             ", which does not exist; it is not followed.\n"
-                             "The graph was kept in lvl.AWR-1; rename it to lvl.AWR to use it.\n");
+        EXPECT_EQ(r.err, p.cantsave + "lvl.AWR: a symbolic link to " + target +
+                             ", which does not exist; it is not followed\n" + p.what +
+                             ": lvl.AWR-1: the graph was kept here; rename it to lvl.AWR to use it\n");
         EXPECT_EQ(listdir(dir.path() / "elsewhere"), std::vector<std::string>{});
         EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "lvl.AWR"));
 

@@ -85,7 +85,7 @@ TEST(UnwrittenPictures, SayWhichFileAndWhy)
             const RunResult r = runprogram(argv, {.cwd = dir.path(), .unsetenv = {"DISPLAY", "WAYLAND_DISPLAY"}});
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(r.err,
-                      std::string(w.program) + ": cannot write " + p.file + ": " + std::strerror(p.reason) + "\n");
+                      std::string(w.program) + ": " + p.file + ": cannot write: " + std::strerror(p.reason) + "\n");
             EXPECT_EQ(r.out, w.out);
             EXPECT_EQ(listdir(dir.path()), names);
             EXPECT_TRUE(listdir(dir.path() / "folder").empty());

@@ -178,7 +178,7 @@ TEST(DiskFailure, AWriteThatFailsEndsTheSearchWithItsReason)
         o.maxmemory = atonce;
         o.disk = disk.get();
         const SearchResult r = searchwith(*start, o);
-        const bool ok = r.outcome == SearchOutcome::failed && r.failure.find("cannot write ") == 0 &&
+        const bool ok = r.outcome == SearchOutcome::failed && r.failure.find(": cannot write: ") != std::string::npos &&
                         r.failure.find("File too large") != std::string::npos && r.moves.empty();
         return !ok;
     });

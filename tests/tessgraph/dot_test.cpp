@@ -30,28 +30,28 @@ TEST(Dot, TextOfASmallGraph)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, "Wrote tiny.dot: 4 positions, 4 links.\n");
-    EXPECT_EQ(
-        dir.read("tiny.dot"),
-        "digraph \"tiny\" {\n"
-        "graph [layout=dot, outputorder=edgesfirst];\n"
-        "node [fontsize=10];\n"
-        "edge [fontsize=9];\n"
-        "0 [label=\"#0\\n0 moves\\nstart\", class=\"start solution\", style=\"bold\", peripheries=2, "
-        "color=\"#c0392b\", fontcolor=\"#c0392b\"];\n"
-        "1 [label=\"#1\\n1 move\", class=\"solution\", style=\"bold\", color=\"#c0392b\", fontcolor=\"#c0392b\"];\n"
-        "2 [label=\"#2\\n1 move\"];\n"
-        "3 [label=\"#3\\n2 moves\", class=\"won solution\", style=\"filled,bold\", fillcolor=\"#f6d55c\", "
-        "color=\"#c0392b\", fontcolor=\"#c0392b\"];\n"
-        "{rank=same; 0;}\n"
-        "{rank=same; 1; 2;}\n"
-        "{rank=same; 3;}\n"
-        "0 -> 1 [label=\"(B2)-(C2)\", class=\"parent solution\", style=\"bold\", color=\"#c0392b\", "
-        "fontcolor=\"#c0392b\"];\n"
-        "0 -> 2 [label=\"(B2)-(D2)\", class=\"parent\"];\n"
-        "1 -> 2 [label=\"(C2)-(D2)\", style=\"dashed\"];\n"
-        "1 -> 3 [label=\"(K21)-(L21)\", class=\"parent solution\", style=\"bold\", color=\"#c0392b\", "
-        "fontcolor=\"#c0392b\"];\n"
-        "}\n");
+    EXPECT_EQ(dir.read("tiny.dot"),
+              "digraph \"tiny\" {\n"
+              "graph [layout=dot, outputorder=edgesfirst];\n"
+              "node [fontsize=10, style=filled, fillcolor=white];\n"
+              "edge [fontsize=9];\n"
+              "2 [label=\"#2\\n1 move\"];\n"
+              "0 [label=\"#0\\n0 moves\\nstart\", class=\"start solution\", style=\"filled,bold\", peripheries=2, "
+              "color=\"#c0392b\", fontcolor=\"#c0392b\"];\n"
+              "1 [label=\"#1\\n1 move\", class=\"solution\", style=\"filled,bold\", color=\"#c0392b\", "
+              "fontcolor=\"#c0392b\"];\n"
+              "3 [label=\"#3\\n2 moves\", class=\"won solution\", style=\"filled,bold\", fillcolor=\"#f6d55c\", "
+              "color=\"#c0392b\", fontcolor=\"#c0392b\"];\n"
+              "{rank=same; 0;}\n"
+              "{rank=same; 1; 2;}\n"
+              "{rank=same; 3;}\n"
+              "0 -> 1 [label=\"(B2)-(C2)\", class=\"parent solution\", style=\"bold\", color=\"#c0392b\", "
+              "fontcolor=\"#c0392b\"];\n"
+              "0 -> 2 [label=\"(B2)-(D2)\", class=\"parent\"];\n"
+              "1 -> 2 [label=\"(C2)-(D2)\", style=\"dashed\"];\n"
+              "1 -> 3 [label=\"(K21)-(L21)\", class=\"parent solution\", style=\"bold\", color=\"#c0392b\", "
+              "fontcolor=\"#c0392b\"];\n"
+              "}\n");
 }
 
 // A DOT text as libcgraph reads it.
@@ -129,15 +129,16 @@ TEST_F(SampleDot, OneNodePerPositionWithItsNumberAndMoves)
 TEST_F(SampleDot, MarksTheStartTheWinsAndTheSolution)
 {
     const std::map<int, std::tuple<std::string, std::string, std::string>> marks = {
-        // class, style, colour
-        {0, {"start solution", "bold", "#c0392b"}},
-        {1, {"solution", "bold", "#c0392b"}},
-        {2, {"", "", ""}},
-        {3, {"", "", ""}},
+        // class, style, colour: every position filled, so that no edge
+        // crosses its text
+        {0, {"start solution", "filled,bold", "#c0392b"}},
+        {1, {"solution", "filled,bold", "#c0392b"}},
+        {2, {"", "filled", ""}},
+        {3, {"", "filled", ""}},
         {4, {"won solution", "filled,bold", "#c0392b"}},
         {5, {"won", "filled", ""}},
-        {6, {"", "", ""}},
-        {7, {"", "", ""}},
+        {6, {"", "filled", ""}},
+        {7, {"", "filled", ""}},
     };
     for (const auto& [n, m] : marks) {
         SCOPED_TRACE(n);
@@ -149,6 +150,8 @@ TEST_F(SampleDot, MarksTheStartTheWinsAndTheSolution)
     EXPECT_EQ(dot->nodeattr(1, "peripheries"), "");
     EXPECT_EQ(dot->nodeattr(4, "fillcolor"), dot->nodeattr(5, "fillcolor"));
     EXPECT_NE(dot->nodeattr(4, "fillcolor"), "");
+    EXPECT_EQ(dot->nodeattr(2, "fillcolor"), "white");
+    EXPECT_EQ(dot->nodeattr(0, "fillcolor"), "white");
 }
 
 TEST_F(SampleDot, OneEdgePerPairOfPositionsLabelledWithItsMoves)

@@ -42,7 +42,11 @@ TEST_P(Failures, SayWhyAndLeaveTheFilesAsTheyWere)
     std::vector<std::string> held = contents();
     RunResult r = dir.run(c.args, c.setting);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, c.err);
+    // A level found nowhere names the places looked in after this.
+    if (std::string_view(c.err).ends_with("\n"))
+        EXPECT_EQ(r.err, c.err);
+    else
+        EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(dir.names(), before);
     EXPECT_EQ(contents(), held);
@@ -51,12 +55,12 @@ TEST_P(Failures, SayWhyAndLeaveTheFilesAsTheyWere)
 void samplegraph(const GraphDir& dir) { ASSERT_TRUE(dir.graph("lvl", sample)); }
 
 const FailCase failcases[] = {
-    {"nolevel", [](const GraphDir&) {}, {"lvl"}, {}, "tessgraph: cannot open lvl.TXT: No such file or directory\n"},
+    {"nolevel", [](const GraphDir&) {}, {"lvl"}, {}, "tessgraph: lvl.TXT: no such level in ., "},
     {"noanswerfile",
      [](const GraphDir& d) { d.write("lvl.TXT", onecell); },
      {"lvl"},
      {},
-     "tessgraph: cannot open lvl.AWR: No such file or directory\n"},
+     "tessgraph: lvl.AWR: No such file or directory\n"},
     {"damagedanswerfile",
      [](const GraphDir& d) {
          samplegraph(d);
@@ -65,7 +69,7 @@ const FailCase failcases[] = {
      },
      {"lvl"},
      {},
-     "tessgraph: lvl.AWR: Damaged answer file\n"},
+     "tessgraph: lvl.AWR: damaged answer file\n"},
     {"answerfileofanotherlevel",
      [](const GraphDir& d) {
          samplegraph(d);
@@ -73,7 +77,7 @@ const FailCase failcases[] = {
      },
      {"--svg", "out.svg", "lvl"},
      {},
-     "tessgraph: lvl.AWR: Damaged answer file\n"},
+     "tessgraph: lvl.AWR: damaged answer file\n"},
     {"leveltoolarge",
      [](const GraphDir& d) {
          samplegraph(d);
@@ -81,24 +85,24 @@ const FailCase failcases[] = {
      },
      {"lvl"},
      {},
-     "tessgraph: lvl.TXT: Level may not be larger than 50x50.\n"},
+     "tessgraph: lvl.TXT: the board is 51x1, larger than 50x50\n"},
     {"positionnotstored",
      samplegraph,
      {"--around", "8", "--dot", "out.dot", "lvl"},
      {},
-     "tessgraph: position #8 is not stored in lvl.AWR\n"},
+     "tessgraph: lvl.AWR: position #8 is not stored\n"},
     {"nosolution",
      [](const GraphDir& d) {
          ASSERT_TRUE(d.graph("lvl", {{0, 0, 0, {1}}, {1, 0, 0, {}}}));
      },
      {"--solution", "--svg", "out.svg", "lvl"},
      {},
-     "tessgraph: lvl.AWR holds no won position, so there is no solution to draw\n"},
+     "tessgraph: lvl.AWR: no won position, so there is no solution to draw\n"},
     {"nosuchdirectory",
      samplegraph,
      {"--svg", "none/out.svg", "lvl"},
      {},
-     "tessgraph: cannot write none/out.svg: No such file or directory\n"},
+     "tessgraph: none/out.svg: cannot write: No such file or directory\n"},
     {"outputisadirectory",
      [](const GraphDir& d) {
          samplegraph(d);
@@ -106,7 +110,7 @@ const FailCase failcases[] = {
      },
      {"--dot", "sub", "lvl"},
      {},
-     "tessgraph: cannot write sub: Is a directory\n"},
+     "tessgraph: sub: cannot write: Is a directory\n"},
     // A write that fails part way (here at the largest file the run may
     // write) leaves the previous file whole, or none, and no temporary file
     // behind.
@@ -117,17 +121,17 @@ const FailCase failcases[] = {
      },
      {"--svg", "out.svg", "lvl"},
      {.columns = std::nullopt, .fileblocks = 4},
-     "tessgraph: cannot write out.svg: File too large\n"},
+     "tessgraph: out.svg: cannot write: File too large\n"},
     {"dotpastthefilesizelimit",
      samplegraph,
      {"--dot", "out.dot", "lvl"},
      {.columns = std::nullopt, .fileblocks = 1},
-     "tessgraph: cannot write out.dot: File too large\n"},
+     "tessgraph: out.dot: cannot write: File too large\n"},
     {"pngpastthefilesizelimit",
      samplegraph,
      {"--png", "out.png", "lvl"},
      {.columns = std::nullopt, .fileblocks = 1},
-     "tessgraph: cannot write out.png: File too large\n"},
+     "tessgraph: out.png: cannot write: File too large\n"},
     {"pagepastthefilesizelimit",
      [](const GraphDir& d) {
          samplegraph(d);
@@ -135,12 +139,12 @@ const FailCase failcases[] = {
      },
      {"--html", "out.html", "lvl"},
      {.columns = std::nullopt, .fileblocks = 4},
-     "tessgraph: cannot write out.html: File too large\n"},
+     "tessgraph: out.html: cannot write: File too large\n"},
     {"pageinnosuchdirectory",
      samplegraph,
      {"--html", "none/out.html", "lvl"},
      {},
-     "tessgraph: cannot write none/out.html: No such file or directory\n"},
+     "tessgraph: none/out.html: cannot write: No such file or directory\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(BadInput, Failures, ::testing::ValuesIn(failcases),
@@ -152,7 +156,7 @@ TEST(Failures, OneUnwritableOutputDoesNotStopTheOthers)
     ASSERT_TRUE(dir.graph("lvl", sample));
     RunResult r = dir.run({"--dot", "none/out.dot", "--svg", "out.svg", "lvl"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "tessgraph: cannot write none/out.dot: No such file or directory\n");
+    EXPECT_EQ(r.err, "tessgraph: none/out.dot: cannot write: No such file or directory\n");
     EXPECT_EQ(r.out, "Wrote out.svg: 8 positions, 10 links, dot layout.\n");
     EXPECT_TRUE(dir.exists("out.svg"));
 }
@@ -208,7 +212,7 @@ const OptionCase optioncases[] = {
     {"dotwithoutfile", {"lvl", "--dot"}, "--dot needs a file name"},
     {"svgemptyfile", {"--svg", "", "lvl"}, "--svg needs a file name"},
     {"htmlwithoutfile", {"lvl", "--html"}, "--html needs a file name"},
-    {"pageoverthelevel", {"--html", "lvl.TXT", "lvl"}, "lvl.TXT is the level's own file; it is not written over"},
+    {"pageoverthelevel", {"--html", "lvl.TXT", "lvl"}, "lvl.TXT: the level\'s own file; it is not written over"},
     {"radiuswithoutaround", {"--radius", "2", "--dot", "o", "lvl"}, "--radius goes with --around"},
     {"choicewithoutpicture",
      {"--depth", "2", "lvl"},
@@ -221,8 +225,8 @@ const OptionCase optioncases[] = {
     {"jsonandpicturetostandardoutput",
      {"--json", "--dot", "-", "lvl"},
      "--json and an output to standard output cannot share it"},
-    {"overtheanswerfile", {"--dot", "lvl.AWR", "lvl"}, "lvl.AWR is the level's own file; it is not written over"},
-    {"overthelevel", {"--svg", "./lvl.TXT", "lvl.awr"}, "./lvl.TXT is the level's own file; it is not written over"},
+    {"overtheanswerfile", {"--dot", "lvl.AWR", "lvl"}, "lvl.AWR: the level\'s own file; it is not written over"},
+    {"overthelevel", {"--svg", "./lvl.TXT", "lvl.awr"}, "./lvl.TXT: the level\'s own file; it is not written over"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Options, BadOptions, ::testing::ValuesIn(optioncases),

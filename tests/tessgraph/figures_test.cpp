@@ -79,29 +79,29 @@ const JsonCase jsoncases[] = {
     {"sample", sample,
      R"({"positions":8,"links":10,"won":2,"solution":2,"solutionpath":[0,1,4],"winreachable":5,"nomove":2,)"
      R"("histogram":[{"moves":0,"positions":1},{"moves":1,"positions":3},{"moves":2,"positions":3},)"
-     R"({"moves":3,"positions":1}]})"},
+     R"({"moves":3,"positions":1}],"storefull":false,"explored":null})"},
     {"startonly",
      {{0, 0, 0, {}}},
      R"({"positions":1,"links":0,"won":0,"solution":null,"solutionpath":[],"winreachable":0,"nomove":1,)"
-     R"("histogram":[{"moves":0,"positions":1}]})"},
+     R"("histogram":[{"moves":0,"positions":1}],"storefull":false,"explored":null})"},
     // The fewer moves win over the lower number: #3 (1 move) before #2 (2).
     {"fewestmoves",
      {{0, 0, 0, {1, 3}}, {1, 0, 0, {2}}, {2, 1, 1, {}}, {1, 0, 1, {}}},
      R"({"positions":4,"links":3,"won":2,"solution":1,"solutionpath":[0,3],"winreachable":4,"nomove":2,)"
-     R"("histogram":[{"moves":0,"positions":1},{"moves":1,"positions":2},{"moves":2,"positions":1}]})"},
+     R"("histogram":[{"moves":0,"positions":1},{"moves":1,"positions":2},{"moves":2,"positions":1}],"storefull":false,"explored":null})"},
     // A win reachable only round a loop (#1 <> #2) counts for every
     // position of it.
     {"throughaloop",
      {{0, 0, 0, {1}}, {1, 0, 0, {2}}, {2, 1, 0, {1, 3}}, {3, 2, 1, {}}},
      R"({"positions":4,"links":4,"won":1,"solution":3,"solutionpath":[0,1,2,3],"winreachable":4,"nomove":1,)"
      R"("histogram":[{"moves":0,"positions":1},{"moves":1,"positions":1},{"moves":2,"positions":1},)"
-     R"({"moves":3,"positions":1}]})"},
+     R"({"moves":3,"positions":1}],"storefull":false,"explored":null})"},
     // Depths that skip a value get no line for it: a count that has not
     // caught up with a shorter path.
     {"gapindepths",
      {{0, 0, 0, {1}}, {5, 0, 0, {}}},
      R"({"positions":2,"links":1,"won":0,"solution":null,"solutionpath":[],"winreachable":0,"nomove":1,)"
-     R"("histogram":[{"moves":0,"positions":1},{"moves":5,"positions":1}]})"},
+     R"("histogram":[{"moves":0,"positions":1},{"moves":5,"positions":1}],"storefull":false,"explored":null})"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Graphs, Json, ::testing::ValuesIn(jsoncases),

@@ -237,7 +237,8 @@ TEST_P(FullDisk, EndsTheSearchWithTheReasonAndWritesNothing)
     }
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err.rfind("tessolve: cannot write " + diskdir + "/tessolve-", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.rfind("tessolve: " + diskdir + "/tessolve-", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(": cannot write: "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(dir.read("21goo.AWR"), answers);
@@ -357,11 +358,11 @@ TEST_P(DiskPlaces, ThatAreNoDirectoryAreRefused)
     EXPECT_EQ(r.err, c.message);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Places, DiskPlaces,
-    ::testing::Values(PlaceCase{"missing", "nothere", "tessolve: cannot use nothere: No such file or directory\n"},
-                      PlaceCase{"a file", "afile", "tessolve: cannot use afile: Not a directory\n"}),
-    [](const auto& info) { return casename(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Places, DiskPlaces,
+                         ::testing::Values(PlaceCase{"missing", "nothere",
+                                                     "tessolve: nothere: No such file or directory\n"},
+                                           PlaceCase{"a file", "afile", "tessolve: afile: Not a directory\n"}),
+                         [](const auto& info) { return casename(info.param.what); });
 
 }  // namespace
 }  // namespace tess::testing

@@ -9,7 +9,6 @@
 #include "tessolve/progress.hpp"
 #include "tests/support/leveltext.hpp"
 #include "tests/support/process.hpp"
-#include "tests/support/sanitized.hpp"
 #include "tests/tessolve/tessolveharness.hpp"
 
 namespace tess::testing {
@@ -96,12 +95,46 @@ std::vector<std::string> progresslines(const std::string& output)
     return lines;
 }
 
+TEST(TessolveProgress, TheLineIsShownAtMostEveryQuarterSecond)
+{
+    struct Reading {
+        double seconds;
+        bool shown;
+    };
+    // None before the first quarter second: a search that ends at once
+    // shows no line.
+    const Reading readings[] = {
+        {0.0, false}, {0.1, false}, {0.24, false}, {0.25, true}, {0.3, false},  {0.49, false},
+        {0.5, true},  {2.0, true},  {2.2, false},  {2.25, true}, {2.25, false},
+    };
+    ProgressPace pace;
+    for (const Reading& r : readings) {
+        SCOPED_TRACE(std::to_string(r.seconds) + " s");
+        EXPECT_EQ(progressdue(pace, r.seconds), r.shown);
+    }
+    EXPECT_TRUE(pace.shown);
+    EXPECT_FALSE(ProgressPace{}.shown);
+}
+
+TEST(TessolveProgress, AStepClockGoesOnByItsStepAtEachReading)
+{
+    ProgressClock stepped{.step = 0.25};
+    for (const double want : {0.25, 0.5, 0.75, 1.0}) EXPECT_EQ(progressseconds(stepped), want);
+    // The steady clock never goes back.
+    ProgressClock steady;
+    const double first = progressseconds(steady);
+    EXPECT_GE(first, 0.0);
+    EXPECT_GE(progressseconds(steady), first);
+}
+
+// On a terminal a whole run shows its figures. The clock steps a quarter
+// second at each reading, so that every figure the search reports is shown
+// however fast the machine runs.
 TEST(TessolveProgress, OnATerminalTheLineFitsItsWidthAndIsClearedAtTheEnd)
 {
     TempDir dir;
     dir.write("room30.TXT", roomlevel());
-    const std::vector<std::string> args{
-        "--dry-run", "--threads", "1", "--max-positions", sanitized ? "20000" : "400000", "room30"};
+    const std::vector<std::string> args{"--dry-run", "--threads", "1", "--max-positions", "20000", "room30"};
     struct Case {
         unsigned short columns;
         const char* lastfigure;  // the last figure a line of that width shows
@@ -112,22 +145,32 @@ TEST(TessolveProgress, OnATerminalTheLineFitsItsWidthAndIsClearedAtTheEnd)
         if (!run.opened()) GTEST_SKIP() << "no pseudo-terminal";
         std::vector<std::string> argv{TESSOLVE_PATH};
         argv.insert(argv.end(), args.begin(), args.end());
-        run.start(argv, {.cwd = dir.path(), .errorterminal = true});
+        run.start(argv, {.cwd = dir.path(), .setenv = {"TESS_TEST_CLOCKSTEP=0.25"}, .errorterminal = true});
         EXPECT_EQ(run.finish(), 2) << run.output;
         const std::vector<std::string> lines = progresslines(run.output);
         // At least one line, then the clearing, then the result.
         ASSERT_GE(lines.size(), 2u) << run.output;
         EXPECT_EQ(lines.back(), "");
         EXPECT_EQ(run.output.substr(run.output.rfind("\x1b[K") + 3, 23), "Position limit reached:");
+        long long before = 0;
         for (std::size_t k = 0; k + 1 < lines.size(); ++k) {
             EXPECT_LT(lines[k].size(), c.columns) << lines[k];
-            EXPECT_EQ(lines[k].rfind("positions ", 0), 0u) << lines[k];
+            ASSERT_EQ(lines[k].rfind("positions ", 0), 0u) << lines[k];
             EXPECT_NE(lines[k].find(c.lastfigure), std::string::npos) << lines[k];
+            // Each line shows the figures as they are then: the count of
+            // positions never goes back.
+            const long long positions = std::stoll(lines[k].substr(10));
+            EXPECT_GE(positions, before) << lines[k];
+            before = positions;
         }
+        EXPECT_EQ(before, 20000) << "the last line shows the search's last figures";
     }
 
-    // Where standard error is not a terminal, nothing of it is written.
-    RunResult r = runtessolve(dir, args);
+    // Where standard error is not a terminal, nothing of it is written,
+    // with the same clock.
+    std::vector<std::string> argv{TESSOLVE_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    RunResult r = runprogram(argv, {.cwd = dir.path(), .setenv = {"TESS_TEST_CLOCKSTEP=0.25"}});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "");
 }

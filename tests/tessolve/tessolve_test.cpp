@@ -183,7 +183,7 @@ TEST(AnswerFile, DamagedIsRefusedAndLeftAsItWas)
         dir.write("lvl.AWR", damaged);
         RunResult r = runtessolve(dir, args);
         EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.err, "Damaged answer file\n");
+        EXPECT_EQ(r.err, "tessolve: lvl.AWR: damaged answer file\n");
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(dir.read("lvl.AWR"), damaged);
     }
@@ -206,7 +206,7 @@ TEST(AnswerFile, DamagedIsPassedOverWhenNothingIsWritten)
         dir.write("lvl.AWR", damaged);
         RunResult r = runtessolve(dir, {option, "lvl"});
         EXPECT_EQ(r.status, 0);
-        const std::string warning = "Damaged answer file lvl.AWR; searching from the level without it.\n";
+        const std::string warning = "tessolve: lvl.AWR: damaged answer file; searching from the level without it\n";
         EXPECT_EQ(r.err.substr(0, warning.size()), warning);
         // Apart from the warning and the time, the run of a level without answer file.
         std::string rest = r.err.substr(std::min(warning.size(), r.err.size()));
@@ -265,8 +265,8 @@ TEST(AnswerFile, AFailedSaveKeepsTheSolutionInARescueFile)
     RunResult r = runtessolve(dir, {"lvl"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err,
-              "Can't save\ntessolve: cannot write lvl.AWR: Is a directory\n"
-              "The graph was kept in lvl.AWR-1; rename it to lvl.AWR to use it.\n");
+              "Can't save\ntessolve: lvl.AWR: cannot write: Is a directory\n"
+              "tessolve: lvl.AWR-1: the graph was kept here; rename it to lvl.AWR to use it\n");
     EXPECT_EQ(r.out.find("Saved"), std::string::npos);
     EXPECT_TRUE(dir.read("lvl.AWR-1") == clean.read("lvl.AWR"));
     EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "lvl.AWR"));
@@ -421,27 +421,27 @@ TEST_P(Refusal, EndsWithAMessageAndTheStatus)
 }
 
 const RefusalCase refusalcases[] = {
-    {"no level file", {"lvl"}, std::nullopt, "tessolve: cannot open lvl.TXT: No such file or directory\n", 2},
+    {"no level file", {"lvl"}, std::nullopt, "tessolve: lvl.TXT: no such level in ., ", 2},
     {"a level wider than 50 columns",
      {"lvl"},
      leveltext(std::string(51, '#')),
-     "Level may not be larger than 50x50.\n",
+     "tessolve: lvl.TXT: the board is 51x1, larger than 50x50\n",
      2},
-    {"an empty file", {"lvl"}, "", "lvl.TXT has an empty board: no row of its grid ends with a line end.\n", 2},
+    {"an empty file", {"lvl"}, "", "tessolve: lvl.TXT: an empty board: no row of its grid ends with a line end\n", 2},
     {"a grid without line ends",
      {"--keys", "lvl"},
      "#####!",
-     "lvl.TXT has an empty board: no row of its grid ends with a line end.\n",
+     "tessolve: lvl.TXT: an empty board: no row of its grid ends with a line end\n",
      2},
     {"a level without the player piece",
      {"lvl"},
      leveltext("#####|#A .#|#####"),
-     "lvl.TXT has no \"@\" piece: there is nothing to solve.\n",
+     "tessolve: lvl.TXT: no \"@\" piece: there is nothing to solve\n",
      2},
     {"a player piece that is a slider",
      {"--dry-run", "lvl"},
      leveltext("#####|#@ .#|#####", "2,2"),
-     "lvl.TXT has no \"@\" piece that can win.\n",
+     "tessolve: lvl.TXT: no \"@\" piece that can win\n",
      2},
     {"an unknown option", {"--fast", "lvl"}, leveltext("#####|#@ .#|#####"), "tessolve: unknown option --fast\n", 2},
     {"no level name", {"--all"}, std::nullopt, "tessolve: no level name\n", 2},

@@ -301,8 +301,9 @@ TEST(Program, WithoutADisplayNoWindowOpens)
     const auto result = runprogram(tessview({"L"}), options);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "Unable to initialize graphics!\n");
-    // Nothing from the libraries that looked for a display.
-    EXPECT_EQ(result.err, "");
+    // Nothing from the libraries that looked for a display: the one line
+    // says what to do instead.
+    EXPECT_EQ(result.err, "tessview: no window can be opened here; --png FILE draws the picture without one\n");
 }
 
 std::vector<int> colours(const Graphics& g) { return {g.pixels.begin(), g.pixels.end()}; }

@@ -272,8 +272,9 @@ TEST(StoredPosition, PathLeadsBackToTheStartOrIsEmptyForALoop)
 }
 
 // A level and an answer file in a directory, the options, and what the
-// viewer then says on standard output with exit code 1; the directory holds
-// the same files afterwards, unchanged.
+// viewer then says with exit code 1: its own text on standard output where
+// it has one, and "tessview: PATH: REASON" on standard error; the directory
+// holds the same files afterwards, unchanged.
 TEST(StoredProgram, BadAnswerFilesAndPositionsAreRefused)
 {
     struct Case {
@@ -281,29 +282,46 @@ TEST(StoredProgram, BadAnswerFilesAndPositionsAreRefused)
         std::string answers;  // the bytes of L.AWR; "none" for no file, "explored" for the explorer's
         std::vector<std::string> args;
         std::string out;
+        std::string err;  // how standard error begins
     };
-    const std::string unsolved = "No solution known: L.AWR holds no won position.\n";
-    const std::string nofile = "No solution known: L.AWR cannot be opened (No such file or directory).\n";
+    const std::string unsolved = "tessview: L.AWR: no solution known: no won position is stored\n";
+    const std::string nofile =
+        "tessview: L.AWR: no solution known; the file cannot be opened: No such file or directory\n";
+    const std::string damaged = "tessview: L.AWR: damaged answer file\n";
     const std::vector<Case> cases{
-        {"--won without an answer file", "none", {"--won", "L"}, nofile},
-        {"--solution without an answer file", "none", {"--solution", "L"}, nofile},
-        {"a GIF without an answer file", "none", {"--solution", "--gif", "l.gif", "L"}, nofile},
+        {"--won without an answer file", "none", {"--won", "L"}, "", nofile},
+        {"--solution without an answer file", "none", {"--solution", "L"}, "", nofile},
+        {"a GIF without an answer file", "none", {"--solution", "--gif", "l.gif", "L"}, "", nofile},
         {"a position without an answer file",
          "none",
          {"--position", "1", "L"},
-         "Position 1 is not stored: L.AWR cannot be opened (No such file or directory).\n"},
-        {"a damaged file", std::string(100, '\0'), {"--position", "0", "L"}, "Damaged answer file\n"},
-        {"a damaged file for a GIF",
-         std::string(9000, '\x01'),
-         {"--won", "--gif", "l.gif", "L"},
-         "Damaged answer file\n"},
-        {"a position not stored", "explored", {"--position", "2", "L"}, "Position 2 is not stored in L.AWR.\n"},
-        {"the last slot", "explored", {"--position", "65535", "L"}, "Position 65535 is not stored in L.AWR.\n"},
-        {"no won position for --won", "explored", {"--won", "L"}, unsolved},
-        {"no won position for --solution", "explored", {"--solution", "L"}, unsolved},
-        {"no won position for a GIF", "explored", {"--solution", "--gif", "l.gif", "L"}, unsolved},
-        {"no level file", "none", {"--position", "0", "MISSING"}, "File not found!\n"},
-        {"a level too large", "none", {"--won", "BIG"}, "Level may not be larger than 22x22.\n"},
+         "",
+         "tessview: L.AWR: position 1 is not stored; the file cannot be opened: No such file or directory\n"},
+        {"a damaged file", std::string(100, '\0'), {"--position", "0", "L"}, "", damaged},
+        {"a damaged file for a GIF", std::string(9000, '\x01'), {"--won", "--gif", "l.gif", "L"}, "", damaged},
+        {"a position not stored",
+         "explored",
+         {"--position", "2", "L"},
+         "",
+         "tessview: L.AWR: position 2 is not stored\n"},
+        {"the last slot",
+         "explored",
+         {"--position", "65535", "L"},
+         "",
+         "tessview: L.AWR: position 65535 is not stored\n"},
+        {"no won position for --won", "explored", {"--won", "L"}, "", unsolved},
+        {"no won position for --solution", "explored", {"--solution", "L"}, "", unsolved},
+        {"no won position for a GIF", "explored", {"--solution", "--gif", "l.gif", "L"}, "", unsolved},
+        {"no level file",
+         "none",
+         {"--position", "0", "MISSING"},
+         "File not found!\n",
+         "tessview: MISSING.TXT: no such level in ., "},
+        {"a level too large",
+         "none",
+         {"--won", "BIG"},
+         "Level may not be larger than 22x22.\n",
+         "tessview: BIG.TXT: the board is 23x1, larger than 22x22\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -319,6 +337,8 @@ TEST(StoredProgram, BadAnswerFilesAndPositionsAreRefused)
         EXPECT_FALSE(run.timedout);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err.rfind(c.err, 0), 0u) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_EQ(filesin(dir), before);
     }
 }

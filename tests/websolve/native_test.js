@@ -140,7 +140,9 @@ describe("messages against tessolve", () => {
             const n = native(leveldir(level, answers), args);
             const w = web(builds[0], level, answers, { maxPositions: c.maxPositions ?? 0 });
             assert.equal(w.status, n.status);
-            const said = (n.err || n.out.slice(0, n.out.indexOf("Time:"))).replace("--max-positions", "maxPositions");
+            // tessolve puts its name before its own messages; the page has none.
+            const said = (n.err.replace(/^tessolve: /, "") || n.out.slice(0, n.out.indexOf("Time:")))
+                .replace("--max-positions", "maxPositions");
             assert.equal(w.message + "\n", said);
         });
     }

@@ -153,7 +153,7 @@ class Solve(unittest.TestCase):
 
     def test_a_damaged_answer_file_is_refused(self):
         r = self.page(False).solve({"levelName": LEVEL, "levelText": self.level, "answerFile": [1, 2, 3]})
-        self.assertEqual(r["error"], "Damaged answer file")
+        self.assertEqual(r["error"], LEVEL + ".AWR: damaged answer file")
 
 
 def main():

@@ -16,6 +16,7 @@
 
 #include "files/answerfile.hpp"
 #include "files/levelfile.hpp"
+#include "files/messages.hpp"
 #include "graph/answers.hpp"
 #include "graph/walks.hpp"
 #include "rules/level.hpp"
@@ -90,7 +91,8 @@ int run(const std::string& levelpath, std::span<const unsigned char> level,
     auto store = std::make_unique<PosStore>();
     // The answer file is written again, so a damaged one is refused, as
     // tessolve refuses it.
-    if (takeanswers(*store, *board, answers) == AnswerLoad::damaged) return refuse(std::string(damagedmessage));
+    if (takeanswers(*store, *board, answers) == AnswerLoad::damaged)
+        return refuse(problemat(levelpath.substr(0, levelpath.size() - 4) + ".AWR", damagedreason));
     loadboard(*store, *board, 0);
     if (std::string refusal = startrefusal(*board, levelpath); !refusal.empty()) return refuse(refusal);
 

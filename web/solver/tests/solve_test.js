@@ -109,23 +109,23 @@ describe("the answer file", () => {
 // follow the platform's own sizes, so those lines are matched as patterns.
 const refusalcases = [
     { what: "a level wider than 50 columns", level: leveltext("#".repeat(51)), status: 2,
-      message: "Level may not be larger than 50x50." },
+      message: "lvl.TXT: the board is 51x1, larger than 50x50" },
     { what: "an empty file", level: new Uint8Array(0), status: 2,
-      message: "lvl.TXT has an empty board: no row of its grid ends with a line end." },
+      message: "lvl.TXT: an empty board: no row of its grid ends with a line end" },
     { what: "a grid without line ends", level: new TextEncoder().encode("#####!"), status: 2,
-      message: "lvl.TXT has an empty board: no row of its grid ends with a line end." },
+      message: "lvl.TXT: an empty board: no row of its grid ends with a line end" },
     { what: "a level without the player piece", level: leveltext("#####|#A .#|#####"), status: 2,
-      message: 'lvl.TXT has no "@" piece: there is nothing to solve.' },
+      message: 'lvl.TXT: no "@" piece: there is nothing to solve' },
     { what: "a player piece that is a slider", level: leveltext("#####|#@ .#|#####", "2,2"), status: 2,
-      message: 'lvl.TXT has no "@" piece that can win.' },
+      message: 'lvl.TXT: no "@" piece that can win' },
     { what: "a name given with its extension", name: "Mine.txt", level: leveltext("#####|#A .#|#####"), status: 2,
-      message: 'Mine.txt has no "@" piece: there is nothing to solve.' },
+      message: 'Mine.txt: no "@" piece: there is nothing to solve' },
     { what: "a level without a way to the goal", level: leveltext("#####|#@  #|#####"), status: 1,
       message: "No solution: 3 positions explored." },
     { what: "a few bytes for an answer file", level: leveltext("#####|#@ .#|#####"), answers: [1, 2, 3], status: 2,
-      message: "Damaged answer file" },
+      message: "lvl.AWR: damaged answer file" },
     { what: "an empty answer file", level: leveltext("#####|#@ .#|#####"), answers: [], status: 2,
-      message: "Damaged answer file" },
+      message: "lvl.AWR: damaged answer file" },
     { what: "a position bound", level: leveltext("########|#@    .#|########"), maxPositions: 2, status: 2,
       message: "Position limit reached: 2 positions explored.\n" +
                "The search was not complete to any depth, with 2 positions seen; it stopped at the limit of 2 " +
@@ -158,7 +158,7 @@ describe("refusals and limits", () => {
         for (const answerFile of damaged) {
             const r = solvewith(builds[0], { levelText: level, answerFile });
             assert.equal(r.status, 2);
-            assert.equal(r.message, "Damaged answer file");
+            assert.equal(r.message, "lvl.AWR: damaged answer file");
         }
     });
 });
