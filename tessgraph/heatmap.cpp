@@ -212,7 +212,7 @@ HeatMap heatmap(const TableScan& s, const TableFigures& f, const std::string& na
     // The key: the shades of a few counts, and the marks.
     const double keyx = leftroom + plotw + 24;
     double keyy = gridtop;
-    Shape& keytitle = cv.text(keyx, keyy + 10, "positions a cell", 12);
+    Shape& keytitle = cv.text(keyx, keyy + 10, "positions in a cell", 12);
     keytitle.fill = ink;
     keyy += 18;
     std::vector<std::int64_t> shown;

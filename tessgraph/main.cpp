@@ -37,6 +37,7 @@
 #include "tessgraph/dot.hpp"
 #include "tessgraph/drawing.hpp"
 #include "tessgraph/figures.hpp"
+#include "tessgraph/heatmap.hpp"
 #include "tessgraph/page.hpp"
 #include "tessgraph/selection.hpp"
 #include "tessgraph/solutiongraph.hpp"
@@ -590,6 +591,15 @@ int draw(const Options& o, const Loaded& l, const Figures& f, const Table& t, in
             page.figures = figurestext(f, pagefigurewidth);
             page.drawn = drawn + ", " + layout;
             page.boards = boardpictures(l, boards);
+            if (t.usable) {
+                page.tablefigures = tablefigurestext(t.table.figures);
+                page.heatmap = canvassvg(heatmap(t.scan, t.table.figures, page.name).canvas);
+                for (const TableEntry& e : t.stored) {
+                    page.towin.push_back(e.distance);
+                    page.depth.push_back(e.depth);
+                }
+                page.shortest = t.table.figures.shortest;
+            }
         }
     int boardcount = 0;
     for (char b : boards) boardcount += b;

@@ -442,6 +442,99 @@ TEST(Refusals, NoTableNoSolutionAndNoAnswerFile)
     for (const char* file : {"m.png", "g.svg", "s.svg"}) EXPECT_FALSE(dir.exists(file)) << file;
 }
 
+// With the table, every stored position is filled by its moves to a win
+// and says them; the dead are apart from those only not explored, and the
+// moves of the rules hold them together: no move gains more than one move
+// on a win, and none leads out of the dead.
+TEST(TableColours, StoredPositionsByMovesToAWinTheDeadApart)
+{
+    TableDir dir("12pluses");
+    ASSERT_EQ(dir.tessolve({"--all", "12pluses"}).status, 0);
+    RunResult r = dir.tessgraph({"--dot", "-", "--svg", "g.svg", "12pluses"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::unique_ptr<Agraph_t, GraphCloser> g(agmemread(r.out.c_str()));
+    ASSERT_TRUE(g);
+    EXPECT_NE(attr(g.get(), "label").find("filled by moves to a win"), std::string::npos);
+    const long long none = -1;
+    std::map<std::string, long long> towin;
+    std::map<std::string, std::string> classes;
+    for (Agnode_t* n = agfstnode(g.get()); n; n = agnxtnode(g.get(), n)) {
+        const std::string label = attr(n, "label");
+        const std::string c = attr(n, "class");
+        std::smatch m;
+        if (c.find("won") != std::string::npos)
+            towin[agnameof(n)] = 0;
+        else if (std::regex_search(label, m, std::regex("\\\\n([0-9]+) to a win$")))
+            towin[agnameof(n)] = std::stoll(m[1]);
+        else if (label.ends_with("\\nno win"))
+            towin[agnameof(n)] = none;
+        else
+            ADD_FAILURE() << agnameof(n) << ": " << label;
+        classes[agnameof(n)] = c;
+        EXPECT_EQ(c.find("dead") != std::string::npos, towin[agnameof(n)] == none) << agnameof(n);
+    }
+    EXPECT_EQ(towin.at("0"), std::stoll(dir.figures.values.at("shortest")));
+    std::set<std::string> moving;
+    auto step = [&](const std::string& from, const std::string& to) {
+        moving.insert(from);
+        if (towin.at(from) == none) {
+            EXPECT_EQ(towin.at(to), none) << from << " -> " << to;
+        } else if (towin.at(to) != none && towin.at(from) > 0) {
+            EXPECT_LE(towin.at(from), towin.at(to) + 1) << from << " -> " << to;
+        }
+    };
+    for (Agnode_t* n = agfstnode(g.get()); n; n = agnxtnode(g.get(), n))
+        for (Agedge_t* e = agfstout(g.get(), n); e; e = agnxtout(g.get(), e)) {
+            step(agnameof(agtail(e)), agnameof(aghead(e)));
+            if (attr(e, "dir") == "both") step(agnameof(aghead(e)), agnameof(agtail(e)));
+        }
+    int dead = 0, open = 0;
+    for (const auto& [name, c] : classes) {
+        const bool unexplored = !moving.contains(name) && towin.at(name) > 0;
+        EXPECT_EQ(c.find("open") != std::string::npos, unexplored) << name;
+        dead += towin.at(name) == none;
+        open += unexplored;
+    }
+    EXPECT_GT(dead, 0);
+    EXPECT_GT(open, 0);
+    const std::string svg = dir.read("g.svg");
+    EXPECT_NE(svg.find("class=\"node dead\""), std::string::npos);
+    EXPECT_NE(svg.find("class=\"node open\""), std::string::npos);
+}
+
+// The page with the table: its figures and heat map, each position's moves
+// to a win, and the moves on a shortest solution marked.
+TEST(TablePage, HoldsTheFiguresTheHeatMapAndTheMovesToAWin)
+{
+    TableDir dir("05gates");
+    ASSERT_EQ(dir.tessolve({"--all", "05gates"}).status, 0);
+    RunResult r = dir.tessgraph({"--html", "p.html", "05gates"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string page = dir.read("p.html");
+    std::string table = dir.tessolve({"--table", "--dry-run", "05gates"}).out;
+    table = table.substr(0, table.find("Time: "));
+    EXPECT_NE(page.find("<pre>" + table + "</pre>"), std::string::npos);
+    const std::string map = dir.tessgraph({"--map", "--svg", "-", "05gates"}).out;
+    EXPECT_NE(page.find(map.substr(map.find("<svg"))), std::string::npos);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(page, m, std::regex("\"0\":\\{[^}]*\"towin\":([0-9]+),\"fromstart\":0,\"out\":\\[([^}]*)\\]")));
+    EXPECT_EQ(m.str(1), dir.figures.values.at("shortest"));
+    // From the start, a move is on a shortest solution exactly where it
+    // comes one move nearer a win.
+    const long long start = std::stoll(m[1]);
+    const std::string moves = m[2];
+    int best = 0;
+    std::regex move("\\[([0-9]+),\"[^\"]*\",([0-9]+|null),(true|false)\\]");
+    for (auto i = std::sregex_iterator(moves.begin(), moves.end(), move); i != std::sregex_iterator(); ++i) {
+        const std::string towin = (*i)[2];
+        const bool nearer = towin != "null" && std::stoll(towin) + 1 == start;
+        EXPECT_EQ((*i)[3] == "true", nearer) << (*i)[0];
+        best += nearer;
+    }
+    EXPECT_GT(best, 0);
+}
+
 struct UsageCase {
     const char* name;
     std::vector<std::string> args;
