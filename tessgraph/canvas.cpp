@@ -86,7 +86,10 @@ std::string number(double v)
     return t == "-0" ? "0" : t;
 }
 
-std::string attribute(const char* name, const std::string& value) { return std::string(" ") + name + "=\"" + value + "\""; }
+std::string attribute(const char* name, const std::string& value)
+{
+    return std::string(" ") + name + "=\"" + value + "\"";
+}
 
 std::string paint(const Shape& s)
 {
@@ -133,13 +136,13 @@ std::string canvassvg(const Canvas& c)
                 if (s.anchor != Anchor::start)
                     element += attribute("text-anchor", s.anchor == Anchor::middle ? "middle" : "end");
                 if (s.bold) element += attribute("font-weight", "bold");
-                if (s.upwards)
-                    element += attribute("transform", "rotate(-90 " + number(s.x) + " " + number(s.y) + ")");
+                if (s.upwards) element += attribute("transform", "rotate(-90 " + number(s.x) + " " + number(s.y) + ")");
                 body += xmlescaped(s.text);
                 break;
         }
         element += paint(s);
-        out += body.empty() ? "<" + element + "/>\n" : "<" + element + ">" + body + "</" + element.substr(0, element.find(' ')) + ">\n";
+        out += body.empty() ? "<" + element + "/>\n"
+                            : "<" + element + ">" + body + "</" + element.substr(0, element.find(' ')) + ">\n";
     }
     return out + "</svg>\n";
 }

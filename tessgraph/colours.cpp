@@ -30,9 +30,7 @@ Colour along(std::span<const Colour> stops, double t)
     t = std::clamp(t, 0.0, 1.0) * static_cast<double>(stops.size() - 1);
     const auto k = std::min(static_cast<std::size_t>(t), stops.size() - 2);
     const double f = t - static_cast<double>(k);
-    auto mix = [f](std::uint8_t a, std::uint8_t b) {
-        return static_cast<std::uint8_t>(std::lround(a + (b - a) * f));
-    };
+    auto mix = [f](std::uint8_t a, std::uint8_t b) { return static_cast<std::uint8_t>(std::lround(a + (b - a) * f)); };
     return {mix(stops[k].r, stops[k + 1].r), mix(stops[k].g, stops[k + 1].g), mix(stops[k].b, stops[k + 1].b)};
 }
 

@@ -147,10 +147,12 @@ std::string dottext(const StoreGraph& g, const std::vector<char>& kept, const st
             a.add("fillcolor=\"" + colourtext(deadfill) + "\"");
             if (!style.compact && step[i] < 0) a.add("fontcolor=\"" + colourtext(deadtext) + "\"");
         } else if (table && !p.won) {
-            a.add("fillcolor=\"" + colourtext(style.compact ? towincolour(towin, style.maxtowin)
-                                                             : towinfill(towin, style.maxtowin)) + "\"");
+            a.add("fillcolor=\"" +
+                  colourtext(style.compact ? towincolour(towin, style.maxtowin) : towinfill(towin, style.maxtowin)) +
+                  "\"");
         }
-        if (style.compact && table && !p.won) a.add("color=\"" + colourtext(dead ? deadfill : towincolour(towin, style.maxtowin)) + "\"");
+        if (style.compact && table && !p.won)
+            a.add("color=\"" + colourtext(dead ? deadfill : towincolour(towin, style.maxtowin)) + "\"");
         if (step[i] >= 0) marksolution(a, style.compact);
         // The marked positions stand out among the dots.
         if (style.compact && (p.num == 0 || p.won || step[i] >= 0)) a.add("width=0.12");

@@ -52,12 +52,12 @@ struct Bin {
 
 std::string tabletitle(const TableFigures& f)
 {
-    std::string out = plural(f.winnable, "position reaches", "positions reach") + " a win, " +
-                      std::to_string(f.won) + " of them won; " + plural(f.dead, "is dead", "are dead") + ".\n";
+    std::string out = plural(f.winnable, "position reaches", "positions reach") + " a win, " + std::to_string(f.won) +
+                      " of them won; " + plural(f.dead, "is dead", "are dead") + ".\n";
     if (f.shortest < 0) return out + "No position reaches a win from the start.";
     out += "Shortest solution: " + plural(f.shortest, "move", "moves") + ", " + f.solutions +
-           (f.solutions == "1" ? " of that length" : " different ones") + "; forced moves: " +
-           std::to_string(f.forced) + "; traps: " + std::to_string(f.traps) + ".";
+           (f.solutions == "1" ? " of that length" : " different ones") +
+           "; forced moves: " + std::to_string(f.forced) + "; traps: " + std::to_string(f.traps) + ".";
     return out;
 }
 
@@ -106,7 +106,8 @@ HeatMap heatmap(const TableScan& s, const TableFigures& f, const std::string& na
     head.fill = ink;
     head.classes = "title";
     {
-        std::string lines = plural(f.positions, "position", "positions") + " reachable from the start; " + tabletitle(f);
+        std::string lines =
+            plural(f.positions, "position", "positions") + " reachable from the start; " + tabletitle(f);
         double y = 46;
         for (std::size_t at = 0; at <= lines.size();) {
             std::size_t end = lines.find('\n', at);
@@ -120,7 +121,9 @@ HeatMap heatmap(const TableScan& s, const TableFigures& f, const std::string& na
     }
 
     auto cellx = [&](int column) { return static_cast<double>(leftroom + column * cellw); };
-    auto celly = [&](int row) { return row < 0 ? static_cast<double>(toproom) : static_cast<double>(gridtop + (m.rows - 1 - row) * cellh); };
+    auto celly = [&](int row) {
+        return row < 0 ? static_cast<double>(toproom) : static_cast<double>(gridtop + (m.rows - 1 - row) * cellh);
+    };
     auto range = [](std::uint32_t from, std::uint32_t to) {
         return from == to ? std::to_string(from) : std::to_string(from) + " to " + std::to_string(to);
     };
@@ -147,8 +150,9 @@ HeatMap heatmap(const TableScan& s, const TableFigures& f, const std::string& na
         b.towinto = static_cast<std::uint32_t>(std::min<std::int64_t>((std::max(row, 0) + 1) * up, rows) - 1);
         Shape& r = cv.rect(cellx(column), celly(row), cellw, cellh, heatcolour(b.count, fullest, row < 0));
         r.classes = row < 0 ? "cell dead" : "cell";
-        const std::string moves = "moves from the start: " + range(b.depthfrom, b.depthto) + "; " +
-                                  (row < 0 ? std::string("no win") : "moves to a win: " + range(b.towinfrom, b.towinto));
+        const std::string moves =
+            "moves from the start: " + range(b.depthfrom, b.depthto) + "; " +
+            (row < 0 ? std::string("no win") : "moves to a win: " + range(b.towinfrom, b.towinto));
         r.tooltip = plural(b.count, "position", "positions") + "; " + moves;
         r.data = {{"depth", std::to_string(b.depthfrom)},
                   {"depthto", std::to_string(b.depthto)},

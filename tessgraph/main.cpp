@@ -204,14 +204,22 @@ enum : int {
 };
 
 const option longoptions[] = {
-    {"json", no_argument, nullptr, optjson},           {"dot", required_argument, nullptr, optdot},
-    {"svg", required_argument, nullptr, optsvg},       {"png", required_argument, nullptr, optpng},
-    {"html", required_argument, nullptr, opthtml},     {"layout", required_argument, nullptr, optlayout},
-    {"depth", required_argument, nullptr, optdepth},   {"around", required_argument, nullptr, optaround},
-    {"radius", required_argument, nullptr, optradius}, {"solution", no_argument, nullptr, optsolution},
-    {"map", no_argument, nullptr, optmap},             {"solutions", no_argument, nullptr, optsolutions},
-    {"levels", no_argument, nullptr, optlevels},       {"help", no_argument, nullptr, opthelp},
-    {"version", no_argument, nullptr, optversion},     {nullptr, 0, nullptr, 0},
+    {"json", no_argument, nullptr, optjson},
+    {"dot", required_argument, nullptr, optdot},
+    {"svg", required_argument, nullptr, optsvg},
+    {"png", required_argument, nullptr, optpng},
+    {"html", required_argument, nullptr, opthtml},
+    {"layout", required_argument, nullptr, optlayout},
+    {"depth", required_argument, nullptr, optdepth},
+    {"around", required_argument, nullptr, optaround},
+    {"radius", required_argument, nullptr, optradius},
+    {"solution", no_argument, nullptr, optsolution},
+    {"map", no_argument, nullptr, optmap},
+    {"solutions", no_argument, nullptr, optsolutions},
+    {"levels", no_argument, nullptr, optlevels},
+    {"help", no_argument, nullptr, opthelp},
+    {"version", no_argument, nullptr, optversion},
+    {nullptr, 0, nullptr, 0},
 };
 
 std::string optionname(int value)
@@ -277,8 +285,11 @@ Options parseoptions(int argc, char** argv)
     if (o.map || o.solutions) {
         const std::string option = o.map ? "--map" : "--solutions";
         if (selects || !o.layout.empty())
-            usageerror(option + " draws the whole table; --depth, --around, --solution and --layout choose in the answer file's graph");
-        if (o.outputs.empty()) usageerror(option + (o.map ? " draws into --svg or --png" : " draws into --dot, --svg or --png"));
+            usageerror(
+                option +
+                " draws the whole table; --depth, --around, --solution and --layout choose in the answer file's graph");
+        if (o.outputs.empty())
+            usageerror(option + (o.map ? " draws into --svg or --png" : " draws into --dot, --svg or --png"));
         for (const Output& out : o.outputs)
             if (out.format == "html" || (o.map && out.format == "dot"))
                 usageerror(option + " draws no " + (out.format == "html" ? "page" : "DOT text") +
@@ -386,11 +397,13 @@ void loadtable(Table& t, const Loaded& l, const std::string& stem, const std::st
         case TableRead::good: break;
         case TableRead::damaged: t.problem = problemat(t.path, "the table is damaged: " + why + again); return;
         case TableRead::otherlevel:
-            t.problem = problemat(t.path, "the table was made for another level, or for an older text of this one" + again);
+            t.problem =
+                problemat(t.path, "the table was made for another level, or for an older text of this one" + again);
             return;
     }
     if (!checkwholetable(t.table)) {
-        t.problem = problemat(t.path, "the table is damaged: a block of its records does not match its checksum" + again);
+        t.problem =
+            problemat(t.path, "the table is damaged: a block of its records does not match its checksum" + again);
         return;
     }
     if (!scantable(t.table, t.scan, why)) {
@@ -399,9 +412,9 @@ void loadtable(Table& t, const Loaded& l, const std::string& stem, const std::st
     }
     if (l.store) {
         if (int missing = lookupstored(t.table, *l.store, *l.start, l.graph, t.stored); missing >= 0) {
-            t.problem = problemat(t.path, "the table does not hold stored position #" +
-                                              std::to_string(l.graph.positions[static_cast<std::size_t>(missing)].num) +
-                                              again);
+            t.problem =
+                problemat(t.path, "the table does not hold stored position #" +
+                                      std::to_string(l.graph.positions[static_cast<std::size_t>(missing)].num) + again);
             t.stored.clear();
             return;
         }
@@ -636,8 +649,7 @@ int draw(const Options& o, const Loaded& l, const Figures& f, const Table& t, in
 // --map and --solutions: the table's pictures.
 int drawtable(const Options& o, const Loaded& l, const Figures& f, const Table& t, int status)
 {
-    if (!t.there)
-        fail(problemat(t.path, "there is no table of the level; make it with tessolve --table " + o.given));
+    if (!t.there) fail(problemat(t.path, "there is no table of the level; make it with tessolve --table " + o.given));
     if (!t.usable) return finished(exitfailed);
     const std::string again = "; make it again with tessolve --table " + o.given;
     const TableFigures& figures = t.table.figures;

@@ -223,9 +223,10 @@ std::string graphpage(const StoreGraph& g, const std::vector<char>& kept, const 
     out += "<section id=\"figures\">\n<h2>Figures of the whole graph</h2>\n<pre>" + htmlescaped(parts.figures) +
            "</pre>\n</section>\n";
     if (!parts.heatmap.empty()) {
-        out += "<section id=\"table\">\n<h2>The level's table</h2>\n<p class=\"legend\">Every position the start "
-               "reaches, by its moves from the start and to a win. Click a cell to list the drawn positions in "
-               "it.</p>\n<div id=\"heatmap\">\n";
+        out +=
+            "<section id=\"table\">\n<h2>The level's table</h2>\n<p class=\"legend\">Every position the start "
+            "reaches, by its moves from the start and to a win. Click a cell to list the drawn positions in "
+            "it.</p>\n<div id=\"heatmap\">\n";
         out += svgelement(parts.heatmap);
         out += "</div>\n<p id=\"cellfacts\"></p>\n<ul id=\"cellpositions\"></ul>\n<pre>" +
                htmlescaped(parts.tablefigures) + "</pre>\n</section>\n";

@@ -22,16 +22,19 @@ std::string moves(std::int64_t n) { return std::to_string(n) + (n == 1 ? " move"
 std::string solutiondot(const SolutionGraph& g, const SolutionStyle& style)
 {
     const bool narrow = style.compact || !style.edgelabels;
-    std::string out = "digraph " + dotquoted(style.name) + " {\ngraph [layout=dot, rankdir=LR, ranksep=" +
-                      std::string(narrow ? "0.15" : "0.4") + ", nodesep=" + (style.compact ? "0.05" : "0.1");
+    std::string out = "digraph " + dotquoted(style.name) +
+                      " {\ngraph [layout=dot, rankdir=LR, ranksep=" + std::string(narrow ? "0.15" : "0.4") +
+                      ", nodesep=" + (style.compact ? "0.05" : "0.1");
     if (!style.title.empty()) out += ", label=" + dotquoted(style.title) + ", labelloc=t, fontsize=14";
     out += ", outputorder=edgesfirst];\n";
     if (style.compact)
-        out += "node [shape=circle, fixedsize=true, width=0.08, label=\"\", style=filled, penwidth=0.3];\n"
-               "edge [penwidth=0.3, arrowsize=0.2, color=\"#00000060\"];\n";
+        out +=
+            "node [shape=circle, fixedsize=true, width=0.08, label=\"\", style=filled, penwidth=0.3];\n"
+            "edge [penwidth=0.3, arrowsize=0.2, color=\"#00000060\"];\n";
     else
-        out += "node [shape=box, style=\"rounded,filled\", fontsize=10, margin=\"0.05,0.02\", width=0.3, height=0.25];\n"
-               "edge [fontsize=9, arrowsize=0.6];\n";
+        out +=
+            "node [shape=box, style=\"rounded,filled\", fontsize=10, margin=\"0.05,0.02\", width=0.3, height=0.25];\n"
+            "edge [fontsize=9, arrowsize=0.6];\n";
     std::map<std::uint32_t, std::vector<int>> ranks;
     for (std::size_t i = 0; i < g.nodes.size(); ++i) {
         const SolutionNode& n = g.nodes[i];

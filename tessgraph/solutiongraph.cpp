@@ -109,7 +109,8 @@ SolutionGraph solutiongraph(const LevelTable& t, const Board& start, MoveSearch&
             const int from = static_cast<int>(p);
             const SolutionNode* to = target.node >= 0 ? &g.nodes[static_cast<std::size_t>(target.node)] : nullptr;
             if (here.towin == 1 && to && to->won) {
-                g.edges.push_back(edgeof(from, target.node, target.winning ? target.firstwin : target.first, target.winning));
+                g.edges.push_back(
+                    edgeof(from, target.node, target.winning ? target.firstwin : target.first, target.winning));
             } else if (here.towin == 1 && target.winning) {
                 auto [e, added] = endof.emplace(key, static_cast<int>(g.nodes.size()));
                 if (added) {
@@ -136,10 +137,12 @@ SolutionGraph solutiongraph(const LevelTable& t, const Board& start, MoveSearch&
     std::vector<BigCount> onward(g.nodes.size());
     if (!g.nodes.empty() && g.nodes[0].start) fromstart[0] = BigCount::of(1);
     for (std::size_t p = 0; p < g.nodes.size(); ++p)
-        for (int e : out[p]) addcount(fromstart[static_cast<std::size_t>(g.edges[static_cast<std::size_t>(e)].to)], fromstart[p]);
+        for (int e : out[p])
+            addcount(fromstart[static_cast<std::size_t>(g.edges[static_cast<std::size_t>(e)].to)], fromstart[p]);
     for (std::size_t p = g.nodes.size(); p-- > 0;) {
         if (g.nodes[p].won) onward[p] = BigCount::of(1);
-        for (int e : out[p]) addcount(onward[p], onward[static_cast<std::size_t>(g.edges[static_cast<std::size_t>(e)].to)]);
+        for (int e : out[p])
+            addcount(onward[p], onward[static_cast<std::size_t>(g.edges[static_cast<std::size_t>(e)].to)]);
     }
     for (std::size_t p = 0; p < g.nodes.size(); ++p) {
         g.nodes[p].through = multiplied(fromstart[p], onward[p]);

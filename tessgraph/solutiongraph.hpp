@@ -22,8 +22,8 @@ struct SolutionNode {
     std::uint32_t depth = 0;  // moves from the start
     std::uint32_t towin = 0;  // moves to a win; 0 for the end of a solution
     bool start = false;
-    bool won = false;  // the end of a solution: a won position, or the board a winning move leaves
-    BigCount through;  // the shortest solutions that pass through it
+    bool won = false;   // the end of a solution: a won position, or the board a winning move leaves
+    BigCount through;   // the shortest solutions that pass through it
     std::string count;  // the same in decimal
 };
 

@@ -44,7 +44,8 @@ TablePictures drawheatmap(const TableScan& s, const TableFigures& f, const std::
     }
     p.ok = true;
     p.drawn = "the heat map of " + count(static_cast<std::size_t>(f.positions), "position", "positions") + ", " +
-              std::to_string(m.columns) + " x " + std::to_string(m.rows) + " cells" + (f.dead > 0 ? " and the dead" : "");
+              std::to_string(m.columns) + " x " + std::to_string(m.rows) + " cells" +
+              (f.dead > 0 ? " and the dead" : "");
     return p;
 }
 
@@ -55,8 +56,9 @@ TablePictures drawsolutions(const SolutionGraph& g, const TableFigures& f, const
     SolutionStyle style;
     style.name = name;
     style.shortest = f.shortest;
-    style.title = name + ": the graph of its " + f.solutions + (f.solutions == "1" ? " shortest solution" : " shortest solutions") +
-                  ", " + count(g.nodes.size(), "position", "positions") + " on them and " +
+    style.title = name + ": the graph of its " + f.solutions +
+                  (f.solutions == "1" ? " shortest solution" : " shortest solutions") + ", " +
+                  count(g.nodes.size(), "position", "positions") + " on them and " +
                   count(g.edges.size(), "move", "moves") + " between them\n" + tabletitle(f);
     std::vector<std::string> drawn;
     for (const std::string& format : formats)

@@ -9,6 +9,8 @@
 #include <cgraph.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -49,8 +51,8 @@ Size svgsize(const std::string& svg)
     std::smatch m;
     if (std::regex_search(svg, m, std::regex("<svg[^>]* width=\"([0-9.]+)(pt)?\" height=\"([0-9.]+)(pt)?\""))) {
         const double scale = m[2].matched ? 4.0 / 3.0 : 1.0;
-        return {static_cast<unsigned long>(std::stod(m[1]) * scale + 0.5),
-                static_cast<unsigned long>(std::stod(m[3]) * scale + 0.5)};
+        return {static_cast<unsigned long>(std::lround(std::stod(m[1]) * scale)),
+                static_cast<unsigned long>(std::lround(std::stod(m[3]) * scale))};
     }
     return {};
 }
@@ -88,8 +90,8 @@ std::vector<std::string> titlewords(const Figures& f)
     auto v = [&](const char* key) { return f.values.at(key); };
     return {v("positions") + " positions reachable from the start",
             v("winreachable") + " positions reach a win, " + v("won") + " of them won; " + v("dead") + " are dead.",
-            "Shortest solution: " + v("shortest") + " moves, " + v("shortestsolutions") + " different ones; forced moves: " +
-                v("forced") + "; traps: " + v("traps") + "."};
+            "Shortest solution: " + v("shortest") + " moves, " + v("shortestsolutions") +
+                " different ones; forced moves: " + v("forced") + "; traps: " + v("traps") + "."};
 }
 
 // A directory holding a bundled level and its table, made by tessolve.
@@ -160,9 +162,7 @@ std::vector<std::string> titlesof(const std::string& svg)
 
 bool holds(const std::vector<std::string>& lines, const std::string& words)
 {
-    for (const std::string& l : lines)
-        if (l.find(words) != std::string::npos) return true;
-    return false;
+    return std::ranges::any_of(lines, [&](const std::string& l) { return l.find(words) != std::string::npos; });
 }
 
 struct GraphCloser {
@@ -338,7 +338,8 @@ void flip(const TableDir& d, long at)
 const Refusal refusals[] = {
     {"recordchanged", [](const TableDir& d) { flip(d, -1); },
      "the table is damaged: a block of its records does not match its checksum"},
-    {"headerchanged", [](const TableDir& d) { flip(d, 40); }, "the table is damaged: its header does not match its checksum"},
+    {"headerchanged", [](const TableDir& d) { flip(d, 40); },
+     "the table is damaged: its header does not match its checksum"},
     {"cutshort",
      [](const TableDir& d) {
          const std::string tab = d.read("03makeway.TAB");
@@ -367,8 +368,8 @@ TEST_P(Refusals, SaidAndNeverUsed)
     std::filesystem::rename(dir.at("kept.TAB"), dir.at("03makeway.TAB"));
     r.spoil(dir);
     const std::string spoilt = dir.read("03makeway.TAB");
-    const std::string said = std::string("tessgraph: 03makeway.TAB: ") + r.reason +
-                             "; make it again with tessolve --table 03makeway\n";
+    const std::string said =
+        std::string("tessgraph: 03makeway.TAB: ") + r.reason + "; make it again with tessolve --table 03makeway\n";
     struct Run {
         std::vector<std::string> args;
         std::string out;
@@ -518,7 +519,8 @@ TEST(TablePage, HoldsTheFiguresTheHeatMapAndTheMovesToAWin)
     const std::string map = dir.tessgraph({"--map", "--svg", "-", "05gates"}).out;
     EXPECT_NE(page.find(map.substr(map.find("<svg"))), std::string::npos);
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(page, m, std::regex("\"0\":\\{[^}]*\"towin\":([0-9]+),\"fromstart\":0,\"out\":\\[([^}]*)\\]")));
+    ASSERT_TRUE(std::regex_search(
+        page, m, std::regex("\"0\":\\{[^}]*\"towin\":([0-9]+),\"fromstart\":0,\"out\":\\[([^}]*)\\]")));
     EXPECT_EQ(m.str(1), dir.figures.values.at("shortest"));
     // From the start, a move is on a shortest solution exactly where it
     // comes one move nearer a win.
@@ -559,7 +561,9 @@ TEST_P(TableUsage, RefusedBeforeAnythingIsRead)
 }
 
 const UsageCase usagecases[] = {
-    {"both", {"--map", "--solutions", "--svg", "x.svg", "lvl"}, "--map and --solutions draw different pictures; give one of them"},
+    {"both",
+     {"--map", "--solutions", "--svg", "x.svg", "lvl"},
+     "--map and --solutions draw different pictures; give one of them"},
     {"mapalone", {"--map", "lvl"}, "--map draws into --svg or --png"},
     {"solutionsalone", {"--solutions", "lvl"}, "--solutions draws into --dot, --svg or --png"},
     {"mapdot",
