@@ -610,4 +610,51 @@ TableEntry findposition(LevelTable& t, const Board& b)
     return e;
 }
 
+bool checkwholetable(LevelTable& t)
+{
+    for (std::size_t b = 0; b < blockcount(t); ++b)
+        if (!blocksound(t, b)) return false;
+    return true;
+}
+
+TableEntry tablerecord(const LevelTable& t, std::int64_t i)
+{
+    const std::uint8_t* r = recordof(t, i);
+    TableEntry e;
+    e.found = true;
+    e.depth = getbits(r, t.codec.boardbits, t.layout.depthbits);
+    const std::uint32_t d =
+        getbits(r, t.codec.boardbits + static_cast<std::size_t>(t.layout.depthbits), t.layout.distancebits);
+    e.distance = d == ones(t.layout.distancebits) ? nowinmoves : d;
+    return e;
+}
+
+bool recordboard(const LevelTable& t, std::int64_t i, Board& b)
+{
+    const TableCodec& c = t.codec;
+    const std::uint8_t* r = recordof(t, i);
+    std::size_t at = 0;
+    auto put = [&](std::size_t k, std::uint32_t index) {
+        if (index >= c.palettes[k].size()) return false;
+        b.board[c.cells[k].x][c.cells[k].y] = c.palettes[k][index];
+        return true;
+    };
+    if (!c.listform) {
+        for (std::size_t k = 0; k < c.cells.size(); ++k) {
+            if (!put(k, getbits(r, at, c.cellbits[k]))) return false;
+            at += c.cellbits[k];
+        }
+        return true;
+    }
+    for (std::size_t k = 0; k < c.cells.size(); ++k) put(k, c.usual[k]);
+    for (std::uint32_t n = 0; n < c.listentries; ++n) {
+        const std::uint32_t k = getbits(r, at, c.numberbits);
+        const std::uint32_t index = getbits(r, at + static_cast<std::size_t>(c.numberbits), c.indexbits);
+        at += static_cast<std::size_t>(c.numberbits + c.indexbits);
+        if (k == c.cells.size()) continue;  // the end mark
+        if (k > c.cells.size() || !put(k, index)) return false;
+    }
+    return true;
+}
+
 }  // namespace tess

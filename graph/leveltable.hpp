@@ -156,6 +156,20 @@ struct TableEntry {
 
 TableEntry findposition(LevelTable& t, const Board& b);
 
+// Every block of records read against its checksum, as a lookup reads the
+// one it needs: false where one does not match. For a reader of the whole
+// table, which then reads its records one by one.
+bool checkwholetable(LevelTable& t);
+
+// Record i (0 <= i < t.positions) of a table checked whole: its moves from
+// the start and to a win.
+TableEntry tablerecord(const LevelTable& t, std::int64_t i);
+
+// The board of record i written into b, which holds the level's start (the
+// cells a table does not keep are its walls); false for a record whose
+// bits name a value that its cell never holds, which no table made holds.
+bool recordboard(const LevelTable& t, std::int64_t i, Board& b);
+
 }  // namespace tess
 
 #endif

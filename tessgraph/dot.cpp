@@ -7,7 +7,9 @@
 #include <map>
 #include <utility>
 
+#include "graph/leveltable.hpp"
 #include "rules/notation.hpp"
+#include "tessgraph/colours.hpp"
 
 namespace tess {
 
@@ -117,6 +119,11 @@ std::string dottext(const StoreGraph& g, const std::vector<char>& kept, const st
         Attributes a;
         std::string label = "#" + std::to_string(p.num) + "\n" + moveslabel(p.moves);
         if (p.num == 0) label += "\nstart";
+        const bool table = i < style.towin.size();
+        const std::uint32_t towin = table ? (p.won ? 0 : style.towin[i]) : 0;
+        const bool dead = table && towin == nowinmoves;
+        const bool open = table && !dead && !p.won && p.links.empty();
+        if (table && !p.won) label += dead ? "\nno win" : "\n" + std::to_string(towin) + " to a win";
         if (style.compact)
             a.add("tooltip=" + dotquoted(label));
         else
@@ -130,7 +137,22 @@ std::string dottext(const StoreGraph& g, const std::vector<char>& kept, const st
             a.add(std::string("fillcolor=") + woncolour);
         }
         // A style of its own replaces the filling that every position has.
-        if (p.won || step[i] >= 0) a.addstyle("filled");
+        if (p.won || step[i] >= 0 || open) a.addstyle("filled");
+        if (open) {
+            a.addclass("open");
+            a.addstyle("dashed");
+        }
+        if (dead) {
+            a.addclass("dead");
+            a.add("fillcolor=\"" + colourtext(deadfill) + "\"");
+            if (!style.compact && step[i] < 0) a.add("fontcolor=\"" + colourtext(deadtext) + "\"");
+        } else if (table && !p.won) {
+            a.add("fillcolor=\"" +
+                  colourtext(style.compact ? towincolour(towin, style.maxtowin) : towinfill(towin, style.maxtowin)) +
+                  "\"");
+        }
+        if (style.compact && table && !p.won)
+            a.add("color=\"" + colourtext(dead ? deadfill : towincolour(towin, style.maxtowin)) + "\"");
         if (step[i] >= 0) marksolution(a, style.compact);
         // The marked positions stand out among the dots.
         if (style.compact && (p.num == 0 || p.won || step[i] >= 0)) a.add("width=0.12");

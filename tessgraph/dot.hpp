@@ -16,9 +16,14 @@
 // push overlapping positions apart. Every position is filled (white where
 // it is not won), so that no edge crosses its text, and the start, the won
 // positions and the solution's are drawn over the others.
+// With the level's table, each position is filled by its moves to a win
+// and says them in its label, a dead one is grey (class dead), and one
+// that can reach a win but has no stored move has a dashed outline (class
+// open): it was only not explored.
 #ifndef TESS_TESSGRAPH_DOT_HPP
 #define TESS_TESSGRAPH_DOT_HPP
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +38,10 @@ struct DotStyle {
     bool compact = false;
     bool edgelabels = true;  // false: the moves as the edges' tooltips (a force layout has no room for them)
     std::string title;       // a line over the graph; empty for none
+    // From the table, by position index: moves to a win, nowinmoves for a
+    // dead position; empty without a table.
+    std::vector<std::uint32_t> towin;
+    std::int64_t maxtowin = 0;  // the most moves to a win of the level's positions
 };
 
 // `kept` holds one flag per position index, `path` the solution's posnums.

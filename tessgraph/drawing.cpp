@@ -22,9 +22,9 @@ namespace tess {
 
 namespace {
 
-// The picture's bound in inches, a little within maxpixels so that the
+// A picture's bound in inches, a little within its pixels so that the
 // margin Graphviz pads the drawing with fits as well.
-constexpr double boundinches = (maxpixels - 32) / pngdpi;
+double boundinches(double side) { return (side - 32) / pngdpi; }
 
 // What Graphviz said during the current drawing, without the level.
 std::string messages;
@@ -100,7 +100,7 @@ void measure(Agraph_t* g, Drawing& d)
 }  // namespace
 
 Drawing drawdot(const std::string& dot, const std::string& layout, const std::vector<std::string>& formats,
-                const LayoutTest& test)
+                const LayoutTest& test, double side)
 {
     Drawing d;
     messages.clear();
@@ -110,11 +110,12 @@ Drawing drawdot(const std::string& dot, const std::string& layout, const std::ve
     std::unique_ptr<Agraph_t, GraphCloser> g(gvc ? agmemread(dot.c_str()) : nullptr);
     if (g) {
         char buffer[64];
-        std::snprintf(buffer, sizeof buffer, "%.2f,%.2f", boundinches, boundinches);
+        const double bound = boundinches(side);
+        std::snprintf(buffer, sizeof buffer, "%.2f,%.2f", bound, bound);
         // A size of the text's own (the compact pictures') is kept when it is within the bound.
         double w = 0, h = 0;
         std::string size = attribute(g.get(), "size");
-        if (std::sscanf(size.c_str(), "%lf,%lf", &w, &h) != 2 || w <= 0 || h <= 0 || w > boundinches || h > boundinches)
+        if (std::sscanf(size.c_str(), "%lf,%lf", &w, &h) != 2 || w <= 0 || h <= 0 || w > bound || h > bound)
             setattribute(g.get(), "size", buffer);
     }
     if (g && gvLayout(gvc, g.get(), layout.c_str()) == 0) {

@@ -33,11 +33,12 @@ struct Drawing {
 using LayoutTest = std::function<bool(const Drawing&)>;
 
 // Lays out `dot` once with the engine `layout` and, unless `test` refuses
-// the layout, renders it in each of `formats` ("svg", "png"). Graphviz's
-// messages are caught through its error hook, never printed: warnings are
-// dropped, errors come back in `error`.
+// the layout, renders it in each of `formats` ("svg", "png"), no side of
+// the PNG beyond `side` pixels. Graphviz's messages are caught through its
+// error hook, never printed: warnings are dropped, errors come back in
+// `error`.
 Drawing drawdot(const std::string& dot, const std::string& layout, const std::vector<std::string>& formats,
-                const LayoutTest& test = {});
+                const LayoutTest& test = {}, double side = maxpixels);
 
 // The pixels a point of the layout takes in the PNG of a drawing.
 inline double pixelsperpoint(const Drawing& d) { return d.scale * pngdpi / 72; }

@@ -27,15 +27,23 @@
 #include "files/levelname.hpp"
 #include "files/messages.hpp"
 #include "files/outputfile.hpp"
+#include "files/tablefile.hpp"
+#include "graph/leveltable.hpp"
 #include "picture/pngimage.hpp"
 #include "picture/storedboard.hpp"
 #include "rules/level.hpp"
+#include "rules/movesearch.hpp"
+#include "rules/relabel.hpp"
 #include "tessgraph/dot.hpp"
 #include "tessgraph/drawing.hpp"
 #include "tessgraph/figures.hpp"
+#include "tessgraph/heatmap.hpp"
 #include "tessgraph/page.hpp"
 #include "tessgraph/selection.hpp"
+#include "tessgraph/solutiongraph.hpp"
 #include "tessgraph/storegraph.hpp"
+#include "tessgraph/tablepictures.hpp"
+#include "tessgraph/tablescan.hpp"
 
 namespace {
 
@@ -61,6 +69,10 @@ constexpr double forceaspect = 6;
 constexpr double labelpixels = 10;
 constexpr double edgefont = 9;
 constexpr double nodefont = 10;
+// What the colours of a picture mean where the table gives them.
+constexpr const char* colourkey =
+    "filled by moves to a win from the level's table: gold won, green near, violet far; grey dead; "
+    "dashed: not explored";
 // The width of the figures on the page.
 constexpr int pagefigurewidth = 60;
 
@@ -68,8 +80,11 @@ constexpr const char* usagetext =
     "Usage: tessgraph [options] NAME\n"
     "Shows the graph of positions that the answer file NAME.AWR holds (the\n"
     "level NAME beside it gives the board's size): its figures, or with\n"
-    "--dot, --svg, --png or --html the graph drawn. NAME is found as tessex\n"
-    "finds it, and may also end in .AWR.\n"
+    "--dot, --svg, --png or --html the graph drawn. Where the level's table\n"
+    "NAME.TAB is there (tessolve --table makes it), its figures follow, the\n"
+    "pictures and the page colour each position by its moves to a win, and\n"
+    "--map and --solutions draw the table. NAME is found as tessex finds it,\n"
+    "and may also end in .AWR.\n"
     "\n"
     "  --json          print the figures as one JSON object\n"
     "  --dot FILE      write the graph in Graphviz's DOT language\n"
@@ -77,7 +92,14 @@ constexpr const char* usagetext =
     "  --png FILE      draw the graph into a PNG picture\n"
     "  --html FILE     write a page to browse the graph: its figures, the SVG\n"
     "                  picture to zoom and drag, and on a click a position's\n"
-    "                  board as tessview --board draws it, its moves and links\n"
+    "                  board as tessview --board draws it, its moves and links;\n"
+    "                  with the table also its heat map\n"
+    "  --map           --svg and --png draw the table's heat map: every\n"
+    "                  position by its moves from the start (across) and to a\n"
+    "                  win (up), the dead ones apart\n"
+    "  --solutions     --dot, --svg and --png draw the table's graph of every\n"
+    "                  shortest solution, each position labelled with how many\n"
+    "                  of them pass through it\n"
     "  --layout NAME   dot (in layers by moves) or sfdp (a force layout); by\n"
     "                  default dot where its picture stays readable, else sfdp\n"
     "  --depth D       draw only the positions of at most D moves\n"
@@ -92,16 +114,18 @@ constexpr const char* usagetext =
     "A FILE of - is standard output. Links count either way for --around and\n"
     "--solution; --depth, --around and --solution together keep what all of\n"
     "them keep, in the pictures and on the page. No side of a PNG passes 8000\n"
-    "pixels; a picture whose labels would come out under 10 pixels high, or\n"
-    "of more than 2000 positions, is compact: positions as dots (their\n"
-    "numbers as tooltips in SVG), links without their moves. The page holds\n"
-    "the board of every drawn position up to 300 of them, beyond that those\n"
-    "of the start, the won positions and the solution; it fetches nothing\n"
-    "from the network.\n"
+    "pixels, nor 2000 for --map and --solutions; a picture whose labels would\n"
+    "come out under 10 pixels high, or of more than 2000 positions, is\n"
+    "compact: positions as dots (their numbers as tooltips in SVG), links\n"
+    "without their moves. The page holds the board of every drawn position up\n"
+    "to 300 of them, beyond that those of the start, the won positions and\n"
+    "the solution; it fetches nothing from the network. --map and\n"
+    "--solutions need the table and no answer file.\n"
     "\n"
-    "Exit status: 0 done; 1 a missing or damaged file, a position not\n"
-    "stored, no solution for --solution or an output not written; 2 a bad\n"
-    "option.\n";
+    "Exit status: 0 done; 1 a missing or damaged file (a table that is there\n"
+    "but cannot be used among them: what needs no table is still done), a\n"
+    "position not stored, no solution for --solution or --solutions, or an\n"
+    "output not written; 2 a bad option.\n";
 
 constexpr const char* stdoutname = "-";
 
@@ -119,6 +143,8 @@ struct Options {
     std::string layout;
     Selection selection;
     bool radiusgiven = false;
+    bool map = false;        // the outputs draw the table's heat map
+    bool solutions = false;  // the outputs draw the table's shortest solutions
 };
 
 [[noreturn]] void usageerror(const std::string& message) { tess::usageerror("tessgraph", message); }
@@ -170,19 +196,30 @@ enum : int {
     optaround,
     optradius,
     optsolution,
+    optmap,
+    optsolutions,
     optlevels,
     opthelp,
     optversion
 };
 
 const option longoptions[] = {
-    {"json", no_argument, nullptr, optjson},           {"dot", required_argument, nullptr, optdot},
-    {"svg", required_argument, nullptr, optsvg},       {"png", required_argument, nullptr, optpng},
-    {"html", required_argument, nullptr, opthtml},     {"layout", required_argument, nullptr, optlayout},
-    {"depth", required_argument, nullptr, optdepth},   {"around", required_argument, nullptr, optaround},
-    {"radius", required_argument, nullptr, optradius}, {"solution", no_argument, nullptr, optsolution},
-    {"levels", no_argument, nullptr, optlevels},       {"help", no_argument, nullptr, opthelp},
-    {"version", no_argument, nullptr, optversion},     {nullptr, 0, nullptr, 0},
+    {"json", no_argument, nullptr, optjson},
+    {"dot", required_argument, nullptr, optdot},
+    {"svg", required_argument, nullptr, optsvg},
+    {"png", required_argument, nullptr, optpng},
+    {"html", required_argument, nullptr, opthtml},
+    {"layout", required_argument, nullptr, optlayout},
+    {"depth", required_argument, nullptr, optdepth},
+    {"around", required_argument, nullptr, optaround},
+    {"radius", required_argument, nullptr, optradius},
+    {"solution", no_argument, nullptr, optsolution},
+    {"map", no_argument, nullptr, optmap},
+    {"solutions", no_argument, nullptr, optsolutions},
+    {"levels", no_argument, nullptr, optlevels},
+    {"help", no_argument, nullptr, opthelp},
+    {"version", no_argument, nullptr, optversion},
+    {nullptr, 0, nullptr, 0},
 };
 
 std::string optionname(int value)
@@ -227,6 +264,8 @@ Options parseoptions(int argc, char** argv)
                 o.radiusgiven = true;
                 break;
             case optsolution: o.selection.solution = true; break;
+            case optmap: o.map = true; break;
+            case optsolutions: o.solutions = true; break;
             default:
                 if (c == ':' && (optopt == optdot || optopt == optsvg || optopt == optpng || optopt == opthtml))
                     usageerror(optionname(optopt) + " needs a file name");
@@ -242,6 +281,20 @@ Options parseoptions(int argc, char** argv)
     o.name = o.level.answerstem;
     if (o.radiusgiven && o.selection.around < 0) usageerror("--radius goes with --around");
     bool selects = o.selection.maxdepth >= 0 || o.selection.around >= 0 || o.selection.solution;
+    if (o.map && o.solutions) usageerror("--map and --solutions draw different pictures; give one of them");
+    if (o.map || o.solutions) {
+        const std::string option = o.map ? "--map" : "--solutions";
+        if (selects || !o.layout.empty())
+            usageerror(
+                option +
+                " draws the whole table; --depth, --around, --solution and --layout choose in the answer file's graph");
+        if (o.outputs.empty())
+            usageerror(option + (o.map ? " draws into --svg or --png" : " draws into --dot, --svg or --png"));
+        for (const Output& out : o.outputs)
+            if (out.format == "html" || (o.map && out.format == "dot"))
+                usageerror(option + " draws no " + (out.format == "html" ? "page" : "DOT text") +
+                           "; the page and the DOT text show the answer file's graph");
+    }
     if (o.outputs.empty() && (selects || !o.layout.empty()))
         usageerror("--depth, --around, --solution and --layout choose what --dot, --svg, --png and --html draw");
     int tostdout = 0;
@@ -267,36 +320,106 @@ int terminalwidth()
 }
 
 // A level and its answer file as loaded: the level's board (its size, and
-// the level the page's boards are drawn over), the store and its graph.
+// the level the page's boards are drawn over), its start as the table names
+// it, and the store and its graph; no store where the answer file is not
+// there (answererror says why).
 struct Loaded {
     std::unique_ptr<Board> board;
+    std::unique_ptr<Board> start;
     std::unique_ptr<PosStore> store;
     StoreGraph graph;
+    std::string answererror;
 };
 
 // The level's board size, then the graph its answer file holds.
 Loaded loadgraph(const LevelPath& level, std::string_view given)
 {
-    auto board = std::make_unique<Board>();
+    Loaded l;
+    l.board = std::make_unique<Board>();
+    Board& board = *l.board;
     const std::string& name = level.answerstem;
     const std::string& levelpath = level.level;
     int mixedline = 0;
-    if (!readleveltext(*board, levelpath, &mixedline)) fail(notfoundproblem("tessgraph", given, level, errno));
+    if (!readleveltext(board, levelpath, &mixedline)) fail(notfoundproblem("tessgraph", given, level, errno));
     if (mixedline != 0)
         std::fputs(messageline("tessgraph", problemat(levelpath, mixedlinereason(mixedline))).c_str(), stderr);
-    measurelevel(*board);
-    if (!levelfits(*board)) fail(problemat(levelpath, toolargereason(board->boardwidth, board->boardheight, maxside)));
-    auto store = std::make_unique<PosStore>();
+    measurelevel(board);
+    if (!levelfits(board)) fail(problemat(levelpath, toolargereason(board.boardwidth, board.boardheight, maxside)));
+    l.store = std::make_unique<PosStore>();
     std::string answerpath = answername(name);
-    switch (readanswers(*store, *board, name)) {
+    switch (readanswers(*l.store, board, name)) {
         case AnswerLoad::fresh:
+            // Without it only the table can be shown.
+            if (errno != ENOENT) fail(systemproblem("open", answerpath, errno));
+            l.answererror = systemproblem("open", answerpath, errno);
+            l.store.reset();
+            break;
         case AnswerLoad::unreadable: fail(systemproblem("open", answerpath, errno));
         case AnswerLoad::damaged: fail(problemat(answerpath, damagedreason));
         case AnswerLoad::loaded: break;
     }
-    parselevel(*board);
-    StoreGraph g = readgraph(*store);
-    return {std::move(board), std::move(store), std::move(g)};
+    parselevel(board);
+    l.start = std::make_unique<Board>(board);
+    relabelpieces(*l.start);
+    if (l.store) l.graph = readgraph(*l.store);
+    return l;
+}
+
+// The level's table as tessgraph uses it: the file mapped, its header
+// read, every block checked and every record counted, and the stored
+// positions looked up. A table that is there but cannot be used is said
+// once, in `problem`, and left alone.
+struct Table {
+    std::string path;
+    bool there = false;
+    bool usable = false;
+    std::string problem;  // "PATH: REASON" for a table that is there but cannot be used
+    MappedFile file;
+    LevelTable table;
+    TableScan scan;
+    std::vector<TableEntry> stored;  // by position index of the answer file's graph
+};
+
+void loadtable(Table& t, const Loaded& l, const std::string& stem, const std::string& given)
+{
+    t.path = tablename(stem);
+    const std::string again = "; make it again with tessolve --table " + given;
+    if (int e = t.file.open(t.path); e != 0) {
+        if (e != ENOENT) {
+            t.there = true;
+            t.problem = systemproblem("open", t.path, e);
+        }
+        return;
+    }
+    t.there = true;
+    std::string why;
+    switch (readtable(t.table, t.file.bytes(), *l.start, why)) {
+        case TableRead::good: break;
+        case TableRead::damaged: t.problem = problemat(t.path, "the table is damaged: " + why + again); return;
+        case TableRead::otherlevel:
+            t.problem =
+                problemat(t.path, "the table was made for another level, or for an older text of this one" + again);
+            return;
+    }
+    if (!checkwholetable(t.table)) {
+        t.problem =
+            problemat(t.path, "the table is damaged: a block of its records does not match its checksum" + again);
+        return;
+    }
+    if (!scantable(t.table, t.scan, why)) {
+        t.problem = problemat(t.path, "the table is damaged: " + why + again);
+        return;
+    }
+    if (l.store) {
+        if (int missing = lookupstored(t.table, *l.store, *l.start, l.graph, t.stored); missing >= 0) {
+            t.problem =
+                problemat(t.path, "the table does not hold stored position #" +
+                                      std::to_string(l.graph.positions[static_cast<std::size_t>(missing)].num) + again);
+            t.stored.clear();
+            return;
+        }
+    }
+    t.usable = true;
 }
 
 // The graph's name in DOT: the level's name without its directory.
@@ -378,7 +501,45 @@ std::vector<std::string> boardpictures(const Loaded& l, const std::vector<char>&
     return pictures;
 }
 
-int draw(const Options& o, const Loaded& l, const Figures& f)
+// The figures as the run prints them: the answer file's, then the table's
+// where it can be used; as text or as one JSON object, the table's under
+// "table".
+std::string figuresoutput(const Options& o, const Loaded& l, const Figures& f, const Table& t)
+{
+    if (o.json) {
+        std::string json = l.store ? figuresjson(f) : "{}\n";
+        if (!t.usable) return json;
+        std::string table = tablefiguresjson(t.table.figures);
+        table.pop_back();
+        json.resize(json.size() - 2);  // the closing brace and the line end
+        return json + (l.store ? "," : "") + "\"table\":" + table + "}\n";
+    }
+    std::string text = l.store ? figurestext(f, terminalwidth()) : "";
+    if (t.usable)
+        text += (text.empty() ? "" : "\n") + std::string("The level's table, ") + t.path + ":\n" +
+                tablefigurestext(t.table.figures);
+    return text;
+}
+
+// Writes the outputs, each whole or not at all, and says which were
+// written unless standard output carries an output or the JSON; the
+// status, exitfailed where one could not be written.
+int putall(const Options& o, const std::vector<std::string>& bytes, const std::vector<std::string>& wrote, int status)
+{
+    bool tostdout = false;
+    for (const Output& out : o.outputs) tostdout = tostdout || out.path == stdoutname;
+    for (std::size_t i = 0; i < o.outputs.size(); ++i) {
+        const Output& out = o.outputs[i];
+        if (!put(out, bytes[i])) {
+            status = exitfailed;
+            continue;
+        }
+        if (!o.json && !tostdout) std::printf("Wrote %s: %s.\n", out.path.c_str(), wrote[i].c_str());
+    }
+    return status;
+}
+
+int draw(const Options& o, const Loaded& l, const Figures& f, const Table& t, int status)
 {
     const StoreGraph& g = l.graph;
     if (o.selection.around >= 0 && indexof(g, o.selection.around) < 0)
@@ -394,6 +555,11 @@ int draw(const Options& o, const Loaded& l, const Figures& f)
     style.name = graphname(o.name);
     // A picture of a full store says that it holds only part of the search.
     if (const std::string note = storenote(f); !note.empty()) style.title = style.name + ": " + note;
+    if (t.usable) {
+        for (const TableEntry& e : t.stored) style.towin.push_back(e.distance);
+        style.maxtowin = t.scan.maxtowin;
+        style.title += std::string(style.title.empty() ? style.name + ": " : "\n") + colourkey;
+    }
     std::vector<std::string> formats;
     // The page holds the SVG picture.
     for (const Output& out : o.outputs)
@@ -438,6 +604,15 @@ int draw(const Options& o, const Loaded& l, const Figures& f)
             page.figures = figurestext(f, pagefigurewidth);
             page.drawn = drawn + ", " + layout;
             page.boards = boardpictures(l, boards);
+            if (t.usable) {
+                page.tablefigures = tablefigurestext(t.table.figures);
+                page.heatmap = canvassvg(heatmap(t.scan, t.table.figures, page.name).canvas);
+                for (const TableEntry& e : t.stored) {
+                    page.towin.push_back(e.distance);
+                    page.depth.push_back(e.depth);
+                }
+                page.shortest = t.table.figures.shortest;
+            }
         }
     int boardcount = 0;
     for (char b : boards) boardcount += b;
@@ -457,26 +632,60 @@ int draw(const Options& o, const Loaded& l, const Figures& f)
         }
     }
 
-    bool tostdout = false;
-    for (const Output& out : o.outputs) tostdout = tostdout || out.path == stdoutname;
-    int status = exitdone;
-    for (std::size_t i = 0; i < o.outputs.size(); ++i) {
-        const Output& out = o.outputs[i];
-        if (!put(out, bytes[i])) {
-            status = exitfailed;
-            continue;
-        }
-        if (o.json || tostdout) continue;
-        std::printf("Wrote %s: %s", out.path.c_str(), drawn.c_str());
-        if (out.format != "dot") std::printf(", %s", layout.c_str());
-        if (out.format == "html") std::printf(", %d %s", boardcount, boardcount == 1 ? "board" : "boards");
-        std::printf(".\n");
+    std::vector<std::string> wrote;
+    for (const Output& out : o.outputs) {
+        std::string w = drawn;
+        if (out.format != "dot") w += ", " + layout;
+        if (out.format == "html") w += ", " + std::to_string(boardcount) + (boardcount == 1 ? " board" : " boards");
+        wrote.push_back(w);
     }
-    if (o.json) std::fputs(figuresjson(f).c_str(), stdout);
+    status = putall(o, bytes, wrote, status);
+    if (o.json) std::fputs(figuresoutput(o, l, f, t).c_str(), stdout);
     return finished(status);
 }
 
 }  // namespace
+
+// --map and --solutions: the table's pictures.
+int drawtable(const Options& o, const Loaded& l, const Figures& f, const Table& t, int status)
+{
+    if (!t.there) fail(problemat(t.path, "there is no table of the level; make it with tessolve --table " + o.given));
+    if (!t.usable) return finished(exitfailed);
+    const std::string again = "; make it again with tessolve --table " + o.given;
+    const TableFigures& figures = t.table.figures;
+    const std::string name = graphname(o.name);
+    std::vector<std::string> formats;
+    for (const Output& out : o.outputs) formats.push_back(out.format);
+    TablePictures p;
+    if (o.map) {
+        p = drawheatmap(t.scan, figures, name, formats);
+    } else {
+        auto moves = std::make_unique<MoveSearch>();
+        const SolutionGraph g = solutiongraph(t.table, *l.start, *moves);
+        switch (g.status) {
+            case SolutionsMade::made: break;
+            case SolutionsMade::nosolution:
+                fail(problemat(t.path, "no win can be reached from the start, so there is no solution to draw"));
+            case SolutionsMade::damaged:
+                fail(problemat(t.path, "the table is damaged: a record holds a board that no position has" + again));
+            case SolutionsMade::toomany:
+                fail(problemat(o.level.level, "a move passes more boards than the move search holds"));
+            case SolutionsMade::mismatch:
+                fail(problemat(t.path, "the table does not match the level's moves: they give " + g.solutions +
+                                           " shortest solutions and " + std::to_string(g.forced) +
+                                           " forced moves, the table " + figures.solutions + " and " +
+                                           std::to_string(figures.forced) + again));
+        }
+        p = drawsolutions(g, figures, name, formats);
+    }
+    if (!p.ok) fail("cannot draw the picture: " + p.error);
+    std::vector<std::string> wrote;
+    for (const Output& out : o.outputs)
+        wrote.push_back(p.drawn + (out.format == "dot" || p.layout.empty() ? "" : ", " + p.layout));
+    status = putall(o, p.pictures, wrote, status);
+    if (o.json) std::fputs(figuresoutput(o, l, f, t).c_str(), stdout);
+    return finished(status);
+}
 
 int main(int argc, char** argv)
 {
@@ -485,14 +694,24 @@ int main(int argc, char** argv)
     std::signal(SIGXFSZ, SIG_IGN);
     Options o = parseoptions(argc, argv);
     Loaded l = loadgraph(o.level, o.given);
-    Figures f = countgraph(l.graph);
-    checkfull(*l.store);
-    f.storefull = l.store->storefull != 0;
-    if (f.storefull) f.explored = explorednote(answername(o.name));
-    if (!o.outputs.empty()) return draw(o, l, f);
-    if (o.json)
-        std::fputs(figuresjson(f).c_str(), stdout);
-    else
-        std::fputs(figurestext(f, terminalwidth()).c_str(), stdout);
-    return finished(exitdone);
+    Table t;
+    loadtable(t, l, o.name, o.given);
+    // A table that cannot be used is said at once; what needs none is done.
+    int status = exitdone;
+    if (!t.problem.empty()) {
+        std::fputs(messageline("tessgraph", t.problem).c_str(), stderr);
+        status = exitfailed;
+    }
+    Figures f;
+    if (l.store) {
+        f = countgraph(l.graph);
+        checkfull(*l.store);
+        f.storefull = l.store->storefull != 0;
+        if (f.storefull) f.explored = explorednote(answername(o.name));
+    }
+    if (o.map || o.solutions) return drawtable(o, l, f, t, status);
+    if (!l.store && (!o.outputs.empty() || !t.usable)) fail(l.answererror);
+    if (!o.outputs.empty()) return draw(o, l, f, t, status);
+    std::fputs(figuresoutput(o, l, f, t).c_str(), stdout);
+    return finished(status);
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdio>
 
+#include "graph/leveltable.hpp"
 #include "rules/notation.hpp"
 #include "tessgraph/pagescript.hpp"
 #include "tessgraph/pagestyle.hpp"
@@ -47,10 +48,22 @@ std::string jsonstring(std::string_view s)
 
 std::string move(const GraphLink& l) { return movenotation(l.fromx, l.fromy, l.tox, l.toy); }
 
-// The drawn positions as one JSON object, by posnum.
+std::string movesjson(std::uint32_t n) { return n == nowinmoves ? std::string("null") : std::to_string(n); }
+
+// The drawn positions as one JSON object, by posnum. With the table, each
+// position has "towin" and "fromstart", and each move from it the moves to
+// a win after it and whether it lies on a shortest solution: from a
+// position on one, one move further from the start and one nearer a win.
 std::string positionsjson(const StoreGraph& g, const std::vector<char>& kept, const std::vector<int>& path,
-                          const std::vector<std::string>& boards)
+                          const PageParts& parts)
 {
+    const std::vector<std::string>& boards = parts.boards;
+    const bool table = parts.towin.size() == g.positions.size() && parts.depth.size() == g.positions.size();
+    auto towin = [&](std::size_t i) { return g.positions[i].won ? 0 : parts.towin[i]; };
+    auto onsolution = [&](std::size_t i) {
+        return parts.shortest >= 0 && towin(i) != nowinmoves &&
+               std::int64_t{parts.depth[i]} + towin(i) == parts.shortest;
+    };
     std::size_t count = g.positions.size();
     std::vector<int> step(count, -1);
     for (std::size_t j = 0; j < path.size(); ++j)
@@ -71,9 +84,19 @@ std::string positionsjson(const StoreGraph& g, const std::vector<char>& kept, co
         first = false;
         out += "\"" + std::to_string(p.num) + "\":{\"moves\":" + std::to_string(p.moves) +
                ",\"won\":" + (p.won ? "true" : "false") + ",\"parent\":" + std::to_string(p.parent) +
-               ",\"step\":" + std::to_string(step[i]) + ",\"out\":[";
-        for (std::size_t k = 0; k < p.links.size(); ++k)
-            out += (k ? ",[" : "[") + std::to_string(p.links[k].target) + "," + jsonstring(move(p.links[k])) + "]";
+               ",\"step\":" + std::to_string(step[i]);
+        if (table) out += ",\"towin\":" + movesjson(towin(i)) + ",\"fromstart\":" + std::to_string(parts.depth[i]);
+        out += ",\"out\":[";
+        for (std::size_t k = 0; k < p.links.size(); ++k) {
+            out += (k ? ",[" : "[") + std::to_string(p.links[k].target) + "," + jsonstring(move(p.links[k]));
+            if (const int t = indexof(g, p.links[k].target); table && t >= 0) {
+                const auto j = static_cast<std::size_t>(t);
+                const bool nearer = towin(j) != nowinmoves && towin(j) + 1 == towin(i);
+                const bool best = onsolution(i) && parts.depth[j] == parts.depth[i] + 1 && nearer;
+                out += "," + movesjson(towin(j)) + "," + (best ? "true" : "false");
+            }
+            out += "]";
+        }
         out += "],\"in\":[";
         for (std::size_t k = 0; k < into[i].size(); ++k)
             out += (k ? ",[" : "[") + std::to_string(into[i][k].first) + "," + jsonstring(into[i][k].second) + "]";
@@ -172,8 +195,13 @@ std::string graphpage(const StoreGraph& g, const std::vector<char>& kept, const 
     out += "<style>\n" + std::string(style) + "</style>\n</head>\n<body>\n";
     out += "<header><h1>" + name + "</h1><p>" + htmlescaped(parts.drawn) + "; " + boardnote +
            ".</p>\n<p class=\"legend\">The start has a double outline, won positions are filled, the shortest "
-           "known solution is red. Drag the picture to move it; zoom with the wheel, the buttons or the keys + "
-           "and - (0 shows it whole).</p></header>\n";
+           "known solution is red." +
+           std::string(parts.heatmap.empty() ? ""
+                                             : " With the table, positions are filled by their moves to a win (gold "
+                                               "won, green near, violet far), the dead grey; a dashed outline: not "
+                                               "explored.") +
+           " Drag the picture to move it; zoom with the wheel, the buttons or the keys + and - (0 shows it "
+           "whole).</p></header>\n";
     out += "<main>\n<section id=\"graph\">\n<div id=\"view\">\n";
     out += svgelement(parts.svg);
     out +=
@@ -193,9 +221,19 @@ std::string graphpage(const StoreGraph& g, const std::vector<char>& kept, const 
         "<h3>Moves from it: <span id=\"outcount\"></span></h3>\n<ul id=\"out\"></ul>\n"
         "<h3>Moves to it: <span id=\"incount\"></span></h3>\n<ul id=\"in\"></ul>\n</section>\n";
     out += "<section id=\"figures\">\n<h2>Figures of the whole graph</h2>\n<pre>" + htmlescaped(parts.figures) +
-           "</pre>\n</section>\n</aside>\n</main>\n";
+           "</pre>\n</section>\n";
+    if (!parts.heatmap.empty()) {
+        out +=
+            "<section id=\"table\">\n<h2>The level's table</h2>\n<p class=\"legend\">Every position the start "
+            "reaches, by its moves from the start and to a win. Click a cell to list the drawn positions in "
+            "it.</p>\n<div id=\"heatmap\">\n";
+        out += svgelement(parts.heatmap);
+        out += "</div>\n<p id=\"cellfacts\"></p>\n<ul id=\"cellpositions\"></ul>\n<pre>" +
+               htmlescaped(parts.tablefigures) + "</pre>\n</section>\n";
+    }
+    out += "</aside>\n</main>\n";
     out += "<script type=\"application/json\" id=\"positions\" data-solution=\"" + solution + "\">" +
-           positionsjson(g, kept, path, parts.boards) + "</script>\n";
+           positionsjson(g, kept, path, parts) + "</script>\n";
     out += "<script>\n" + std::string(script) + "</script>\n</body>\n</html>\n";
     return out;
 }

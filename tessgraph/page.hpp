@@ -4,10 +4,14 @@
 // position its number, moves, links both ways and, where the page holds
 // one, the picture of its board as the viewer draws it, as a PNG inside the
 // page. A strict content security policy in the page itself forbids every
-// request to the network.
+// request to the network. With the level's table, the page also holds the
+// table's figures and its heat map, each position's moves to a win and its
+// moves from the start by the table, and for each move whether it lies on
+// a shortest solution.
 #ifndef TESS_TESSGRAPH_PAGE_HPP
 #define TESS_TESSGRAPH_PAGE_HPP
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +35,12 @@ struct PageParts {
     std::string drawn;                // what the picture holds, as the "Wrote" line says it
     std::string svg;                  // the picture as Graphviz drew it
     std::vector<std::string> boards;  // per position index: its board as PNG bytes, empty for none
+    // From the table; empty without one.
+    std::string tablefigures;          // its figures as text
+    std::string heatmap;               // its heat map as SVG
+    std::vector<std::uint32_t> towin;  // per position index: moves to a win, nowinmoves for dead
+    std::vector<std::uint32_t> depth;  // per position index: moves from the start
+    std::int64_t shortest = -1;        // the shortest solution's moves, -1 for none
 };
 
 // The page of the kept positions of g.

@@ -1,8 +1,10 @@
 /* The script of the graph page. Zoom by the wheel, the buttons and the keys
    + - 0, pan by dragging, and a click on a position (or a link to one, or
    its number) shows it. A drag that has moved is no click. The view box of
-   the picture says which part of the drawing fills the view. The build
-   embeds this file in tessgraph without this opening comment. */
+   the picture says which part of the drawing fills the view. With the
+   level's table, each move from a position says its moves to a win, and a
+   click on a cell of the heat map lists the drawn positions in it. The
+   build embeds this file in tessgraph without this opening comment. */
 (function () {
   'use strict';
   const view = document.getElementById('view');
@@ -110,13 +112,21 @@
     a.textContent = '#' + n;
     return a;
   }
+  function towintext(towin) {
+    return towin === null ? 'no win' : towin === 0 ? 'won' : towin + (towin === 1 ? ' move' : ' moves') + ' to a win';
+  }
   function fill(list, count, links, leading) {
     list.replaceChildren();
     count.textContent = links.length === 0 ? 'none' : String(links.length);
-    for (const [other, move] of links) {
+    for (const [other, move, towin, best] of links) {
       const li = document.createElement('li');
       if (leading) li.append(move + ' to ', positionlink(other));
       else li.append(positionlink(other), ': ' + move);
+      if (towin !== undefined) li.append(', ' + towintext(towin));
+      if (best) {
+        li.classList.add('best');
+        li.append(', on a shortest solution');
+      }
       list.append(li);
     }
   }
@@ -143,6 +153,7 @@
     if (p.won) facts.push('won');
     if (p.step >= 0) facts.push('step ' + p.step + ' of ' + solutionlength + ' of the shortest known solution');
     if (n !== 0) facts.push('first reached from #' + p.parent);
+    if (p.towin !== undefined && !p.won) facts.push(p.towin === null ? 'dead: no win can be reached' : towintext(p.towin));
     panel.facts.textContent = facts.join(', ') + '.';
     if (p.board) {
       // Twice its size where the panel has room: the viewer's pixels are small.
@@ -187,6 +198,44 @@
       history.replaceState(null, '', '#' + n);
     }
   });
+  const heat = document.getElementById('heatmap');
+  if (heat) {
+    const cellfacts = document.getElementById('cellfacts');
+    const cellpositions = document.getElementById('cellpositions');
+    let chosen = null;
+    const range = (from, to) => (from === to ? String(from) : from + ' to ' + to);
+    heat.addEventListener('click', (e) => {
+      const cell = e.target.closest('rect.cell');
+      if (!cell) return;
+      if (chosen) chosen.classList.remove('chosen');
+      chosen = cell;
+      cell.classList.add('chosen');
+      const d = cell.dataset;
+      const from = Number(d.depth);
+      const to = Number(d.depthto);
+      const dead = d.towin === 'none';
+      const nearest = Number(d.towin);
+      const farthest = Number(d.towinto);
+      const inside = [];
+      for (const [n, p] of Object.entries(positions)) {
+        if (p.fromstart === undefined || p.fromstart < from || p.fromstart > to) continue;
+        const towin = p.won ? 0 : p.towin;
+        if (dead ? towin !== null : towin === null || towin < nearest || towin > farthest) continue;
+        inside.push(Number(n));
+      }
+      inside.sort((a, b) => a - b);
+      cellfacts.textContent = d.count + (d.count === '1' ? ' position' : ' positions') +
+        ' of the table, ' + range(from, to) + ' moves from the start, ' +
+        (dead ? 'no win' : range(nearest, farthest) + ' moves to a win') + '; ' +
+        (inside.length === 0 ? 'none of them drawn here.' : inside.length + ' drawn here:');
+      cellpositions.replaceChildren();
+      for (const n of inside) {
+        const li = document.createElement('li');
+        li.append(positionlink(n));
+        cellpositions.append(li);
+      }
+    });
+  }
   apply();
   showhash();
 })();

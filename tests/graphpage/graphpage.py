@@ -9,8 +9,12 @@ its buttons and the wheel, pan when dragged, and show a position's board
 when the position is clicked: the same pixels as tessview --position N
 --board --png draws. A page of more than 300 positions (12pluses's
 store up to four moves) shows the boards of the start, the win and the
-solution, and says for the others that it holds none. With --screenshot FILE it also saves a picture of the
-page, a position shown (the picture of the page in docs/tessgraph.md).
+solution, and says for the others that it holds none. With the level's
+table (tessolve --table) the page shows its heat map, a click on a cell
+lists the drawn positions in it, and the moves from a position say their
+moves to a win, those on a shortest solution marked. With --screenshot
+FILE it also saves a picture of the page, a position shown (the picture
+of the page in docs/tessgraph.md).
 
 Usage: graphpage.py TESSOLVE TESSGRAPH TESSVIEW LEVELSDIR [--screenshot FILE]
 Exit status 0 passed, 1 failed, 77 no browser to run it in (skipped).
@@ -200,7 +204,7 @@ def main():
                 targets = [int(re.search(r"#([0-9]+)", t).group(1)) for t in moves]
                 record = driver.execute_script(
                     "return JSON.parse(document.getElementById('positions').textContent)[arguments[0]];", str(n))
-                check(targets == [t for t, _ in record["out"]], "position #%d lists its moves" % n)
+                check(targets == [o[0] for o in record["out"]], "position #%d lists its moves" % n)
                 clicked.append(n)
                 driver.find_element("id", "fit").click()
             check(len(clicked) == 3, "three positions clicked: %r" % clicked)
@@ -247,6 +251,39 @@ def main():
                       "position #%d %s its board" % (n, "shows" if board else "does not show"))
                 check(driver.find_element("id", "noboard").is_displayed() != board,
                       "position #%d %s that the page holds no board" % (n, "does not say" if board else "says"))
+            fetchednothing(driver, page)
+
+            # With the table: the heat map, its cells, and the moves to a win.
+            table = json.loads(run([tessolve, "--table", "--json", LARGER], work))
+            run([tessgraph, "--depth", "4", "--html", "table.html", LARGER], work)
+            page = "file://" + os.path.join(work, "table.html")
+            driver.get_log("performance")
+            driver.get(page)
+            WebDriverWait(driver, 20).until(lambda d: d.execute_script("return document.readyState") == "complete")
+            counts = driver.execute_script(
+                "return [...document.querySelectorAll('#heatmap rect.cell')].map((c) => Number(c.dataset.count));")
+            check(sum(counts) == table["positions"], "the heat map's cells hold the table's %d positions: %d"
+                  % (table["positions"], sum(counts)))
+            start = driver.find_element("css selector", "#heatmap rect.cell[data-depth='0']:not(.dead)")
+            driver.execute_script("arguments[0].scrollIntoView();", start)
+            ActionChains(driver).move_to_element(start).click().perform()
+            WebDriverWait(driver, 5).until(lambda d: d.find_element("id", "cellfacts").text != "")
+            facts = driver.find_element("id", "cellfacts").text
+            check(facts.startswith("1 position of the table, 0 moves from the start, %d moves to a win; 1 drawn here"
+                                   % table["shortest"]), "the start's cell: " + facts)
+            listed = [li.text for li in driver.find_elements("css selector", "#cellpositions li")]
+            check(listed == ["#0"], "the start's cell lists the start: %r" % listed)
+            driver.find_element("css selector", "#cellpositions a").click()
+            WebDriverWait(driver, 5).until(lambda d: d.find_element("id", "title").text == "Position #0")
+            check(("%d moves to a win" % table["shortest"]) in driver.find_element("id", "facts").text,
+                  "the start says its moves to a win: " + driver.find_element("id", "facts").text)
+            moves = [li.text for li in driver.find_elements("css selector", "#out li")]
+            best = [li.text for li in driver.find_elements("css selector", "#out li.best")]
+            nearer = "%d moves to a win" % (table["shortest"] - 1)
+            check(all(re.search(r", ([0-9]+ moves? to a win|no win|won)", m) for m in moves),
+                  "every move says its moves to a win: %r" % moves)
+            check(best and best == [m for m in moves if nearer in m] and all("on a shortest solution" in m for m in best),
+                  "the moves one nearer a win are marked: %r" % best)
             fetchednothing(driver, page)
         finally:
             driver.quit()
