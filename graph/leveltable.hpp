@@ -27,9 +27,9 @@ namespace tess {
 // The moves to a win of a position from which none can be reached.
 constexpr std::uint32_t nowinmoves = 0xFFFFFFFF;
 
-// The most positions a table holds: they are numbered in 32 bits while it
-// is built.
-constexpr std::int64_t tablecapacity = 0xFFFFFFFE;
+// The most positions a table holds: while it is built they are numbered in
+// 31 bits, the 32nd marking a winning move.
+constexpr std::int64_t tablecapacity = 0x7FFFFFFE;
 
 // Records of one block, which one checksum covers.
 constexpr std::uint32_t tableblockrecords = 4096;

@@ -3,11 +3,18 @@
 #include "graph/tablehint.hpp"
 
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "rules/notation.hpp"
 
 namespace tess {
+
+namespace {
+
+// The mark of the position itself among those its moves reach.
+constexpr std::size_t nomove = static_cast<std::size_t>(-1);
+
+}  // namespace
 
 Hint tablehint(LevelTable& t, MoveSearch& m, Board& b, bool start)
 {
@@ -22,12 +29,21 @@ Hint tablehint(LevelTable& t, MoveSearch& m, Board& b, bool start)
     h.depth = here.depth;
     if (here.distance == 0) return h;
     std::vector<std::uint8_t> key(std::max<std::size_t>(keybytes(t.codec), 1));
-    std::unordered_set<std::string> seen;
-    if (encodeboard(t.codec, b, key.data())) seen.emplace(key.begin(), key.end());
+    // Each position the moves reach, and the move listed for it.
+    std::unordered_map<std::string, std::size_t> listed;
+    if (encodeboard(t.codec, b, key.data())) listed.emplace(std::string(key.begin(), key.end()), nomove);
     eachmove(m, b, start, [&](const FoundMove& f, const Board& after) {
-        // Only the first move to each position: the others are the same
-        // move of the graph.
-        if (encodeboard(t.codec, after, key.data()) && !seen.emplace(key.begin(), key.end()).second) return Flow::go;
+        // One move to each position: the others are the same move of the
+        // graph, but for a winning one, which names it where the first did
+        // not win.
+        if (encodeboard(t.codec, after, key.data())) {
+            auto [it, added] = listed.emplace(std::string(key.begin(), key.end()), h.moves.size());
+            if (!added) {
+                if (it->second != nomove && f.won && !h.moves[it->second].wins)
+                    h.moves[it->second] = {f.fromx, f.fromy, f.tox, f.toy, 0, true};
+                return Flow::go;
+            }
+        }
         const TableEntry e = findposition(t, after);
         if (e.damaged) {
             h.status = HintStatus::damaged;
@@ -37,7 +53,8 @@ Hint tablehint(LevelTable& t, MoveSearch& m, Board& b, bool start)
             h.status = HintStatus::incomplete;
             return Flow::stop;
         }
-        h.moves.push_back({f.fromx, f.fromy, f.tox, f.toy, e.distance});
+        const bool wins = f.won || e.distance == 0;
+        h.moves.push_back({f.fromx, f.fromy, f.tox, f.toy, wins ? 0 : e.distance, wins});
         return Flow::go;
     });
     if (h.status != HintStatus::given) h.moves.clear();
@@ -66,7 +83,7 @@ std::string hinttext(const Hint& h, std::int32_t position)
     for (const HintMove& m : h.moves) {
         const std::string name = hintnotation(m);
         out += "  " + name + std::string(name.size() < 12 ? 12 - name.size() : 1, ' ') +
-               (m.distance == nowinmoves ? "no win" : movestext(m.distance) + " to a win") + "\n";
+               (m.wins ? "wins" : m.distance == nowinmoves ? "no win" : movestext(m.distance) + " to a win") + "\n";
     }
     return out;
 }
@@ -78,7 +95,8 @@ std::string hintjson(const Hint& h, std::int32_t position)
                       ",\"fromstart\":" + std::to_string(h.depth) + ",\"after\":[";
     for (std::size_t i = 0; i < h.moves.size(); ++i)
         out += std::string(i ? "," : "") + "{\"move\":\"" + hintnotation(h.moves[i]) +
-               "\",\"moves\":" + moves(h.moves[i].distance) + "}";
+               "\",\"moves\":" + moves(h.moves[i].distance) + ",\"wins\":" + (h.moves[i].wins ? "true" : "false") +
+               "}";
     return out + "]}\n";
 }
 

@@ -2,8 +2,11 @@
 // nearest win, and the same after each move from it, every move named as
 // the explorer's panel names it ("(B3)-(D3)"). The moves come from the
 // rules' own enumeration; those that lead to one position are one move of
-// the graph, named by the first of them. For tessolve --hint, and for the
-// explorer and the web page, which hold a loaded table.
+// the graph, named by the first of them, or by the first that wins. A move
+// that wins counts as a win even where its board is one that the table
+// holds as not won (another move reached it first without a win), as the
+// solver counts it. For tessolve --hint, and for the explorer and the web
+// page, which hold a loaded table.
 #ifndef TESS_GRAPH_TABLEHINT_HPP
 #define TESS_GRAPH_TABLEHINT_HPP
 
@@ -22,7 +25,8 @@ struct HintMove {
     std::uint8_t fromy = 0;
     std::uint8_t tox = 0;  // ... and at the drop
     std::uint8_t toy = 0;
-    std::uint32_t distance = nowinmoves;  // moves to a win after it
+    std::uint32_t distance = nowinmoves;  // moves to a win after it; 0 where it wins
+    bool wins = false;                    // the move wins, or reaches a won position
 };
 
 enum class HintStatus {

@@ -104,7 +104,8 @@ bool DiskSearch::tablemoves(Crew& crew, std::int64_t expanded, const TableVisit&
     RunReader reader(*s.numbered, 0, s.numbered->size(), s.iobytes);
     ReadBatch read;
     TableBatch batch;
-    std::vector<std::vector<std::string>> keys;  // the boards each position's moves give
+    // The boards each position's moves give, and whether the move won.
+    std::vector<std::vector<std::pair<std::string, bool>>> keys;
     // A batch's boards, with their map's entries, take about the run's
     // budget: the fewer positions a batch, the more passes over the files.
     const std::size_t budget = std::max<std::size_t>(s.runbudget, std::size_t{1} << 20);
@@ -118,8 +119,9 @@ bool DiskSearch::tablemoves(Crew& crew, std::int64_t expanded, const TableVisit&
             const std::int64_t i = read.first + static_cast<std::int64_t>(j);
             visit(member, i, *r.work);
             if (i >= expanded || s.wins.has(i)) return;
-            eachmove(r.moves, *r.work, i == 0, [&](const FoundMove&, const Board&) {
-                if (writediskboard(s.cells, *r.work, r.encoded)) keys[j].emplace_back(r.encoded.begin(), r.encoded.end());
+            eachmove(r.moves, *r.work, i == 0, [&](const FoundMove& f, const Board&) {
+                if (writediskboard(s.cells, *r.work, r.encoded))
+                    keys[j].emplace_back(std::string(r.encoded.begin(), r.encoded.end()), f.won);
                 return Flow::go;
             });
         });
@@ -127,7 +129,7 @@ bool DiskSearch::tablemoves(Crew& crew, std::int64_t expanded, const TableVisit&
         BoardNumbers numbers;
         std::size_t bytes = 0;
         for (const auto& k : keys)
-            for (const std::string& key : k) {
+            for (const auto& [key, won] : k) {
                 bytes += key.size() + 64;
                 numbers.emplace(key, -1);
             }
@@ -138,9 +140,9 @@ bool DiskSearch::tablemoves(Crew& crew, std::int64_t expanded, const TableVisit&
         batch.targets.clear();
         for (std::size_t j = 0; j < n; ++j) {
             const std::size_t from = batch.targets.size();
-            for (const std::string& key : keys[j])
+            for (const auto& [key, won] : keys[j])
                 if (const std::int64_t to = numbers.find(key)->second; to >= 0)
-                    batch.targets.push_back(static_cast<std::uint32_t>(to));
+                    batch.targets.push_back(static_cast<std::uint32_t>(to) | (won ? winmark : 0));
             keeptargets(batch.targets, from, static_cast<std::uint32_t>(read.first + static_cast<std::int64_t>(j)));
             batch.counts.push_back(static_cast<std::uint32_t>(batch.targets.size() - from));
         }

@@ -73,7 +73,16 @@ void takebatch(TableGraph& g, TableBatch& b)
         g.movecount[i] = b.counts[j];
     }
     // Each position's sources are counted first, in firstsource[t + 1].
-    for (std::uint32_t t : b.targets) ++g.firstsource[std::size_t{t} + 1];
+    std::size_t at = 0;
+    for (std::size_t j = 0; j < b.parents.size(); ++j) {
+        bool wins = false;
+        for (std::uint32_t k = 0; k < b.counts[j]; ++k, ++at) {
+            const std::uint32_t t = b.targets[at];
+            ++g.firstsource[std::size_t{t & ~winmark} + 1];
+            wins = wins || (t & winmark) != 0;
+        }
+        if (wins) g.winners.push_back(static_cast<std::uint32_t>(static_cast<std::size_t>(b.first) + j));
+    }
     g.moves += b.targets.size();
     g.batches.push_back(std::move(b.targets));
     b.targets = {};
@@ -95,8 +104,10 @@ void turngraph(TableGraph& g)
         std::size_t at = targets.size();
         while (at > 0) {
             --i;
-            for (std::uint32_t k = 0; k < g.movecount[i]; ++k)
-                g.sources[--end[targets[--at]]] = static_cast<std::uint32_t>(i);
+            for (std::uint32_t k = 0; k < g.movecount[i]; ++k) {
+                const std::uint32_t t = targets[--at];
+                g.sources[--end[t & ~winmark]] = static_cast<std::uint32_t>(i) | (t & winmark);
+            }
         }
     }
     std::vector<std::uint32_t>().swap(g.movecount);
@@ -112,16 +123,30 @@ void workdistances(TableGraph& g, const WonBits& wins)
             g.distance[i] = 0;
             g.nearest.push_back(static_cast<std::uint32_t>(i));
         }
-    for (std::size_t q = 0; q < g.nearest.size(); ++q) {
-        const std::uint32_t t = g.nearest[q];
-        g.maxdistance = g.distance[t];
+    // One move from a win: a position with a winning move, and one that
+    // moves to a won position, which the search below finds.
+    const std::size_t won = g.nearest.size();
+    for (std::uint32_t p : g.winners)
+        if (g.distance[p] == nowinmoves) {
+            g.distance[p] = 1;
+            g.nearest.push_back(p);
+        }
+    auto reach = [&](std::uint32_t t) {
         for (std::uint64_t k = g.firstsource[t]; k < g.firstsource[std::size_t{t} + 1]; ++k) {
-            const std::uint32_t p = g.sources[k];
+            const std::uint32_t p = g.sources[k] & ~winmark;
             if (g.distance[p] != nowinmoves) continue;
             g.distance[p] = g.distance[t] + 1;
             g.nearest.push_back(p);
         }
+    };
+    // The queue holds the won positions, then those one move away, and
+    // so on, as a breadth-first search's does.
+    for (std::size_t q = 0; q < won; ++q) reach(g.nearest[q]);
+    for (std::size_t q = won; q < g.nearest.size(); ++q) {
+        g.maxdistance = std::max<std::int64_t>(g.maxdistance, g.distance[g.nearest[q]]);
+        reach(g.nearest[q]);
     }
+    if (won > 0) g.maxdistance = std::max<std::int64_t>(g.maxdistance, 0);
 }
 
 TableFigures graphfigures(const TableGraph& g, const WonBits& wins)
@@ -134,12 +159,14 @@ TableFigures graphfigures(const TableGraph& g, const WonBits& wins)
     f.dead = f.positions - f.winnable;
     f.bydistance.assign(static_cast<std::size_t>(g.maxdistance + 1), 0);
     for (std::uint32_t p : g.nearest) ++f.bydistance[g.distance[p]];
-    // The moves that lead into a dead position from one that reaches a win.
+    // The moves that lead into a dead position from one that reaches a
+    // win, and do not win on the way.
     std::vector<std::int64_t> traps(std::size_t{g.maxdepth} + 1, 0);
     for (std::size_t t = 0; t < n; ++t) {
         if (g.distance[t] != nowinmoves) continue;
         for (std::uint64_t k = g.firstsource[t]; k < g.firstsource[t + 1]; ++k)
-            if (const std::uint32_t p = g.sources[k]; g.distance[p] != nowinmoves) ++traps[g.depth[p]];
+            if (const std::uint32_t p = g.sources[k]; (p & winmark) == 0 && g.distance[p] != nowinmoves)
+                ++traps[g.depth[p]];
     }
     for (std::size_t d = 0; d < traps.size(); ++d)
         if (traps[d] > 0) {
@@ -148,21 +175,30 @@ TableFigures graphfigures(const TableGraph& g, const WonBits& wins)
         }
     if (n == 0 || g.distance[0] == nowinmoves) return f;
     // A position lies on a shortest solution when its moves from the start
-    // and to a win add up to the solution's. Taken nearest to a win first,
-    // each such position hands its count of ways to a win to the positions
-    // one move further on the solutions that move to it, and counts as one
-    // of their moves that bring a win nearer.
+    // and to a win add up to the solution's. Such a position's ways to a
+    // win are the sum over the positions its moves reach one move nearer
+    // to a win: one for a move that wins or reaches a won position, else
+    // that position's ways; taken nearest to a win first, each position
+    // hands its ways to the positions that move to it.
     const std::uint32_t shortest = g.distance[0];
     f.shortest = shortest;
     auto onsolution = [&](std::uint32_t p) { return g.depth[p] + std::uint64_t{g.distance[p]} == shortest; };
     std::unordered_map<std::uint32_t, BigCount> ways;
     std::unordered_map<std::uint32_t, std::uint32_t> nearer;
+    const BigCount one{{1}};
+    // The last moves: every target, won or not, of a winning move.
+    for (std::size_t t = 0; t < n; ++t)
+        for (std::uint64_t k = g.firstsource[t]; k < g.firstsource[t + 1]; ++k) {
+            const std::uint32_t entry = g.sources[k];
+            const std::uint32_t p = entry & ~winmark;
+            if (g.distance[p] != 1 || !onsolution(p) || ((entry & winmark) == 0 && g.distance[t] != 0)) continue;
+            ways[p].add(one);
+            ++nearer[p];
+        }
     for (std::uint32_t t : g.nearest) {
-        if (!onsolution(t)) continue;
-        BigCount& w = ways[t];
-        if (g.distance[t] == 0) w.limbs = {1};
+        if (g.distance[t] == 0 || !onsolution(t)) continue;
         for (std::uint64_t k = g.firstsource[t]; k < g.firstsource[std::size_t{t} + 1]; ++k) {
-            const std::uint32_t p = g.sources[k];
+            const std::uint32_t p = g.sources[k] & ~winmark;
             if (g.distance[p] != g.distance[t] + 1 || !onsolution(p)) continue;
             ways[p].add(ways[t]);
             ++nearer[p];

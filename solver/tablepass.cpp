@@ -64,10 +64,17 @@ void eachposition(Crew& crew, std::vector<std::unique_ptr<Reader>>& r, std::int6
 void keeptargets(std::vector<std::uint32_t>& targets, std::size_t from, std::uint32_t self)
 {
     const auto begin = targets.begin() + static_cast<std::ptrdiff_t>(from);
-    std::sort(begin, targets.end());
-    targets.erase(std::unique(begin, targets.end()), targets.end());
-    const auto me = std::lower_bound(begin, targets.end(), self);
-    if (me != targets.end() && *me == self) targets.erase(me);
+    auto number = [](std::uint32_t t) { return t & ~winmark; };
+    std::sort(begin, targets.end(), [&](std::uint32_t a, std::uint32_t b) { return number(a) < number(b); });
+    auto kept = begin;
+    for (auto it = begin; it != targets.end(); ++it) {
+        if (number(*it) == self) continue;
+        if (kept != begin && number(kept[-1]) == number(*it))
+            kept[-1] |= *it & winmark;
+        else
+            *kept++ = *it;
+    }
+    targets.erase(kept, targets.end());
 }
 
 const WonBits& searchwins(const Solver& s)
@@ -97,12 +104,12 @@ bool readmoves(Solver& s, Crew& crew, std::int64_t expanded, const TableVisit& v
             visit(member, i, *reader.work);
             const std::size_t from = c.targets.size();
             if (i < expanded && !t.wins.has(i))
-                eachmove(reader.moves, *reader.work, i == 0, [&](const FoundMove&, const Board&) {
+                eachmove(reader.moves, *reader.work, i == 0, [&](const FoundMove& f, const Board&) {
                     // A board that does not pack is none the search saw.
                     if (packboard(t.codec, *reader.work, reader.packed.data(), false) != PackResult::packed)
                         return Flow::go;
                     const std::int64_t to = findseen(t.seen, reader.packed.data());
-                    if (to >= 0) c.targets.push_back(static_cast<std::uint32_t>(to));
+                    if (to >= 0) c.targets.push_back(static_cast<std::uint32_t>(to) | (f.won ? winmark : 0));
                     return Flow::go;
                 });
             keeptargets(c.targets, from, static_cast<std::uint32_t>(i));

@@ -20,10 +20,14 @@
 
 namespace tess {
 
+// Set on a target that a winning move leads to.
+constexpr std::uint32_t winmark = 0x80000000;
+
 // The positions [first, first + parents.size()) and their moves: each
 // one's parent (-1 for the start), how many positions its moves lead to,
 // and their numbers, ascending and each once, one position's after the
-// other's; a move back to the position itself is none.
+// other's, with winmark where a move to it wins; a move back to the
+// position itself is none.
 struct TableBatch {
     std::int64_t first = 0;
     std::vector<std::int64_t> parents;
@@ -49,7 +53,8 @@ bool readboards(Solver& s, Crew& crew, const TableVisit& visit, std::string& fai
 // The won positions of the whole search that s ended.
 const WonBits& searchwins(const Solver& s);
 
-// Keeps the targets from `from` on ascending and each once, without `self`.
+// Keeps the targets from `from` on ascending and each once, without
+// `self`, marked where any move to it won.
 void keeptargets(std::vector<std::uint32_t>& targets, std::size_t from, std::uint32_t self);
 
 }  // namespace tess
