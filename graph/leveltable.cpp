@@ -92,7 +92,8 @@ struct ByteIn {
             return 0;
         }
         std::uint64_t v = 0;
-        for (int k = 0; k < bytes; ++k) v |= static_cast<std::uint64_t>(in[at + static_cast<std::size_t>(k)]) << (8 * k);
+        for (int k = 0; k < bytes; ++k)
+            v |= static_cast<std::uint64_t>(in[at + static_cast<std::size_t>(k)]) << (8 * k);
         at += static_cast<std::size_t>(bytes);
         return v;
     }
@@ -157,7 +158,8 @@ bool finishcodec(TableCodec& c)
     c.numberbits = bitsfor(c.cells.size());
     c.indexbits = bitsfor(widest - 1);
     if (c.listform) {
-        const std::uint64_t bits = std::uint64_t{c.listentries} * static_cast<std::uint64_t>(c.numberbits + c.indexbits);
+        const std::uint64_t bits =
+            std::uint64_t{c.listentries} * static_cast<std::uint64_t>(c.numberbits + c.indexbits);
         if (bits > 0xFFFFFFFF) return false;
         c.boardbits = static_cast<std::uint32_t>(bits);
     } else {
@@ -254,7 +256,8 @@ TableLayout tablelayout(const TableCodec& c, std::int64_t maxdepth, std::int64_t
     // Every record takes a byte at least, so that the records can be counted.
     l.recordbytes = static_cast<std::uint32_t>(
         std::max<std::uint64_t>((std::uint64_t{c.boardbits} + static_cast<std::uint64_t>(l.depthbits) +
-                                 static_cast<std::uint64_t>(l.distancebits) + 7) / 8,
+                                 static_cast<std::uint64_t>(l.distancebits) + 7) /
+                                    8,
                                 1));
     return l;
 }
@@ -433,17 +436,17 @@ TableRead readtable(LevelTable& t, std::span<const std::uint8_t> bytes, const Bo
     const std::uint64_t depthbits = in.var();
     const std::uint64_t distancebits = in.var();
     const std::uint64_t listform = in.var();
-    if (!in.ok || positions == 0 || positions > static_cast<std::uint64_t>(tablecapacity) ||
-        recordbytes > 0xFFFFFFFF || blockrecords != tableblockrecords || boardbits > 0xFFFFFFFF || depthbits > 32 ||
-        distancebits > 32 || listform > 1)
+    if (!in.ok || positions == 0 || positions > static_cast<std::uint64_t>(tablecapacity) || recordbytes > 0xFFFFFFFF ||
+        blockrecords != tableblockrecords || boardbits > 0xFFFFFFFF || depthbits > 32 || distancebits > 32 ||
+        listform > 1)
         return damaged(why, "its header is not one a table has");
     t.layout.recordbytes = static_cast<std::uint32_t>(recordbytes);
     t.layout.depthbits = static_cast<int>(depthbits);
     t.layout.distancebits = static_cast<int>(distancebits);
     if (!readcodec(in, t.codec, listform == 1, static_cast<std::uint32_t>(boardbits)) || !readfigures(in, t.figures))
         return damaged(why, "its header is not one a table has");
-    const std::uint64_t recordbits = boardbits + static_cast<std::uint64_t>(t.layout.depthbits) +
-                                     static_cast<std::uint64_t>(t.layout.distancebits);
+    const std::uint64_t recordbits =
+        boardbits + static_cast<std::uint64_t>(t.layout.depthbits) + static_cast<std::uint64_t>(t.layout.distancebits);
     if (t.layout.recordbytes != std::max<std::uint64_t>((recordbits + 7) / 8, 1))
         return damaged(why, "its header is not one a table has");
     const std::uint64_t blocks = (positions + blockrecords - 1) / blockrecords;
@@ -451,8 +454,9 @@ TableRead readtable(LevelTable& t, std::span<const std::uint8_t> bytes, const Bo
     if (headerbytes - in.at != blocks * (8 + std::uint64_t{t.layout.recordbytes}))
         return damaged(why, "its header is not one a table has");
     if (bytes.size() - headerbytes != positions * t.layout.recordbytes)
-        return damaged(why, bytes.size() - headerbytes < positions * t.layout.recordbytes ? "it is cut short"
-                                                                                          : "it is longer than its records");
+        return damaged(why, bytes.size() - headerbytes < positions * t.layout.recordbytes
+                                ? "it is cut short"
+                                : "it is longer than its records");
     // Named by its start, as the answer file is by its position 0.
     bool same = start.areawidth == t.codec.width && start.areaheight == t.codec.height;
     for (int x = 0; same && x < t.codec.width; ++x)
@@ -488,14 +492,14 @@ bool blocksound(LevelTable& t, std::size_t b)
 {
     if (t.checked[b] == 0) {
         std::uint64_t sum = 0;
-        for (int k = 0; k < 8; ++k) sum |= std::uint64_t{t.bytes[t.indexat + b * 8 + static_cast<std::size_t>(k)]} << (8 * k);
+        for (int k = 0; k < 8; ++k)
+            sum |= std::uint64_t{t.bytes[t.indexat + b * 8 + static_cast<std::size_t>(k)]} << (8 * k);
         const std::int64_t first = static_cast<std::int64_t>(b) * tableblockrecords;
         const std::int64_t count = std::min<std::int64_t>(tableblockrecords, t.positions - first);
         const std::span<const std::uint8_t> block(recordof(t, first),
                                                   static_cast<std::size_t>(count) * t.layout.recordbytes);
-        t.checked[b] = tablechecksum(block) == sum && std::memcmp(block.data(), fenceof(t, b), t.layout.recordbytes) == 0
-                           ? 1
-                           : 2;
+        t.checked[b] =
+            tablechecksum(block) == sum && std::memcmp(block.data(), fenceof(t, b), t.layout.recordbytes) == 0 ? 1 : 2;
     }
     return t.checked[b] == 1;
 }
@@ -504,9 +508,14 @@ bool blocksound(LevelTable& t, std::size_t b)
 
 TableEntry findposition(LevelTable& t, const Board& b)
 {
-    TableEntry e;
-    if (t.positions == 0) return e;
     std::vector<std::uint8_t> key(std::max<std::size_t>(keybytes(t.codec), 1));
+    return findposition(t, b, key);
+}
+
+TableEntry findposition(LevelTable& t, const Board& b, std::span<std::uint8_t> key)
+{
+    TableEntry e;
+    if (t.positions == 0 || key.size() < keybytes(t.codec)) return e;
     if (!encodeboard(t.codec, b, key.data())) return e;
     // The last block whose first board is not after this one.
     std::size_t lo = 0;
@@ -537,8 +546,8 @@ TableEntry findposition(LevelTable& t, const Board& b)
         } else {
             e.found = true;
             e.depth = getbits(r, t.codec.boardbits, t.layout.depthbits);
-            const std::uint32_t d = getbits(r, t.codec.boardbits + static_cast<std::size_t>(t.layout.depthbits),
-                                            t.layout.distancebits);
+            const std::uint32_t d =
+                getbits(r, t.codec.boardbits + static_cast<std::size_t>(t.layout.depthbits), t.layout.distancebits);
             e.distance = d == ones(t.layout.distancebits) ? nowinmoves : d;
             return e;
         }

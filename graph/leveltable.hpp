@@ -44,8 +44,8 @@ constexpr std::uint32_t tableblockrecords = 4096;
 struct TableCodec {
     std::int32_t width = 0;  // the measured area
     std::int32_t height = 0;
-    std::vector<std::uint16_t> start;  // the start's cells, x * height + y
-    std::vector<Place> cells;          // the kept cells, column by column
+    std::vector<std::uint16_t> start;                  // the start's cells, x * height + y
+    std::vector<Place> cells;                          // the kept cells, column by column
     std::vector<std::vector<std::uint16_t>> palettes;  // each kept cell's values, ascending
     bool listform = false;
     std::vector<std::uint8_t> cellbits;  // the cell form: the bits of each cell's index
@@ -108,8 +108,8 @@ struct LevelTable {
     TableLayout layout;
     TableFigures figures;
     std::int64_t positions = 0;
-    std::size_t recordsat = 0;  // where the records begin
-    std::size_t indexat = 0;    // where the blocks' checksums begin, then their first records
+    std::size_t recordsat = 0;          // where the records begin
+    std::size_t indexat = 0;            // where the blocks' checksums begin, then their first records
     std::vector<std::uint8_t> checked;  // each block: 0 not yet read, 1 sound, 2 damaged
 };
 
@@ -133,6 +133,11 @@ struct TableEntry {
 };
 
 TableEntry findposition(LevelTable& t, const Board& b);
+
+// The same with the caller's room for the board's key (keybytes bytes, at
+// least one), so that nothing is allocated: for one lookup after another.
+// Where the board is found, key holds its key afterwards.
+TableEntry findposition(LevelTable& t, const Board& b, std::span<std::uint8_t> key);
 
 }  // namespace tess
 
