@@ -14,11 +14,13 @@
 
 #include "files/answerfile.hpp"
 #include "files/levelrun.hpp"
+#include "files/messages.hpp"
 #include "files/tablefile.hpp"
 #include "graph/leveltable.hpp"
 #include "graph/tablehint.hpp"
 #include "rules/level.hpp"
 #include "rules/relabel.hpp"
+#include "solver/hinttable.hpp"
 #include "solver/tablebuild.hpp"
 
 namespace tess {
@@ -70,20 +72,6 @@ TableBuild maketable(const Board& start, const SearchOptions& options, const Tab
     return t;
 }
 
-// Why a search that stopped at a limit made no table.
-std::string limitreason(const SearchResult& r, const SearchOptions& options, const LimitSources& sources)
-{
-    switch (r.limit) {
-        case LimitKind::memory:
-            return "the search stopped at the memory limit of " + std::to_string(options.maxmemory >> 20) + " MiB (" +
-                   sources.memory + ")";
-        case LimitKind::movestates: return "the search stopped at a move that passes too many boards";
-        default:
-            return "the search stopped at the limit of " + std::to_string(options.maxpositions) + " positions (" +
-                   (sources.positions.empty() ? std::string("the most a table holds") : sources.positions) + ")";
-    }
-}
-
 double secondssince(std::chrono::steady_clock::time_point t)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
@@ -101,7 +89,7 @@ int maketablerun(const TableRunOptions& o)
     if (!t.built && t.search.outcome == SearchOutcome::limit) {
         std::printf("%s\n", outcomeline(t.search).c_str());
         std::printf("No table was made: it holds every position the start reaches, and %s.\n",
-                    limitreason(t.search, o.search, o.sources).c_str());
+                    tablelimitreason(t.search, o.search, o.sources).c_str());
         return exitfailure;
     }
     if (!t.built) fail("tessolve: " + t.failure);
@@ -150,51 +138,15 @@ int hintrun(const TableRunOptions& o)
     auto position = std::make_unique<Board>(*start);
     if (o.position != 0) storedposition(run, *board, o.position, *position);
 
-    const std::string path = tablename(run.path.answerstem);
-    MappedFile file;
-    std::vector<std::uint8_t> made;
-    std::span<const std::uint8_t> bytes;
-    if (int e = file.open(path); e == ENOENT) {
-        // A small level's table is made here and now, and kept for the next hint.
-        SearchOptions options = o.search;
-        options.maxpositions = std::min<std::int64_t>(options.maxpositions, hinttablepositions);
-        const TableBuild t = maketable(*start, options, o);
-        if (!t.built && t.search.outcome == SearchOutcome::limit) {
-            const bool ours = t.search.limit == LimitKind::positions && options.maxpositions == hinttablepositions &&
-                              !o.positionsgiven;
-            fail("tessolve: " + path + ": there is no table, and " +
-                 (ours ? "the level has more positions than a hint makes a table of (" +
-                             std::to_string(hinttablepositions) + ")"
-                       : "no table was made: " + limitreason(t.search, options, o.sources)) +
-                 "; make it with tessolve --table " + o.name);
-        }
-        if (!t.built) fail("tessolve: " + t.failure);
-        made = t.header;
-        made.insert(made.end(), t.records.begin(), t.records.end());
-        if (int w = savetable(path, t.header, t.records); w != 0)
-            std::fprintf(stderr, "tessolve: cannot write %s: %s; the hint comes from the table made for it alone\n",
-                         path.c_str(), std::strerror(w));
-        else
-            std::fprintf(stderr, "tessolve: made %s: %lld positions\n", path.c_str(),
-                         static_cast<long long>(t.figures.positions));
-        bytes = made;
-    } else if (e != 0) {
-        fail("tessolve: cannot open " + path + ": " + std::strerror(e));
-    } else {
-        bytes = file.bytes();
-    }
-
-    LevelTable table;
-    std::string why;
-    switch (readtable(table, bytes, *start, why)) {
-        case TableRead::good: break;
-        case TableRead::damaged: fail("tessolve: " + path + ": the table is damaged: " + why + makeagain(o));
-        case TableRead::otherlevel:
-            fail("tessolve: " + path + ": the table was made for another level, or for an older text of this one" +
-                 makeagain(o));
-    }
+    HintTable table;
+    const HintTableRequest request{run.path.answerstem, o.name, o.search, o.sources, o.positionsgiven};
+    const HintTableReport report = openhinttable(table, request, *start);
+    if (o.clearprogress) o.clearprogress();
+    if (!report.made.empty()) std::fputs(messageline("tessolve", report.made).c_str(), stderr);
+    if (report.state != HintTableState::ready) fail("tessolve: " + report.problem);
+    const std::string& path = report.path;
     auto moves = std::make_unique<MoveSearch>();
-    const Hint h = tablehint(table, *moves, *position, o.position == 0);
+    const Hint h = tablehint(table.table, *moves, *position, o.position == 0);
     switch (h.status) {
         case HintStatus::given: break;
         case HintStatus::damaged:

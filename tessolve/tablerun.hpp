@@ -14,18 +14,14 @@
 
 namespace tess {
 
-// The most positions a hint makes a missing table of by itself: a search
-// and its graph that take a few seconds.
-constexpr std::int64_t hinttablepositions = 1'000'000;
-
 struct TableRunOptions {
     std::string name;
     bool hint = false;
     bool json = false;
-    bool dryrun = false;         // --table: make the table and write nothing
-    std::int32_t position = 0;   // --hint: the answer file's stored position
-    bool positionsgiven = false; // --max-positions was given
-    SearchOptions search;        // threads, bounds and the disk of the search
+    bool dryrun = false;          // --table: make the table and write nothing
+    std::int32_t position = 0;    // --hint: the answer file's stored position
+    bool positionsgiven = false;  // --max-positions was given
+    SearchOptions search;         // threads, bounds and the disk of the search
     LimitSources sources;
     std::function<void()> clearprogress;
 };
