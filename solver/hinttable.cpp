@@ -26,6 +26,7 @@ void maketable(HintTable& t, const HintTableRequest& r, const Board& start, Hint
     }
     SearchOptions options = r.search;
     options.maxpositions = std::min<std::int64_t>(options.maxpositions, hinttablepositions);
+    if (r.making) r.making();
     auto solver = std::make_unique<Solver>();
     setupsolver(*solver, start);
     TableBuild b = buildtable(*solver, options);

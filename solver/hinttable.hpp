@@ -7,6 +7,7 @@
 #define TESS_SOLVER_HINTTABLE_HPP
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,8 @@ struct HintTableRequest {
     SearchOptions search;
     LimitSources sources;
     bool positionsgiven = false;  // the bound on the positions is the user's own
+    // Called as a missing table's search begins; may be empty.
+    std::function<void()> making;
 };
 
 // Opens the level's table for the start (position 0 as freshstore builds

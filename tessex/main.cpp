@@ -2,16 +2,23 @@
 // keeps the graph of the positions reached in the level's answer file.
 #include <getopt.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "commandline/commandline.hpp"
 #include "commandline/standardoutput.hpp"
 #include "explorer/commandloop.hpp"
+#include "explorer/hints.hpp"
 #include "explorer/primitives.hpp"
 #include "explorer/startup.hpp"
 #include "files/levelname.hpp"
+#include "files/messages.hpp"
+#include "files/tablefile.hpp"
+#include "solver/crew.hpp"
+#include "solver/hinttable.hpp"
 #include "tessex/posixterminal.hpp"
 
 namespace {
@@ -25,6 +32,10 @@ constexpr const char* usagetext =
     "user's levels and the installed ones (--levels lists them). Without NAME,\n"
     "tessex asks for it.\n"
     "\n"
+    "  --hints    show under the board the moves to a win of the position shown\n"
+    "             and, while a piece is held, the pushes that keep the shortest\n"
+    "             way; from the level's table NAME.TAB, made first where it is\n"
+    "             missing and the level small (else tessolve --table NAME makes it)\n"
     "  --levels   list the levels that a NAME without a directory finds\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
@@ -50,27 +61,77 @@ constexpr const char* usagetext =
     "program, the graph not saved) or output that could not be written; 2 a\n"
     "refused option or argument.\n";
 
+// The hints' table, opened before the first screen, or made first where
+// there is none and the level is small; a table that cannot be used leaves
+// the session without hints, and its line says why. What became of the
+// table is said on standard error at the end.
+void sethintsup(tess::Session& s, tess::HintTable& table, tess::Hints& hints)
+{
+    auto start = std::make_unique<tess::Board>(*s.board);
+    tess::loadboard(*s.store, *start, 0);
+    tess::HintTableRequest r;
+    r.answerstem = s.level.path.answerstem;
+    r.name = s.named;
+    r.search.threads = std::min(tess::corecount(), tess::maxthreads);
+    r.sources.memory = "the most tessex lets a search take";
+    r.making = [&s] {
+        // Only a terminal is told: a scripted run's output stays the screen's.
+        if (!s.con.term.outputisterminal()) return;
+        tess::writetext(s.con, "Making the table for the hints...");
+        s.con.term.flush();
+    };
+    const tess::HintTableReport report = tess::openhinttable(table, r, *start);
+    if (!report.made.empty()) s.con.term.noteatexit("tessex: " + report.made);
+    if (report.state == tess::HintTableState::ready) {
+        tess::sethints(hints, &table.table, tess::HintsOff::on, s.named);
+    } else {
+        s.con.term.noteatexit("tessex: " + report.problem);
+        tess::sethints(
+            hints, nullptr,
+            report.state == tess::HintTableState::refused ? tess::HintsOff::refused : tess::HintsOff::notable, s.named);
+    }
+    s.explorer.hints = &hints;
+}
+
 // The session on the terminal, one key at a time: each key read is handed
 // to the explorer, which answers what comes next. A stop signal ends the
 // input, whose end reads as Escape: a held piece is put back, then the graph
 // saved. Returns the exit code.
-int explore(tess::PosixTerminal& term, const std::optional<std::string>& name)
+int explore(tess::PosixTerminal& term, const std::optional<std::string>& name, bool withhints)
 {
     tess::Session s(term);
-    tess::Outcome o = tess::startexplorer(s, name);
+    tess::HintTable table;
+    tess::Hints hints;
+    tess::Outcome o = tess::openexplorer(s, name);
+    if (o.next == tess::Next::key) {
+        if (withhints) sethintsup(s, table, hints);
+        tess::firstscreen(s.explorer);
+    }
+    // A block of the table found damaged on the way is said at the end.
+    auto notedamage = [&] {
+        if (hints.damaged)
+            term.noteatexit("tessex: " + tess::problemat(tess::tablename(s.level.path.answerstem),
+                                                         "the table is damaged: a block of its records does not "
+                                                         "match its checksum; make it again with tessolve --table " +
+                                                             s.named));
+    };
     for (;;) {
         switch (o.next) {
             case tess::Next::key: o = tess::handlekey(s.explorer, tess::getkey(s.con)); break;
             case tess::Next::save: o = tess::saveandend(s.explorer); break;
-            case tess::Next::stop: tess::bailout(s.con, o.message); return term.finish(1);
-            case tess::Next::end: return term.finish(o.code);
+            case tess::Next::stop:
+                tess::bailout(s.con, o.message);
+                notedamage();
+                return term.finish(1);
+            case tess::Next::end: notedamage(); return term.finish(o.code);
         }
     }
 }
 
-enum : int { optlevels = tess::firstlongvalue, opthelp, optversion };
+enum : int { opthints = tess::firstlongvalue, optlevels, opthelp, optversion };
 
 const option longoptions[] = {
+    {"hints", no_argument, nullptr, opthints},
     {"levels", no_argument, nullptr, optlevels},
     {"help", no_argument, nullptr, opthelp},
     {"version", no_argument, nullptr, optversion},
@@ -82,8 +143,10 @@ const option longoptions[] = {
 int main(int argc, char** argv)
 {
     opterr = 0;
+    bool hints = false;
     for (int c; (c = getopt_long(argc, argv, ":", longoptions, nullptr)) != -1;) {
         switch (c) {
+            case opthints: hints = true; break;
             case optlevels:
                 std::fputs(tess::levellisting(tess::listlevels()).c_str(), stdout);
                 return tess::flushedoutput("tessex", 0);
@@ -97,5 +160,5 @@ int main(int argc, char** argv)
     if (optind < argc) tess::usageerror("tessex", "only one level name");
     if (name && name->empty()) tess::usageerror("tessex", "the level name is empty");
     tess::PosixTerminal term;
-    return explore(term, name);
+    return explore(term, name, hints);
 }

@@ -139,7 +139,7 @@ int hintrun(const TableRunOptions& o)
     if (o.position != 0) storedposition(run, *board, o.position, *position);
 
     HintTable table;
-    const HintTableRequest request{run.path.answerstem, o.name, o.search, o.sources, o.positionsgiven};
+    const HintTableRequest request{run.path.answerstem, o.name, o.search, o.sources, o.positionsgiven, {}};
     const HintTableReport report = openhinttable(table, request, *start);
     if (o.clearprogress) o.clearprogress();
     if (!report.made.empty()) std::fputs(messageline("tessolve", report.made).c_str(), stderr);
