@@ -2,7 +2,6 @@
 // keeps the graph of the positions reached in the level's answer file.
 #include <getopt.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -11,14 +10,10 @@
 #include "commandline/commandline.hpp"
 #include "commandline/standardoutput.hpp"
 #include "explorer/commandloop.hpp"
-#include "explorer/hints.hpp"
 #include "explorer/primitives.hpp"
 #include "explorer/startup.hpp"
 #include "files/levelname.hpp"
-#include "files/messages.hpp"
-#include "files/tablefile.hpp"
-#include "solver/crew.hpp"
-#include "solver/hinttable.hpp"
+#include "tessex/hintsetup.hpp"
 #include "tessex/posixterminal.hpp"
 
 namespace {
@@ -61,38 +56,6 @@ constexpr const char* usagetext =
     "program, the graph not saved) or output that could not be written; 2 a\n"
     "refused option or argument.\n";
 
-// The hints' table, opened before the first screen, or made first where
-// there is none and the level is small; a table that cannot be used leaves
-// the session without hints, and its line says why. What became of the
-// table is said on standard error at the end.
-void sethintsup(tess::Session& s, tess::HintTable& table, tess::Hints& hints)
-{
-    auto start = std::make_unique<tess::Board>(*s.board);
-    tess::loadboard(*s.store, *start, 0);
-    tess::HintTableRequest r;
-    r.answerstem = s.level.path.answerstem;
-    r.name = s.named;
-    r.search.threads = std::min(tess::corecount(), tess::maxthreads);
-    r.sources.memory = "the most tessex lets a search take";
-    r.making = [&s] {
-        // Only a terminal is told: a scripted run's output stays the screen's.
-        if (!s.con.term.outputisterminal()) return;
-        tess::writetext(s.con, "Making the table for the hints...");
-        s.con.term.flush();
-    };
-    const tess::HintTableReport report = tess::openhinttable(table, r, *start);
-    if (!report.made.empty()) s.con.term.noteatexit("tessex: " + report.made);
-    if (report.state == tess::HintTableState::ready) {
-        tess::sethints(hints, &table.table, tess::HintsOff::on, s.named);
-    } else {
-        s.con.term.noteatexit("tessex: " + report.problem);
-        tess::sethints(
-            hints, nullptr,
-            report.state == tess::HintTableState::refused ? tess::HintsOff::refused : tess::HintsOff::notable, s.named);
-    }
-    s.explorer.hints = &hints;
-}
-
 // The session on the terminal, one key at a time: each key read is handed
 // to the explorer, which answers what comes next. A stop signal ends the
 // input, whose end reads as Escape: a held piece is put back, then the graph
@@ -100,20 +63,17 @@ void sethintsup(tess::Session& s, tess::HintTable& table, tess::Hints& hints)
 int explore(tess::PosixTerminal& term, const std::optional<std::string>& name, bool withhints)
 {
     tess::Session s(term);
-    tess::HintTable table;
-    tess::Hints hints;
+    std::unique_ptr<tess::SessionHints> hints;
     tess::Outcome o = tess::openexplorer(s, name);
     if (o.next == tess::Next::key) {
-        if (withhints) sethintsup(s, table, hints);
+        if (withhints) {
+            hints = std::make_unique<tess::SessionHints>();
+            tess::sethintsup(s, *hints);
+        }
         tess::firstscreen(s.explorer);
     }
-    // A block of the table found damaged on the way is said at the end.
-    auto notedamage = [&] {
-        if (hints.damaged)
-            term.noteatexit("tessex: " + tess::problemat(tess::tablename(s.level.path.answerstem),
-                                                         "the table is damaged: a block of its records does not "
-                                                         "match its checksum; make it again with tessolve --table " +
-                                                             s.named));
+    auto atend = [&] {
+        if (hints) tess::notehintdamage(s, *hints);
     };
     for (;;) {
         switch (o.next) {
@@ -121,9 +81,9 @@ int explore(tess::PosixTerminal& term, const std::optional<std::string>& name, b
             case tess::Next::save: o = tess::saveandend(s.explorer); break;
             case tess::Next::stop:
                 tess::bailout(s.con, o.message);
-                notedamage();
+                atend();
                 return term.finish(1);
-            case tess::Next::end: notedamage(); return term.finish(o.code);
+            case tess::Next::end: atend(); return term.finish(o.code);
         }
     }
 }

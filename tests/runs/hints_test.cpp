@@ -192,6 +192,23 @@ TEST_P(WithAndWithout, OnlyTheHintLineDiffers)
 INSTANTIATE_TEST_SUITE_P(Sessions, WithAndWithout, ::testing::ValuesIn(sessions),
                          [](const auto& info) { return info.param.name; });
 
+// Beside a board of 24 rows the line stands after the cursor's square, in
+// its short form; the marks of a held piece stand alone there.
+TEST(TallBoard, TheLineStandsAfterTheCursorsSquareInShort)
+{
+    TempDir dir;
+    dir.write("lvl.TXT", leveltext(tallrows()));
+    const RunResult r = runtessex(dir, Right + Down + Enter + Down + Enter, {"--hints", "lvl"});
+    EXPECT_EQ(r.status, 0);
+    const HintWrites w = hintwrites(r.out);
+    std::vector<std::string> texts;
+    for (const std::string& t : w.texts) texts.push_back(trimmed(t));
+    // Picked up, pushed down (from where it may go back up), put down.
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"To a win: 1 move", "On the way: >v", "On the way: ^>v", "To a win: 1 move"}));
+    EXPECT_EQ(lastline(screenof(r.out), 57, 80), "To a win: 1 move");
+}
+
 // The level's table and its stored graph as the test reads them.
 struct Stored {
     std::unique_ptr<Board> level;
