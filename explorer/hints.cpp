@@ -46,11 +46,14 @@ struct LineWriter {
         const int k = std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(n));
         put({digits, static_cast<std::size_t>(std::max(k, 0))}, attr);
     }
-    // The text, and " NAME" after it where the whole fits.
+    // The text, and " NAME" after it where the whole fits; a name with a
+    // byte that the screen would not show as a character is left out.
     void withname(std::string_view s, std::string_view name, std::uint8_t attr)
     {
         put(s, attr);
-        if (line.length + 1 + static_cast<int>(name.size()) <= width) {
+        const bool plain =
+            !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= ' ' && c <= '~'; });
+        if (plain && line.length + 1 + static_cast<int>(name.size()) <= width) {
             put(" ", attr);
             put(name, attr);
         }

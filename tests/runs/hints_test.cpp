@@ -456,6 +456,20 @@ TEST_P(RefusedTable, IsSaidAndLeftAsItWasAndTheSessionGoesOnWithoutHints)
     EXPECT_EQ(hint.err.substr(std::string("tessolve").size()), r.err.substr(std::string("tessex").size()));
 }
 
+// The line names the level as it was named, but never with a byte that
+// the terminal would take for something else than a character.
+TEST(HintLine, ANameThatTheScreenCannotShowIsLeftOut)
+{
+    TempDir dir;
+    const std::string name = "a\x1b[2Jb";
+    dir.write(name + ".TXT", leveltext(smallroom));
+    dir.write(name + ".TAB", "hello\n");
+    const RunResult r = runtessex(dir, "", {"--hints", name});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(lastline(screenof(r.out), 1, 48), "Table refused: run tessolve --table");
+    EXPECT_EQ(r.out.find(name), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(Tables, RefusedTable, ::testing::ValuesIn(refusals),
                          [](const auto& info) { return info.param.name; });
 
