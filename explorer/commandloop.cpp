@@ -6,6 +6,7 @@
 #include "explorer/commandloop.hpp"
 
 #include "explorer/display.hpp"
+#include "explorer/hints.hpp"
 #include "files/answerfile.hpp"
 #include "files/messages.hpp"
 #include "graph/record.hpp"
@@ -67,6 +68,7 @@ void pickuppiece(Explorer& e)
     e.pickx = e.board.cursorx;
     e.picky = e.board.cursory;
     e.picked = 1;
+    if (e.hints) hintheld(*e.hints);
 }
 
 // An arrow key: the cursor step, or the push of the held piece, with the
@@ -88,6 +90,7 @@ Outcome cursorkey(Explorer& e, int dx, int dy)
     updateboard(e.con, before, e.board, e.colourscheme);
     e.markshown = 0;  // the cells that changed are drawn plain
     if (dropsitself(r)) return drop(e, r == MoveResult::won);
+    if (e.hints) hintheld(*e.hints);
     return nextkey;
 }
 
@@ -213,6 +216,10 @@ void drawscreen(Explorer& e)
     clearscreen(e.con);
     drawboard(e.con, e.board, e.colourscheme);
     showpanel(e.con, e.store, e.curpos, e.linkwins);
+    if (e.hints) {
+        hintcleared(*e.hints);
+        showhints(e.con, *e.hints, e.board, e.picked);
+    }
     e.shownx = static_cast<std::uint8_t>(e.board.cursorx + 1);
     e.showny = static_cast<std::uint8_t>(e.board.cursory + 1);
     boarddrawn(e);
@@ -299,6 +306,7 @@ Outcome actonkey(Explorer& e, int key)
 void awaitkey(Explorer& e)
 {
     showheld(e);
+    if (e.hints) showhints(e.con, *e.hints, e.board, e.picked);
     if (e.board.cursorx != e.shownx || e.board.cursory != e.showny) {
         cursorto(e.con, panelcolumn, squarerow);
         setattr(e.con, valueattr);
@@ -316,6 +324,7 @@ void loadposition(Explorer& e)
     checkfull(e.store);
     e.picked = 0;
     loadboard(e.store, e.board, e.curpos);
+    if (e.hints) hintposition(*e.hints, e.board, iswon(e.store, e.curpos));
     findlinkwins(e.store, e.windepths, e.curpos, e.linkwins);
 }
 

@@ -44,6 +44,8 @@ constexpr Outcome nextkey{};
 constexpr Outcome stopwith(std::string_view message) { return {Next::stop, message, 1}; }
 constexpr Outcome endwith(int code) { return {Next::end, {}, code}; }
 
+struct Hints;
+
 struct Explorer {
     Console& con;
     Board& board;
@@ -64,6 +66,9 @@ struct Explorer {
     // the mark on the screen is up to date.
     MarkGrid marked{};
     std::uint8_t markshown = 0;
+    // With hints (tessex --hints): the hint line and what it reads; null
+    // without, and then nothing of it is written.
+    Hints* hints = nullptr;
 };
 
 // Makes curpos the position on the screen: the store's fullness checked,

@@ -59,17 +59,26 @@ Session::Session(Terminal& term) : con{term}, explorer{con, *board, *store, *wal
 
 Outcome startexplorer(Session& s, const std::optional<std::string>& name)
 {
+    const Outcome o = openexplorer(s, name);
+    if (o.next == Next::key) firstscreen(s.explorer);
+    return o;
+}
+
+Outcome openexplorer(Session& s, const std::optional<std::string>& name)
+{
     Console& con = s.con;
     setattr(con, plainattr);
     writetext(con, titletext);
     writetext(con, "\n\n");
     Outcome opened = nextkey;
     if (name) {
+        s.named = *name;
         opened = openplayed(s, *name, true);
     } else {
         writetext(con, namepromptext);
         std::array<char, 10> typed{};
         inputline(con, typed);
+        s.named = typed.data();
         opened = openplayed(s, typed.data(), false);
     }
     if (opened.next != Next::key) return opened;
@@ -98,7 +107,6 @@ Outcome startexplorer(Session& s, const std::optional<std::string>& name)
     e.board.cursory = 0;
     e.curpos = 0;
     e.colourscheme = 4;
-    firstscreen(e);
     return nextkey;
 }
 

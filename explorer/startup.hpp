@@ -33,7 +33,8 @@ struct Session {
     std::unique_ptr<PosStore> store = std::make_unique<PosStore>();
     std::unique_ptr<Walks> walks = std::make_unique<Walks>();
     std::unique_ptr<WinDepths> windepths = std::make_unique<WinDepths>();
-    LevelRun level;  // the level file, open and locked to the end
+    LevelRun level;     // the level file, open and locked to the end
+    std::string named;  // the level as the user named it, on the command line or at the prompt
     Explorer explorer;
 };
 
@@ -44,6 +45,11 @@ struct Session {
 // error; one that cannot be copied is refused with the reason. Every other
 // failure stops with its message.
 [[nodiscard]] Outcome startexplorer(Session& s, const std::optional<std::string>& name = std::nullopt);
+
+// startexplorer up to its first screen, for a front end that sets up more
+// before it (the hints): the level open, its answer file loaded and the
+// explorer on the start; firstscreen then draws it.
+[[nodiscard]] Outcome openexplorer(Session& s, const std::optional<std::string>& name = std::nullopt);
 
 // The end of a session that the user leaves: the answer file saved (the run
 // ends with 0), or, when that fails, the graph kept in a rescue file, said

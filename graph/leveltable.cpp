@@ -568,9 +568,14 @@ bool blocksound(LevelTable& t, std::size_t b)
 
 TableEntry findposition(LevelTable& t, const Board& b)
 {
-    TableEntry e;
-    if (t.positions == 0) return e;
     std::vector<std::uint8_t> key(std::max<std::size_t>(keybytes(t.codec), 1));
+    return findposition(t, b, key);
+}
+
+TableEntry findposition(LevelTable& t, const Board& b, std::span<std::uint8_t> key)
+{
+    TableEntry e;
+    if (t.positions == 0 || key.size() < keybytes(t.codec)) return e;
     if (!encodeboard(t.codec, b, key.data())) return e;
     // The last block whose first board is not after this one.
     std::size_t lo = 0;

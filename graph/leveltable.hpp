@@ -156,6 +156,11 @@ struct TableEntry {
 
 TableEntry findposition(LevelTable& t, const Board& b);
 
+// The same with the caller's room for the board's key (keybytes bytes, at
+// least one), so that nothing is allocated: for one lookup after another.
+// Where the board is found, key holds its key afterwards.
+TableEntry findposition(LevelTable& t, const Board& b, std::span<std::uint8_t> key);
+
 // Every block of records read against its checksum, as a lookup reads the
 // one it needs: false where one does not match. For a reader of the whole
 // table, which then reads its records one by one.

@@ -750,6 +750,33 @@ MovesEnd eachmove(MoveSearch& m, Board& b, bool start, MoveVisitor visit, const 
     return MovesEnd::done;
 }
 
+// The board under way stands for the position of the move: the pushes are
+// laid out as the cells in which they differ from it. It is no drop's
+// canonical board, so every drop is made whole, and as the start's drops
+// are, the gates opened whichever piece moved and the drop right away
+// counted.
+MovesEnd eachdrop(MoveSearch& m, Board& b, MoveVisitor visit)
+{
+    MoveScratch& s = *m.scratch;
+    const Area a = areaof(b);
+    if (!a.inside(b.cursorx, b.cursory)) return MovesEnd::done;
+    gatherpiece(b, b.cursorx, b.cursory);
+    if (b.piececount == 0) return MovesEnd::done;
+    if (a.w != s.area.w || a.h != s.area.h || s.states.stride == 0) fitscratch(s, a);
+    for (int x = 0; x < a.w; ++x) std::copy(b.board[x].begin(), b.board[x].begin() + a.h, s.position.begin() + x * a.h);
+    s.canonical = false;
+    const Pick held{b.cursorx, b.cursory, movekind(tilecode(b.board[b.cursorx][b.cursory])), -1};
+    Run run{m, s, b, true, visit};
+    const MovesEnd e = runmove(run, held, 0xF);
+    if (run.inboard >= 0)
+        putchanges(s, b, run.inboard, true);
+    else
+        putposition(s, b);
+    // State 0 is the board as it came, with its piece and cursor.
+    if (s.states.count > 0) holdstate(s.states, b, 0);
+    return e;
+}
+
 MoveRoute routeof(const MoveSearch& m, const FoundMove& f)
 {
     const MoveStates& states = m.scratch->states;

@@ -121,6 +121,18 @@ using CellSet = std::bitset<maxside * maxside>;
 // are searched and handed over, in the same order.
 MovesEnd eachmove(MoveSearch& m, Board& b, bool start, MoveVisitor visit, const CellSet* anchors = nullptr);
 
+// Every drop of the piece held on b, a board of a move under way: the
+// piece under the cursor is held (the cursor on its anchor, as a pick-up
+// or a push leaves it), and the pushes go on from there as the command
+// loop's keys would. The drop of b as it stands comes first, then the drops
+// after pushes, breadth first; each board is handed over as the command
+// loop's drop leaves it: the gates opened, then relabelled. A drop that
+// gives the position the move began from is handed over too: b alone does
+// not say which it was. The from-cell of each move is the cursor on b.
+// When eachdrop returns, b holds the board and the cursor as they were,
+// and piecemask the piece under the cursor.
+MovesEnd eachdrop(MoveSearch& m, Board& b, MoveVisitor visit);
+
 // The move that visit was handed, spelled out push by push; asked for
 // inside the visitor, while the move's intermediate boards are at hand.
 MoveRoute routeof(const MoveSearch& m, const FoundMove& f);

@@ -3,6 +3,7 @@
 #include <getopt.h>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "explorer/primitives.hpp"
 #include "explorer/startup.hpp"
 #include "files/levelname.hpp"
+#include "tessex/hintsetup.hpp"
 #include "tessex/posixterminal.hpp"
 
 namespace {
@@ -25,6 +27,10 @@ constexpr const char* usagetext =
     "user's levels and the installed ones (--levels lists them). Without NAME,\n"
     "tessex asks for it.\n"
     "\n"
+    "  --hints    show under the board the moves to a win of the position shown\n"
+    "             and, while a piece is held, the pushes that keep the shortest\n"
+    "             way; from the level's table NAME.TAB, made first where it is\n"
+    "             missing and the level small (else tessolve --table NAME makes it)\n"
     "  --levels   list the levels that a NAME without a directory finds\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
@@ -54,23 +60,38 @@ constexpr const char* usagetext =
 // to the explorer, which answers what comes next. A stop signal ends the
 // input, whose end reads as Escape: a held piece is put back, then the graph
 // saved. Returns the exit code.
-int explore(tess::PosixTerminal& term, const std::optional<std::string>& name)
+int explore(tess::PosixTerminal& term, const std::optional<std::string>& name, bool withhints)
 {
     tess::Session s(term);
-    tess::Outcome o = tess::startexplorer(s, name);
+    std::unique_ptr<tess::SessionHints> hints;
+    tess::Outcome o = tess::openexplorer(s, name);
+    if (o.next == tess::Next::key) {
+        if (withhints) {
+            hints = std::make_unique<tess::SessionHints>();
+            tess::sethintsup(s, *hints);
+        }
+        tess::firstscreen(s.explorer);
+    }
+    auto atend = [&] {
+        if (hints) tess::notehintdamage(s, *hints);
+    };
     for (;;) {
         switch (o.next) {
             case tess::Next::key: o = tess::handlekey(s.explorer, tess::getkey(s.con)); break;
             case tess::Next::save: o = tess::saveandend(s.explorer); break;
-            case tess::Next::stop: tess::bailout(s.con, o.message); return term.finish(1);
-            case tess::Next::end: return term.finish(o.code);
+            case tess::Next::stop:
+                tess::bailout(s.con, o.message);
+                atend();
+                return term.finish(1);
+            case tess::Next::end: atend(); return term.finish(o.code);
         }
     }
 }
 
-enum : int { optlevels = tess::firstlongvalue, opthelp, optversion };
+enum : int { opthints = tess::firstlongvalue, optlevels, opthelp, optversion };
 
 const option longoptions[] = {
+    {"hints", no_argument, nullptr, opthints},
     {"levels", no_argument, nullptr, optlevels},
     {"help", no_argument, nullptr, opthelp},
     {"version", no_argument, nullptr, optversion},
@@ -82,8 +103,10 @@ const option longoptions[] = {
 int main(int argc, char** argv)
 {
     opterr = 0;
+    bool hints = false;
     for (int c; (c = getopt_long(argc, argv, ":", longoptions, nullptr)) != -1;) {
         switch (c) {
+            case opthints: hints = true; break;
             case optlevels:
                 std::fputs(tess::levellisting(tess::listlevels()).c_str(), stdout);
                 return tess::flushedoutput("tessex", 0);
@@ -97,5 +120,5 @@ int main(int argc, char** argv)
     if (optind < argc) tess::usageerror("tessex", "only one level name");
     if (name && name->empty()) tess::usageerror("tessex", "the level name is empty");
     tess::PosixTerminal term;
-    return explore(term, name);
+    return explore(term, name, hints);
 }

@@ -14,10 +14,6 @@
 
 namespace tess {
 
-// The most positions a hint makes a missing table of by itself: a search
-// and its graph that take a few seconds.
-constexpr std::int64_t hinttablepositions = 1'000'000;
-
 struct TableRunOptions {
     std::string name;
     bool hint = false;

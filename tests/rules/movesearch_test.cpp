@@ -3,10 +3,15 @@
 // move found again between two boards.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <deque>
 #include <ostream>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "rules/move.hpp"
 #include "rules/movesearch.hpp"
 #include "rules/notation.hpp"
 #include "rules/relabel.hpp"
@@ -174,6 +179,114 @@ TEST(FindMove, FindsNothingWhereNoMoveLeads)
     auto empty = loadrows("####|# .#|####");
     EXPECT_FALSE(findmove(m, *won, false, *empty, false).has_value());
     EXPECT_TRUE(findmove(m, *won, false, *empty, true).has_value());
+}
+
+// The cells of a board's area, one cellword after the other.
+std::string areabytes(const Board& b)
+{
+    std::string s;
+    for (int x = 0; x < b.areawidth; ++x)
+        s.append(reinterpret_cast<const char*>(b.board[x].data()),
+                 static_cast<std::size_t>(b.areaheight) * sizeof(cellword));
+    return s;
+}
+
+using Drops = std::set<std::pair<std::string, bool>>;
+
+// Every drop of the held piece found the long way: whole boards, the
+// command loop's own push and drop, every board under way kept with its
+// cursor.
+Drops dropsbyhand(const Board& held)
+{
+    Drops drops;
+    std::set<std::string> seen;
+    std::deque<Board> open{held};
+    auto key = [](const Board& b) { return areabytes(b) + char(b.cursorx) + char(b.cursory); };
+    seen.insert(key(held));
+    while (!open.empty()) {
+        Board b = open.front();
+        open.pop_front();
+        Board dropped = b;
+        dropboard(dropped);
+        drops.insert({areabytes(dropped), false});
+        for (Direction d : pickorder) {
+            Board next = b;
+            const MoveResult r = push(next, d.dx, d.dy);
+            if (!piecemoved(r)) continue;
+            if (dropsitself(r)) {
+                dropboard(next);
+                drops.insert({areabytes(next), r == MoveResult::won});
+            } else if (seen.insert(key(next)).second) {
+                open.push_back(next);
+            }
+        }
+    }
+    return drops;
+}
+
+// From boards under way of every bundled level's start (each move's pushes
+// played part of the way), the held piece's drops are those that the
+// command loop's keys reach, and the board is given back as it came.
+TEST(EachDrop, GivesTheDropsThatTheKeysReachFromABoardUnderWay)
+{
+    for (const std::string& name : testing::bundledlevels()) {
+        SCOPED_TRACE(name);
+        auto b = testing::loadtext(testing::bundledlevel(name));
+        relabelpieces(*b);
+        MoveSearch m;
+        std::vector<MoveRoute> routes;
+        eachmove(m, *b, true, [&](const FoundMove& f, const Board&) {
+            if (routes.size() < 24) routes.push_back(routeof(m, f));
+            return Flow::go;
+        });
+        for (const MoveRoute& r : routes) {
+            Board held = *b;
+            held.cursorx = r.pickx;
+            held.cursory = r.picky;
+            ASSERT_TRUE(pickup(held));
+            const std::size_t pushes = r.autodrop ? r.pushes.size() - 1 : r.pushes.size();
+            for (std::size_t k = 0; k < pushes / 2; ++k)
+                ASSERT_EQ(push(held, r.pushes[k].dx, r.pushes[k].dy), MoveResult::moved);
+            SCOPED_TRACE(movenotation(r.fromx, r.fromy, held.cursorx, held.cursory));
+            Drops got;
+            Board on = held;
+            EXPECT_EQ(eachdrop(m, on,
+                               [&](const FoundMove& f, const Board& after) {
+                                   got.insert({areabytes(after), f.won});
+                                   return Flow::go;
+                               }),
+                      MovesEnd::done);
+            const Drops expected = dropsbyhand(held);
+            EXPECT_EQ(got.size(), expected.size());
+            for (const auto& [cells, won] : expected) {
+                Board after = held;
+                for (int x = 0; x < after.areawidth; ++x)
+                    std::memcpy(after.board[x].data(), cells.data() + x * after.areaheight * sizeof(cellword),
+                                static_cast<std::size_t>(after.areaheight) * sizeof(cellword));
+                EXPECT_TRUE(got.contains({cells, won})) << tilerows(after) << (won ? " won" : "");
+            }
+            EXPECT_EQ(on.board, held.board);
+            EXPECT_EQ(on.cursorx, held.cursorx);
+            EXPECT_EQ(on.cursory, held.cursory);
+            gatherpiece(held, held.cursorx, held.cursory);
+            EXPECT_EQ(on.piecemask, held.piecemask);
+        }
+    }
+}
+
+TEST(EachDrop, StopsWhenTheVisitorSaysSo)
+{
+    auto b = loadrows("######|#A   #|######");
+    b->cursorx = 1;
+    b->cursory = 1;
+    ASSERT_TRUE(pickup(*b));
+    const Grid held = b->board;
+    MoveSearch m;
+    int seen = 0;
+    EXPECT_EQ(eachdrop(m, *b, [&](const FoundMove&, const Board&) { return ++seen == 2 ? Flow::stop : Flow::go; }),
+              MovesEnd::stopped);
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(b->board, held);
 }
 
 }  // namespace

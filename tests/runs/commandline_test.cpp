@@ -110,7 +110,7 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput)
     RunResult help = runtessex(dir, "", {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: tessex [OPTION] [NAME]\n", 0), 0u) << help.out;
-    for (const char* option : {"--levels", "--help", "--version", "Shift+F9", "F10", "Backspace"})
+    for (const char* option : {"--hints", "--levels", "--help", "--version", "Shift+F9", "F10", "Backspace"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_EQ(help.err, "");
 

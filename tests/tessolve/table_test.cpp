@@ -199,11 +199,11 @@ TEST(TableHint, NamesAStoredPositionTheAnswerFileHolds)
     dir.write("05gates.TXT", bundledlevel("05gates"));
     RunResult r = runtessolve(dir, {"--hint", "--position", "3", "05gates"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "tessolve: cannot read 05gates.AWR: No such file or directory\n");
+    EXPECT_EQ(r.err, "tessolve: 05gates.AWR: No such file or directory\n");
     ASSERT_EQ(runtessolve(dir, {"05gates"}).status, 0);
     r = runtessolve(dir, {"--hint", "--position", "3000", "05gates"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "tessolve: 05gates.AWR holds no position 3000.\n");
+    EXPECT_EQ(r.err, "tessolve: 05gates.AWR: position 3000 is not stored\n");
 }
 
 TEST(TableHint, MakesASmallLevelsMissingTable)
@@ -212,7 +212,7 @@ TEST(TableHint, MakesASmallLevelsMissingTable)
     dir.write("05gates.TXT", bundledlevel("05gates"));
     const RunResult r = runtessolve(dir, {"--hint", "05gates"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "tessolve: made 05gates.TAB: 815 positions\n");
+    EXPECT_EQ(r.err, "tessolve: 05gates.TAB: made the table for the hints: 815 positions\n");
     EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "Position 0: 3 moves to a win.");
     // The table it made is the one --table makes, and the next hint reads it.
     TempDir other;
