@@ -2,11 +2,14 @@
 // (the stylesheet's wide layout) the screen and the picture stand side by
 // side, sized so that the panel, the controls and the key help fit in the
 // window's height without scrolling; below that they are stacked, each as
-// wide as the page. The screen's rows are a whole number of pixels high, so
-// that the board's rows join without a line between them.
+// wide as the page, the picture first. The screen's rows are a whole number
+// of pixels high, so that the board's rows join without a line between them.
 import { columns, rows } from "./tessik.js";
 
 export const widelayout = 1280;
+// Below this the page is on a phone: the picture is scaled to fill the
+// width (the stylesheet shows the d-pad there too).
+export const phonelayout = 700;
 
 // The screen's text size: most and least pixels.
 const largestfont = 22;
@@ -82,6 +85,8 @@ export function layout(els, picture) {
         const height = window.innerHeight - top - below - boxframe - 16;
         picture.setroom(width, Math.max(height, 120));
     } else {
-        picture.setroom(room - boxframe, Math.max(window.innerHeight * 0.5, 120));
+        // On a phone the picture fills the width, as far as the height allows.
+        const phone = view < phonelayout;
+        picture.setroom(room - boxframe, Math.max(window.innerHeight * (phone ? 0.6 : 0.5), 120), phone);
     }
 }

@@ -101,7 +101,7 @@ function relayout() {
         keys: $("keys"),
         keyhelp: $("keyhelp"),
         picturebox: $("picturebox"),
-        below: [$("walk"), $("panel"), $("dpad"), document.querySelector(".actions")],
+        below: [$("walk"), $("panel"), document.querySelector(".actions")],
     }, picture);
 }
 

@@ -76,19 +76,18 @@ export class PictureView {
         this.fit();
     }
 
-    // The room the layout gives the picture, in CSS pixels.
-    setroom(width, height) {
-        this.room = { width: Math.max(0, width), height: Math.max(0, height) };
+    // The room the layout gives the picture, in CSS pixels; fill: scaled to
+    // fill it, else by a whole number where one fits.
+    setroom(width, height, fill = false) {
+        this.room = { width: Math.max(0, width), height: Math.max(0, height), fill };
         this.fit();
     }
 
     fit() {
         const p = this.picture;
         if (!p || !p.pixels) return;
-        const fits = Math.min(this.room.width / p.width, this.room.height / p.height);
-        // A whole number where one fits; a smaller picture than the viewer's
-        // own where even that does not (a phone).
-        this.scale = fits >= 1 ? Math.min(Math.floor(fits), largestscale) : Math.max(fits, 0.1);
+        const fits = Math.min(this.room.width / p.width, this.room.height / p.height, largestscale);
+        this.scale = this.room.fill || fits < 1 ? Math.max(fits, 0.1) : Math.floor(fits);
         const w = Math.floor(p.width * this.scale);
         const h = Math.floor(p.height * this.scale);
         for (const el of [this.canvas, this.mark]) {
