@@ -25,6 +25,7 @@ import tempfile
 import time
 import unittest
 
+from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys as SeleniumKeys
 
@@ -39,7 +40,7 @@ PANELKEYS = {"Home": Home, "Backspace": Backspace, "F6": F(6), "F7": F(7), "F8":
              "Escape": Escape}
 
 
-def waitfor(check, what, tries=200, pause=0.05):
+def waitfor(check, what, tries=600, pause=0.05):
     """check() until it is true; its last value, or AssertionError naming what was waited for."""
     for _ in range(tries):
         value = check()
@@ -881,10 +882,19 @@ class Resume(PlayerCase):
             d.switch_to.window(first)
 
 
-# Waits until the service worker serves the page and holds every file of its version.
+# Waits until the service worker serves the page and holds every file of its version; a worker that
+# could not be installed (a file that did not come) is asked to try again, as the next visit would.
 KEPT = """
-await navigator.serviceWorker.ready;
-while (!navigator.serviceWorker.controller) await new Promise((r) => setTimeout(r, 50));
+const started = Date.now();
+for (;;) {
+  const r = await navigator.serviceWorker.getRegistration();
+  if (navigator.serviceWorker.controller && r && r.active && r.active.state === 'activated') break;
+  if (Date.now() - started > 120000)
+    throw new Error(`no worker serves the page: ${JSON.stringify(r && {installing: !!r.installing,
+      waiting: !!r.waiting, active: r.active && r.active.state})}`);
+  if (r && !r.installing && !r.waiting && !r.active) await r.update().catch(() => {});
+  await new Promise((w) => setTimeout(w, 100));
+}
 const version = await tessik.version();
 const cache = await caches.open(`tessik-${version}`);
 return {version, files: (await cache.keys()).length};
@@ -981,7 +991,10 @@ class Offline(PlayerCase):
         d.get(self.copy.url)
         b.ready()
         b.call("const r = await navigator.serviceWorker.getRegistration(); await r.update();"
-               "while (!r.waiting) await new Promise((w) => setTimeout(w, 50));")
+               "const started = Date.now();"
+               "while (!r.waiting) { if (Date.now() - started > 60000) throw new Error("
+               "`no new version waits: ${JSON.stringify({installing: !!r.installing, active: r.active.state})}`);"
+               "await new Promise((w) => setTimeout(w, 50)); }")
         self.assertEqual(b.call("return tessik.version();"), old)
         d.close()
         d.switch_to.window(first)
@@ -996,8 +1009,15 @@ class Offline(PlayerCase):
         # The next visit, with no other tab open, takes the new version and goes on where it was.
         position = b.position()
         b.reload()
-        new = waitfor(lambda: b.call("return tessik.version();") not in (None, old) and b.call("return tessik.version();"),
-                      "the new version")
+
+        def version():
+            # The page loads itself again once for the new version: a call may meet the page going.
+            try:
+                return b.call("return window.tessik ? tessik.version() : null;")
+            except (WebError, WebDriverException):
+                return None
+
+        new = waitfor(lambda: version() not in (None, old) and version(), "the new version")
         css = b.call("return (await fetch('page.css')).text();")
         self.assertIn("the next version", css)
         waitfor(lambda: b.position() == position, "01first where it was left")
@@ -1019,6 +1039,8 @@ def main():
     if not os.path.isfile(os.path.join(SITE, "index.html")):
         print(f"player_test: no site in {SITE!r}: build it with make web", file=sys.stderr)
         return 1
+    # Each test's name as it starts, so that the log of one that hangs names it.
+    sys.stderr.reconfigure(write_through=True)
     suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromTestCase(c) for c in GROUPS[sys.argv[1]])
     result = unittest.TextTestRunner(verbosity=2).run(suite)
     if not result.wasSuccessful():

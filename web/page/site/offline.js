@@ -12,12 +12,16 @@ function wait(ms) {
     return new Promise((resolve) => setTimeout(resolve, ms));
 }
 
+// A worker that does not answer within this many milliseconds (one that
+// could not be started) is taken to have said nothing.
+const patience = 10000;
+
 function answer(worker, message) {
     return new Promise((resolve) => {
         const channel = new MessageChannel();
         channel.port1.onmessage = (event) => resolve(event.data);
         worker.postMessage(message, [channel.port2]);
-        wait(3000).then(() => resolve(null));
+        wait(patience).then(() => resolve(null));
     });
 }
 
@@ -35,15 +39,15 @@ export async function keepoffline() {
     const waiting = registration.waiting;
     if (!waiting || !navigator.serviceWorker.controller) return false;
     const changed = new Promise((resolve) => navigator.serviceWorker.addEventListener("controllerchange", resolve, { once: true }));
-    if ((await answer(waiting, { takeover: true })) !== takingover) return false;
-    await Promise.race([changed, wait(3000)]);
+    // The page this one replaces (a reload) may still count as a tab for a
+    // moment: the worker is asked once more.
+    let said = await answer(waiting, { takeover: true });
+    if (said !== takingover) {
+        await wait(300);
+        said = await answer(waiting, { takeover: true });
+    }
+    if (said !== takingover) return false;
+    await Promise.race([changed, wait(patience)]);
     location.reload();
     return true;
-}
-
-// The version of the site that serves the page, or null when none does.
-export async function servedversion() {
-    const controller = navigator.serviceWorker && navigator.serviceWorker.controller;
-    if (!controller) return null;
-    return answer(controller, { version: true });
 }

@@ -11,7 +11,8 @@ import { ScreenView } from "./screen.js";
 import { PictureView } from "./picture.js";
 import { SolutionWalk } from "./walk.js";
 import { layout } from "./layout.js";
-import { keepoffline, servedversion } from "./offline.js";
+import { keepoffline } from "./offline.js";
+import { siteversion } from "./version.js";
 
 window.tessik = {
     open: (name) => tessik.open(name),
@@ -27,7 +28,7 @@ window.tessik = {
     saved: () => tessik.saved(),
     solve: (options = {}) => solve(options),
     close: () => tessik.close(),
-    version: () => servedversion(),
+    version: () => siteversion,
 };
 
 const esc = 27;
@@ -79,6 +80,8 @@ const screenel = $("screen");
 const screen = new ScreenView(screenel, $("screenmark"));
 const picture = new PictureView({ box: $("picturebox"), canvas: $("picture"), mark: $("picturemark"), message: $("nopicture") });
 
+const touch = window.matchMedia("(pointer: coarse)");
+
 let shownpicture = "";  // what the picture shows: the board's changes and the piece held
 let heardbells = 0;     // the bells that the screen has flashed for
 let walk = null;        // the solution being played
@@ -129,8 +132,7 @@ function drawpicture(session) {
     const key = `${session.boardchanges()}:${held.map((c) => `${c.x},${c.y}`).join(" ")}`;
     if (key === shownpicture) return;
     shownpicture = key;
-    picture.show(session.boardpicture(), held);
-    relayout();
+    if (picture.show(session.boardpicture(), held)) relayout();
 }
 
 // The figures of the panel, in the page's words.
@@ -375,7 +377,8 @@ async function openlevel(how, title) {
         refresh(tessik.session);
         focusscreen();
         if (tessik.session && !tessik.session.ended && tessik.position() !== null)
-            say("Click a cell or use the keyboard; Escape saves and closes.");
+            say(touch.matches ? "Tap a cell to move the cursor there, and tap it again to pick up its piece."
+                : "Click a cell or use the keyboard; Escape saves and closes.");
     } catch (e) {
         if (e.message === busymessage) {
             $("busytext").textContent = `${title} is open in another tab of this browser. Close it there, then try again.`;
@@ -429,8 +432,9 @@ $("download").addEventListener("click", async () => {
     const s = tessik.session;
     if (!s) return;
     try {
-        // The stored file is the session's own once it is saved.
-        const bytes = await tessik.underlock(s.name, () => tessik.answerFile(s.name));
+        // The stored file is the session's own once what it did is kept.
+        await tessik.saved();
+        const bytes = await tessik.answerFile(s.name);
         if (!bytes) {
             say(`${s.name} has no answer file yet: explore the level first.`);
             return;
@@ -529,7 +533,7 @@ $("playsolution").addEventListener("click", () => {
     }
     walk = new SolutionWalk(w, s, {
         show: (k, counter) => {
-            picture.show(w.board(k), []);
+            if (picture.show(w.board(k), [])) relayout();
             $("walkstatus").textContent = counter;
         },
         follow: (text) => say(text),

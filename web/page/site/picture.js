@@ -43,21 +43,25 @@ export class PictureView {
     }
 
     // picture: what tessik's boardpicture() gives; held: [{x, y}] cells of
-    // the board.
+    // the board. True when the picture's box changed its size.
     show(picture, held = []) {
         this.picture = picture;
-        const drawn = picture && picture.pixels;
+        const drawn = Boolean(picture && picture.pixels);
+        const resized = drawn === this.canvas.hidden;
         this.canvas.hidden = !drawn;
         this.mark.hidden = !drawn;
-        this.message.hidden = Boolean(drawn);
+        this.message.hidden = drawn;
         if (!drawn) {
-            this.message.textContent = picture ? whynopicture(picture) : "";
+            const why = picture ? whynopicture(picture) : "";
+            const changed = resized || this.message.textContent !== why;
+            this.message.textContent = why;
             this.box.classList.add("empty");
-            return;
+            return changed;
         }
         this.box.classList.remove("empty");
         const { width, height, pixels } = picture;
-        if (this.canvas.width !== width || this.canvas.height !== height) {
+        const sized = this.canvas.width !== width || this.canvas.height !== height;
+        if (sized) {
             this.canvas.width = width;
             this.canvas.height = height;
             this.mark.setAttribute("viewBox", `0 0 ${width} ${height}`);
@@ -73,7 +77,8 @@ export class PictureView {
         }
         this.context.putImageData(image, 0, 0);
         drawoutline(this.mark, outlinepath(held, { x: picture.cellx, y: picture.celly }, picture.cellsize));
-        this.fit();
+        if (sized) this.fit();
+        return resized || sized;
     }
 
     // The room the layout gives the picture, in CSS pixels; fill: scaled to

@@ -444,10 +444,12 @@ class Session {
         }
     }
 
-    // Resolves once what the session did so far is in the storage.
+    // Resolves once what the session did so far is in the storage, its end
+    // included when it is ending.
     async kept() {
         await this.keepnow();
         await this.keeping;
+        if (this.ending) await this.ending;
     }
 
     // The end of the session: the answer file it saved goes to the storage.
@@ -799,7 +801,8 @@ class Tessik {
     }
 
     // Work on a level's stored files under its lock; a session of this tab
-    // on the level is ended first (saving) and opened again after.
+    // on the level is ended first (saving) and opened again after, where the
+    // level's state then says.
     async underlock(name, work) {
         const reopen = this.session && this.session.name === name && !this.session.ended ? this.session : null;
         if (reopen) await this.close();
@@ -809,18 +812,20 @@ class Tessik {
             return await work();
         } finally {
             await release();
-            if (reopen) await this.start(reopen.name, reopen.text, reopen.bundled);
+            if (reopen) await this.start(reopen.name, reopen.text, reopen.bundled, true);
         }
     }
 
-    // Stores an answer file that the explorer takes; the level starts again
-    // from its start position, and its best known solution is the file's.
-    async storeanswers(name, bytes) {
+    // Stores an answer file that the explorer takes, with the best known
+    // solution that it holds. The level opens again at its start, or, for a
+    // file that only adds to the graph (the solver's), where it was.
+    async storeanswers(name, bytes, keepposition = false) {
         const text = await this.leveltext(name);
         const checked = await tooltask((core) => checkanswers(core, name, text, bytes));
         if (checked.failure) throw new Error(checked.failure);
+        const before = keepposition ? await getstate(name) : null;
         await putrecords([[`${name}.TXT`, text], [`${name}.AWR`, bytes],
-            [statekey(name), { position: 0, best: checked.best }]]);
+            [statekey(name), { position: before ? before.position : 0, best: checked.best }]]);
     }
 
     async putAnswerFile(name, bytes) {
@@ -860,7 +865,7 @@ class Tessik {
                     maxPositions,
                     onProgress: (p) => onProgress && onProgress(p),
                 });
-                await this.storeanswers(s.name, totext(result.answerFile));
+                await this.storeanswers(s.name, totext(result.answerFile), true);
                 return { moves: result.moves, positions: result.positions };
             });
         } finally {
