@@ -16,7 +16,10 @@ changes.
 
 The environment is browser_test.py's."""
 
+import base64
+import json
 import os
+import random
 import shutil
 import signal
 import subprocess
@@ -31,13 +34,16 @@ from selenium.webdriver.common.keys import Keys as SeleniumKeys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from browser_test import (SITE, SKIPPED, Backspace, Browser, Down, Enter, Escape, F, Home, Left, Native, Right,  # noqa: E402
-                          ShiftF9, Site, Up, WebCase, WebError, bymoves, keys, letter, solutionkeys)
-from chromium import pngpixels  # noqa: E402
+from browser_test import (PALETTE, SITE, SKIPPED, Backspace, Browser, Down, Enter, Escape, F, Home,  # noqa: E402
+                          Left, Native, Right, Site, Up, WebCase, WebError, bymoves, keys, solutionkeys)
+from chromium import chromium, pngpixels  # noqa: E402
 
 # The keys of the picture's panel and of the d-pad, by the key each sends.
 PANELKEYS = {"Home": Home, "Backspace": Backspace, "F6": F(6), "F7": F(7), "F8": F(8), "F9": F(9), "F10": F(10),
              "Escape": Escape}
+
+# The viewer's palette for a script in the page.
+PALETTEJS = json.dumps([list(colour) for colour in PALETTE])
 
 
 def waitfor(check, what, tries=600, pause=0.05):
@@ -104,11 +110,6 @@ class PlayerCase(WebCase):
 
 
 class Status(PlayerCase):
-    def expected(self, screen, best):
-        """tessik.status() as the native screen says it, with a piece held when held is given."""
-        f = panelfigures(screen)
-        return {"position": f["position"], "moves": f["moves"], "best": best, "won": f["won"]}
-
     def test_status_after_picks_drops_and_a_win(self):
         b, n = self.browser, self.native
         for level in ("02doorway", "09ankh"):
@@ -129,6 +130,9 @@ class Status(PlayerCase):
                     self.assertEqual(status["position"], figures["position"])
                     self.assertEqual(status["moves"], figures["moves"])
                     self.assertEqual(status["won"], figures["won"])
+                    if not status["won"]:
+                        self.assertIsNone(status["best"], "a best known solution before the first win")
+                        self.assertEqual(self.facts()["best"], "none known yet")
                     if held:
                         # The piece under the cursor, which the pick put on its anchor.
                         x, y = squarecell(panelfigures(b.screen())["square"])
@@ -226,7 +230,6 @@ def boardpicture(native, level, position):
     assert run.returncode == 0, run.stdout + run.stderr
     with open(out, "rb") as f:
         width, height, rgb, _ = pngpixels(f.read())
-    from browser_test import PALETTE
     return width, height, bytes(PALETTE.index(tuple(rgb[i:i + 3])) for i in range(0, len(rgb), 3))
 
 
@@ -234,13 +237,13 @@ class Pictures(PlayerCase):
     def webboard(self):
         p = self.browser.call("const p = (await import('./tessik.js')).tessik.session.boardpicture();"
                               "return {width: p.width, height: p.height, why: p.why, pixels: tobase64(p.pixels)};")
-        import base64
         return p["width"], p["height"], base64.b64decode(p["pixels"]) if p["pixels"] else None
 
     def shown(self):
         """The pixels of the page's canvas as colour numbers."""
         return self.browser.call("""
-            const c = document.getElementById('picture'); const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+            const c = document.getElementById('picture');
+            const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
             const out = new Uint8Array(c.width * c.height);
             const palette = %s;
             for (let i = 0; i < out.length; ++i)
@@ -248,7 +251,6 @@ class Pictures(PlayerCase):
             return {width: c.width, height: c.height, pixels: tobase64(out)};""" % PALETTEJS)
 
     def test_the_board_picture_is_tessviews(self):
-        import base64
         b, n = self.browser, self.native
         for level in ("05gates", "14sliders", "21goo"):
             with self.subTest(level=level):
@@ -322,7 +324,6 @@ class Pictures(PlayerCase):
                 if b.position() is not None:
                     b.end()
         # Random bytes: whatever the explorer makes of them, the page says why when there is no picture.
-        import random
         rng = random.Random(int(os.environ.get("TESS_TEST_SEED", "2027")))
         for i in range(4):
             text = bytes(rng.randrange(256) for _ in range(600))
@@ -666,7 +667,8 @@ class Walk(PlayerCase):
         for _ in range(4 * len(walk["steps"])):
             self.button("play")
             self.button("play")
-            text = waitfor(lambda: "The screen shows position #" in self.said() and self.said(), "what the screen shows")
+            text = waitfor(lambda: "The screen shows position #" in self.said() and self.said(),
+                           "what the screen shows")
             shown = int(text.split("#")[1].split(",")[0].split(" ")[0])
             self.assertEqual(b.position(), shown)
             move = int(self.counter().split()[1])
@@ -693,7 +695,6 @@ class ProfileBrowser(Browser):
     def __init__(self, site, profile, path=""):
         self.site = site
         self.profile = profile
-        from chromium import chromium
         self.driver = chromium(self.profile, window="1600,1000", scripttimeout=240)
         self.driver.get(site.url + path)
         self.ready()
@@ -788,7 +789,7 @@ class Resume(PlayerCase):
         b.end()
 
     def test_a_level_opens_where_it_was_left(self):
-        b, n = self.browser, self.native
+        b = self.browser
         level = "03makeway"
         self.startlevel(level)
         b.keys(keys(Down, Right, Right, Right, Enter, Left, Enter, Right, Enter, Left, Enter, Backspace))
@@ -800,6 +801,8 @@ class Resume(PlayerCase):
         self.opened(b, level, left)
         b.driver.find_element(By.ID, "back").click()
         waitfor(lambda: b.driver.find_element(By.ID, "chooser").is_displayed(), "the list")
+        self.assertNotIn("#", b.driver.current_url, "the list's address names no level")
+        self.assertIsNone(b.position(), "the level is closed")
         b.driver.find_element(By.CSS_SELECTOR, f"[data-level='{level}']").click()
         self.opened(b, level, left)
         self.assertTrue(b.driver.current_url.endswith(f"#{level}"))
@@ -844,7 +847,8 @@ class Resume(PlayerCase):
         self.assertEqual(text.strip().count("\n"), 0, "one line")
         self.assertIn("must be served", text)
         self.assertIn("make serve", text)
-        visible = [e for e in d.find_elements(By.CSS_SELECTOR, "button, input, label, canvas, #screen") if e.is_displayed()]
+        visible = [e for e in d.find_elements(By.CSS_SELECTOR, "button, input, label, canvas, #screen")
+                   if e.is_displayed()]
         self.assertEqual(visible, [])
         self.browser.load()
 
@@ -955,8 +959,8 @@ class Offline(PlayerCase):
         kept = b.call(KEPT)
         with open(os.path.join(self.copy.root, "sw.js")) as f:
             listed = f.read().split("const files = [")[1].split("];")[0].count('",')
-        names = [os.path.relpath(os.path.join(top, f), self.copy.root) for top, _, fs in os.walk(self.copy.root) for f in fs]
-        self.assertEqual(listed, len(names), "the worker lists every file of the site but itself, and the site's address")
+        names = [f for _, _, files in os.walk(self.copy.root) for f in files]
+        self.assertEqual(listed, len(names), "the worker lists every file but itself, and the site's address")
         self.assertEqual(kept["files"], listed, "every file of the site kept")
         self.copy.stop()
         b.reload()
@@ -1025,11 +1029,9 @@ class Offline(PlayerCase):
         b.end()
 
 
-PALETTEJS = "[[0,0,0],[0,0,170],[0,170,0],[0,170,170],[170,0,0],[170,0,170],[170,85,0],[170,170,170],[85,85,85]," \
-            "[85,85,255],[85,255,85],[85,255,255],[255,85,85],[255,85,255],[255,255,85],[255,255,255]]"
 
-
-GROUPS = {"status": [Status, Pictures], "layout": [Layout], "taps": [Taps], "walk": [Walk], "resume": [Resume], "offline": [Offline]}
+GROUPS = {"status": [Status, Pictures], "layout": [Layout], "taps": [Taps], "walk": [Walk], "resume": [Resume],
+          "offline": [Offline]}
 
 
 def main():

@@ -117,18 +117,18 @@ function showview(name) {
     if (name === "play") relayout();
 }
 
-function helds(session) {
+function heldcells(session) {
     return session.ended ? [] : session.heldcells();
 }
 
-function drawscreen(session) {
+function drawscreen(session, cells) {
     const origin = session.boardorigin();
-    const held = helds(session).map((c) => ({ x: c.x + origin.x, y: c.y + origin.y }));
-    screen.draw(session.screen(), session.ended ? null : session.cursor(), held);
+    const held = heldcells(session).map((c) => ({ x: c.x + origin.x, y: c.y + origin.y }));
+    screen.draw(cells, session.ended ? null : session.cursor(), held);
 }
 
 function drawpicture(session) {
-    const held = helds(session);
+    const held = heldcells(session);
     const key = `${session.boardchanges()}:${held.map((c) => `${c.x},${c.y}`).join(" ")}`;
     if (key === shownpicture) return;
     shownpicture = key;
@@ -153,16 +153,22 @@ function showfacts(session) {
 
 function refresh(session) {
     if (!session) return;
+    // A session that ended while the page went elsewhere (the list) stays
+    // out of sight.
+    if (session.ended && $("play").hidden) return;
     // A session opened by a script shows as one opened from the list, and
     // the address names its level.
-    if ($("play").hidden || $("level-title").textContent !== session.name) {
-        $("level-title").textContent = session.name;
-        showview("play");
-        shownpicture = "";
+    if (!session.ended) {
+        if ($("play").hidden || $("level-title").textContent !== session.name) {
+            $("level-title").textContent = session.name;
+            showview("play");
+            shownpicture = "";
+        }
+        if (addressed() !== session.name) history.replaceState(null, "", `#${encodeURIComponent(session.name)}`);
     }
-    if (decodeURIComponent(location.hash.slice(1)) !== session.name) history.replaceState(null, "", `#${encodeURIComponent(session.name)}`);
     if (!session.core) return;
-    drawscreen(session);
+    const cells = session.screen();
+    drawscreen(session, cells);
     if (!walk) drawpicture(session);
     showfacts(session);
     // The bell is seen: the screen's frame flashes.
@@ -176,7 +182,7 @@ function refresh(session) {
     $("reopen").hidden = !ended;
     if (session.keepfailure) say(`The answer file could not be stored: ${session.keepfailure}`, true);
     // The explorer's fatal stop shows its message and waits for a key.
-    const text = session.screen().text;
+    const text = cells.text;
     const damaged = text.some((row) => row.includes("Damaged answer file"));
     if (!ended && text.some((row) => row.includes("bring forth ye debugger!!"))) {
         say(damaged
