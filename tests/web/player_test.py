@@ -654,33 +654,35 @@ class Walk(PlayerCase):
         self.assertEqual(self.counter(), f"Move 0 of {walk['moves']}")
 
     def test_within_a_move_the_screen_shows_where_it_began(self):
-        # Played and paused: wherever it stopped, the screen shows the step's
-        # stored position, or within a move the one the move began from, and
-        # the page says which.
+        # A push at a time, as the viewer steps: at each step the screen shows
+        # the step's stored position, or within a move the one the move
+        # began from, and the page says which.
         b, n = self.browser, self.native
         level = "05gates"
         self.startlevel(level)
         b.keys(solutionkeys(n, level))
         walk = b.call(WALK)
         b.driver.find_element(By.ID, "playsolution").click()
-        within = False
-        for _ in range(4 * len(walk["steps"])):
-            self.button("play")
-            self.button("play")
-            text = waitfor(lambda: "The screen shows position #" in self.said() and self.said(),
-                           "what the screen shows")
-            shown = int(text.split("#")[1].split(",")[0].split(" ")[0])
-            self.assertEqual(b.position(), shown)
-            move = int(self.counter().split()[1])
-            if "where move" in text:
-                within = True
-                self.assertIn(f"where move {move} begins", text)
-                self.assertEqual(shown, walk["reached"][move - 1])
-            else:
-                self.assertEqual(shown, walk["reached"][move])
-            if within:
-                break
-        self.assertTrue(within, "never stopped within a move")
+        bar = b.driver.find_element(By.CSS_SELECTOR, "[data-walk=start]")
+        within = 0
+        for k in range(1, len(walk["steps"])):
+            with self.subTest(step=k):
+                bar.send_keys(SeleniumKeys.ARROW_RIGHT)
+                move, stored = walk["steps"][k]
+                shown = stored if stored is not None else walk["reached"][move - 1]
+                self.settle(shown, move)
+                text = self.said()
+                if stored is None:
+                    within += 1
+                    self.assertIn(f"The screen shows position #{shown}, where move {move} begins", text)
+                else:
+                    self.assertIn(f"The screen shows position #{shown}", text)
+                    self.assertNotIn("begins", text)
+        self.assertGreater(within, 0, "a move of more than one push")
+        # And back a push.
+        bar.send_keys(SeleniumKeys.ARROW_LEFT)
+        move, stored = walk["steps"][-2]
+        self.settle(stored if stored is not None else walk["reached"][move - 1], move)
         # A key for the explorer ends the walk.
         b.driver.find_element(By.ID, "screen").send_keys(SeleniumKeys.HOME)
         b.keys([])

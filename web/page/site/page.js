@@ -566,6 +566,29 @@ $("walk").addEventListener("click", (event) => {
     }
 });
 
+// On the walk's buttons, the viewer's stepping keys: Right and Left a push,
+// Home and End, P plays, Escape goes back to the explorer.
+$("walk").addEventListener("keydown", (event) => {
+    if (!walk || event.ctrlKey || event.altKey || event.metaKey) return;
+    const actions = {
+        ArrowRight: () => walk.push(1),
+        ArrowLeft: () => walk.push(-1),
+        Home: () => walk.first(),
+        End: () => walk.last(),
+        p: () => walk.play(),
+        P: () => walk.play(),
+        Escape: () => {
+            stopwalk();
+            refresh(tessik.session);
+            focusscreen();
+        },
+    };
+    const act = actions[event.key];
+    if (!act) return;
+    event.preventDefault();
+    act();
+});
+
 // Leaving or closing the page saves, as Escape does.
 window.addEventListener("pagehide", () => {
     if (tessik.session && tessik.session.core && !tessik.session.ended) tessik.session.end();

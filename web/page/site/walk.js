@@ -4,7 +4,7 @@
 // stored at its drop) the position that move begins from, and the page says
 // which. Next and Previous go a whole move, a pick, its pushes and its
 // drop, with the pushes shown one after the other; Play goes through to the
-// end, Start and End jump.
+// end, Start and End jump; a push at a time goes as the viewer steps.
 
 // The pause after a push while playing, as the viewer plays a solution,
 // and while Next or Previous shows a move's pushes.
@@ -94,6 +94,11 @@ export class SolutionWalk {
     async jump(k) {
         this.halt();
         await this.show(k);
+    }
+
+    // One push forward or back, as the viewer's Right and Left step.
+    push(direction) {
+        return this.jump(Math.min(Math.max(this.step + direction, 0), this.walk.steps - 1));
     }
 
     first() {
