@@ -209,8 +209,18 @@ class Status(PlayerCase):
                                      f"document.querySelector('#{svg} path.line').getAttribute('d') : ''")
                     for svg in ("screenmark", "picturemark")]
 
+        def cursor():
+            return d.execute_script("const p = document.querySelector('#picturemark path.cursorline');"
+                                    "return p ? p.getAttribute('d') : '';")
+
+        # With no piece held the picture shows the cursor's cell, as the screen does.
         self.assertEqual(outlines(), ["", ""])
-        b.keys(keys(Down, Right, Enter))
+        b.keys(keys(Down, Right))
+        p = b.call("return (await import('./tessik.js')).tessik.session.boardpicture();")
+        self.assertEqual(cursor().count("M"), 4)
+        self.assertTrue(cursor().startswith(f"M{p['cellx'] + p['cellsize']} {p['celly'] + p['cellsize']}h"))
+        b.keys(Enter)
+        self.assertEqual(cursor(), "", "the held piece's outline in place of the cursor's")
         screen, picture = outlines()
         # The @ piece of 02doorway is 2 x 2: eight sides of a cell each.
         self.assertEqual(screen.count("M"), 8)
@@ -219,6 +229,7 @@ class Status(PlayerCase):
         self.assertEqual(sorted((c["x"], c["y"]) for c in cells), [(1, 1), (1, 2), (2, 1), (2, 2)])
         b.keys(Escape)
         self.assertEqual(outlines(), ["", ""])
+        self.assertEqual(cursor().count("M"), 4)
         b.end()
 
 

@@ -82,7 +82,7 @@ const picture = new PictureView({ box: $("picturebox"), canvas: $("picture"), ma
 
 const touch = window.matchMedia("(pointer: coarse)");
 
-let shownpicture = "";  // what the picture shows: the board's changes and the piece held
+let shownpicture = "";  // the board's changes that the picture shows
 let heardbells = 0;     // the bells that the screen has flashed for
 let walk = null;        // the solution being played
 let opening = null;     // how the level shown was opened, for Try again
@@ -128,11 +128,13 @@ function drawscreen(session, cells) {
 }
 
 function drawpicture(session) {
-    const held = heldcells(session);
-    const key = `${session.boardchanges()}:${held.map((c) => `${c.x},${c.y}`).join(" ")}`;
-    if (key === shownpicture) return;
-    shownpicture = key;
-    if (picture.show(session.boardpicture(), held)) relayout();
+    const changes = String(session.boardchanges());
+    if (changes !== shownpicture) {
+        shownpicture = changes;
+        if (picture.show(session.boardpicture())) relayout();
+    }
+    const st = session.state();
+    picture.marks(heldcells(session), session.ended ? null : { x: st.cursorx, y: st.cursory });
 }
 
 // The figures of the panel, in the page's words.
@@ -539,7 +541,8 @@ $("playsolution").addEventListener("click", () => {
     }
     walk = new SolutionWalk(w, s, {
         show: (k, counter) => {
-            if (picture.show(w.board(k), [])) relayout();
+            if (picture.show(w.board(k))) relayout();
+            picture.marks([], null);
             $("walkstatus").textContent = counter;
         },
         follow: (text) => say(text),

@@ -1,8 +1,8 @@
 // The page's picture of the board: the board alone, as `tessview --board`
 // draws it, on a canvas scaled to fit its box (by a whole number where the
-// box allows, with no smoothing), the piece held outlined over it, the
-// pixel under a click or a tap, and in its place, where the viewer cannot
-// draw the board, why.
+// box allows, with no smoothing), the piece held or the cursor's cell
+// outlined over it, the pixel under a click or a tap, and in its place,
+// where the viewer cannot draw the board, why.
 import { nopicture } from "./tessik.js";
 import { drawoutline, outlinepath } from "./screen.js";
 
@@ -42,9 +42,9 @@ export class PictureView {
         this.scale = 1;
     }
 
-    // picture: what tessik's boardpicture() gives; held: [{x, y}] cells of
-    // the board. True when the picture's box changed its size.
-    show(picture, held = []) {
+    // picture: what tessik's boardpicture() gives. True when the picture's
+    // box changed its size.
+    show(picture) {
         this.picture = picture;
         const drawn = Boolean(picture && picture.pixels);
         const resized = drawn === this.canvas.hidden;
@@ -76,9 +76,19 @@ export class PictureView {
             d[j + 3] = 255;
         }
         this.context.putImageData(image, 0, 0);
-        drawoutline(this.mark, outlinepath(held, { x: picture.cellx, y: picture.celly }, picture.cellsize));
         if (sized) this.fit();
         return resized || sized;
+    }
+
+    // Over the picture: the held piece's outline (held, [{x, y}] cells of
+    // the board), or the cursor's cell ({x, y}, or null) while none is held,
+    // since the picture itself shows no cursor.
+    marks(held, cursor) {
+        const p = this.picture;
+        if (!p || !p.pixels) return;
+        const origin = { x: p.cellx, y: p.celly };
+        const at = !held.length && cursor ? outlinepath([cursor], origin, p.cellsize) : "";
+        drawoutline(this.mark, outlinepath(held, origin, p.cellsize), at);
     }
 
     // The room the layout gives the picture, in CSS pixels; fill: scaled to

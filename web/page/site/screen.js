@@ -46,11 +46,11 @@ export function outlinepath(cells, { x: ox, y: oy } = { x: 0, y: 0 }, scale = 1)
 }
 
 // Two strokes, a dark one under a light one, so that the outline shows on
-// every colour.
-export function drawoutline(svg, d) {
-    svg.innerHTML = d
-        ? `<path class="halo" d="${d}"/><path class="line" d="${d}"/>`
-        : "";
+// every colour; and a thinner dashed one for a cursor.
+export function drawoutline(svg, d, cursor = "") {
+    let marks = d ? `<path class="halo" d="${d}"/><path class="line" d="${d}"/>` : "";
+    if (cursor) marks += `<path class="cursorhalo" d="${cursor}"/><path class="cursorline" d="${cursor}"/>`;
+    svg.innerHTML = marks;
 }
 
 export class ScreenView {
