@@ -2,12 +2,15 @@
 """The web edition's figures (printed, not a test), from a built site:
 
   - the transfer size of the site's wasm and JS, as served and under gzip -9,
-    without the levels;
+    without the levels; of the whole site, which the service worker keeps;
+    and of the service worker itself;
   - the solver in headless Chromium against native tessolve on 21goo, on one
     thread and on every core;
   - when the page is there (index.html in the site), the time from loading it
     to its first screen, the time to open the level again in the same page,
-    and a key's time to the screen and the picture, on a full store.
+    a key's time to the screen, the page's status and its picture, on a full
+    store, and the time it takes to keep that store's answer file in the
+    background (the part that holds the page, and the whole until stored).
 
     /usr/bin/python3 bench/web.py [--site build-web/site] [--tessolve build/tessolve]
                                   [--runs 3]
@@ -61,6 +64,22 @@ def sizes(site):
     total("the solver, one thread", lambda n: solver(n) and "threads" not in n)
     total("the solver, threads", lambda n: solver(n) and "single" not in n)
     total("everything", lambda n: True)
+
+    # What the service worker keeps: every file of the site, the levels, the
+    # HTML and the CSS among them.
+    everything = []
+    for top, _, names in os.walk(site):
+        for name in names:
+            with open(os.path.join(top, name), "rb") as f:
+                data = f.read()
+            everything.append((os.path.relpath(os.path.join(top, name), site), len(data), len(gzip.compress(data, 9))))
+    print(f"The whole site, as the service worker keeps it ({len(everything)} files):")
+    print(f"  {'every file':<{width}}  {kib(sum(r[1] for r in everything))}  gzip -9 "
+          f"{kib(sum(r[2] for r in everything))}")
+    for name in ("sw.js", "offline.js"):
+        for r in everything:
+            if r[0] == name:
+                print(f"  {name:<{width}}  {kib(r[1])}  gzip -9 {kib(r[2])}")
 
 
 def nativesolve(tessolve, scratch, args):
@@ -199,9 +218,32 @@ const [keys, done] = arguments;
     for (const key of keys) {
         const started = performance.now();
         await tessik.keys(key);
+        // The page has drawn the screen, its panel and its picture when the
+        // keys resolve; the status is read as a script would.
+        if (!tessik.status()) throw new Error("no status");
         times.push(performance.now() - started);
     }
     done(times);
+})().catch((e) => done({error: String(e.message)}));
+"""
+
+# The answer file of the store kept as after a drop: the part that holds
+# the page (the image taken and handed to the storage) and the time until
+# it is stored.
+KEEP = """
+const [runs, done] = arguments;
+(async () => {
+    const s = (await import("./tessik.js")).tessik.session;
+    const held = [], whole = [];
+    for (let i = 0; i < runs; ++i) {
+        s.keptedits = -1;
+        const started = performance.now();
+        const kept = s.keepnow();
+        held.push(performance.now() - started);
+        await kept;
+        whole.push(performance.now() - started);
+    }
+    done({held, whole, bytes: s.core._tessik_answerlength()});
 })().catch((e) => done({error: String(e.message)}));
 """
 
@@ -242,9 +284,16 @@ def pagefigures(args, served, driver, scratch):
         print("  tessik.keys: " + times["error"])
         return
     times.sort()
-    print(f"  a key to the screen and the picture on a full store ({len(answers)} bytes of answer file, "
+    print(f"  a key to the screen, the status and the picture on a full store ({len(answers)} bytes of answer file, "
           f"{len(times)} keys of {LEVEL}'s solution): median {statistics.median(times):.1f}, "
           f"90% {times[int(len(times) * 0.9)]:.1f}, most {times[-1]:.1f}")
+    kept = driver.execute_async_script(KEEP, 20)
+    if "error" in kept:
+        print("  keeping the answer file: " + kept["error"])
+        return
+    print(f"  the answer file kept as after a drop ({kept['bytes']} bytes, 20 times): holding the page median "
+          f"{statistics.median(kept['held']):.1f}, most {max(kept['held']):.1f}; until stored median "
+          f"{statistics.median(kept['whole']):.1f}, most {max(kept['whole']):.1f}")
 
 
 def main():

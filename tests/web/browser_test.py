@@ -787,17 +787,25 @@ def screenshot(path):
     native = Native()
     try:
         d = browser.driver
-        d.set_window_size(1500, 980)
+        d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                          {"width": 1400, "height": 857, "deviceScaleFactor": 1, "mobile": False})
         browser.removeanswers("18box")
         d.find_element(By.CSS_SELECTOR, "[data-level='18box']").click()
         for _ in range(100):
             if browser.position() is not None:
                 break
             time.sleep(0.05)
-        win = solutionkeys(native, "18box")
-        browser.keys(win[:len(win) // 3])
-        browser.keys(keys(Down, Right, Enter))
-        d.execute_script("document.getElementById('status').textContent = 'Click the screen and play with the keyboard; Escape saves and ends.'")
+        # A third of the solution, then the next move's piece picked up and
+        # pushed once: held, it is outlined on the screen and on the picture.
+        moves = bymoves(solutionkeys(native, "18box"))
+        at = len(moves) // 3
+        browser.keys([k for chunk in moves[:at] for k in chunk])
+        while not browser.picked():
+            browser.keys(moves[at])
+            at += 1
+        browser.keys(moves[at][:2])
+        d.execute_script("document.getElementById('status').textContent = "
+                         "'Click a cell or use the keyboard; Escape saves and closes.'")
         d.save_screenshot(path)
         browser.end()
         browser.removeanswers("18box")

@@ -1,9 +1,18 @@
-// The page around the explorer: the list of levels, the screen drawn from
-// the explorer's cells, the keyboard as a terminal sends it, the viewer's
-// picture beside it, the answer file's buttons, the solver and the
-// solution's walk. Every rule is the compiled explorer's; this file only
-// carries keys in and cells and pixels out.
-import { tessik, bundledlevels, columns, rows, picturewidth, pictureheight, busymessage } from "./tessik.js";
+// The page around the explorer: the list of levels with the ones solved
+// marked, the address that names the level, the explorer's screen, the
+// picture of the board with the page's own panel beside it, the keyboard
+// as a terminal sends it, clicks and taps on cells, the d-pad, the answer
+// file's buttons, the solver, the solution played in step with the
+// explorer, and a second tab told plainly that the level is open elsewhere.
+// Every rule is the compiled explorer's; this file only carries keys in and
+// cells, pixels and figures out.
+import { tessik, bundledlevels, levelstates, busymessage } from "./tessik.js";
+import { ScreenView } from "./screen.js";
+import { PictureView } from "./picture.js";
+import { SolutionWalk } from "./walk.js";
+import { layout } from "./layout.js";
+import { keepoffline } from "./offline.js";
+import { siteversion } from "./version.js";
 
 window.tessik = {
     open: (name) => tessik.open(name),
@@ -11,12 +20,15 @@ window.tessik = {
     keys: (bytes) => tessik.keys(bytes),
     screen: () => tessik.screen(),
     position: () => tessik.position(),
+    status: () => tessik.status(),
     picture: () => tessik.picture(),
     answerFile: (name) => tessik.answerFile(name),
     putAnswerFile: (name, bytes) => tessik.putAnswerFile(name, bytes),
     removeAnswerFile: (name) => tessik.removeAnswerFile(name),
+    saved: () => tessik.saved(),
     solve: (options = {}) => solve(options),
     close: () => tessik.close(),
+    version: () => siteversion,
 };
 
 const esc = 27;
@@ -55,33 +67,26 @@ const keybuttons = [
     ["ArrowLeft", "\u2190"], ["ArrowUp", "\u2191"], ["ArrowDown", "\u2193"], ["ArrowRight", "\u2192"],
 ];
 
-// The terminal's 16 colours: 0-7 as the SGR colours 30-37 number them,
-// 8-15 their bold (bright) forms.
-const termcolours = [
-    "#000000", "#aa0000", "#00aa00", "#aa5500", "#0000aa", "#aa00aa", "#00aaaa", "#aaaaaa",
-    "#555555", "#ff5555", "#55ff55", "#ffff55", "#5555ff", "#ff55ff", "#55ffff", "#ffffff",
-];
-
-// The viewer's palette, colour numbers 0-15.
-const viewercolours = [
-    [0x00, 0x00, 0x00], [0x00, 0x00, 0xaa], [0x00, 0xaa, 0x00], [0x00, 0xaa, 0xaa],
-    [0xaa, 0x00, 0x00], [0xaa, 0x00, 0xaa], [0xaa, 0x55, 0x00], [0xaa, 0xaa, 0xaa],
-    [0x55, 0x55, 0x55], [0x55, 0x55, 0xff], [0x55, 0xff, 0x55], [0x55, 0xff, 0xff],
-    [0xff, 0x55, 0x55], [0xff, 0x55, 0xff], [0xff, 0xff, 0x55], [0xff, 0xff, 0xff],
+// The pushes a tap next to the held piece makes, as arrow keys.
+const pushes = [
+    { dx: 0, dy: -1, key: "ArrowUp" },
+    { dx: 1, dy: 0, key: "ArrowRight" },
+    { dx: 0, dy: 1, key: "ArrowDown" },
+    { dx: -1, dy: 0, key: "ArrowLeft" },
 ];
 
 const $ = (id) => document.getElementById(id);
 const screenel = $("screen");
-const canvas = $("picture");
-const context = canvas.getContext("2d");
-const image = context.createImageData(picturewidth, pictureheight);
+const screen = new ScreenView(screenel, $("screenmark"));
+const picture = new PictureView({ box: $("picturebox"), canvas: $("picture"), mark: $("picturemark"), message: $("nopicture") });
 
-let shownboard = -1;  // the board changes that the picture shows
-let heardbells = 0;   // the bells that the screen has flashed for
-let walk = null;      // the solution being watched
-let walkstep = 0;
-let walktimer = null;
-const walkdelay = 250;  // milliseconds a push, as the viewer plays it
+const touch = window.matchMedia("(pointer: coarse)");
+
+let shownpicture = "";  // the board's changes that the picture shows
+let heardbells = 0;     // the bells that the screen has flashed for
+let walk = null;        // the solution being played
+let opening = null;     // how the level shown was opened, for Try again
+const levelbuttons = new Map();
 
 function say(text, error = false) {
     const el = $("status");
@@ -89,87 +94,99 @@ function say(text, error = false) {
     el.classList.toggle("error", error);
 }
 
-function escapehtml(s) {
-    return s.replace(/[&<>]/g, (c) => ({ "&": "&amp;", "<": "&lt;", ">": "&gt;" })[c]);
-}
-
-function drawscreen(session) {
-    const { text, attr } = session.screen();
-    const cursor = session.ended ? null : session.cursor();
-    let html = "";
-    for (let r = 0; r < rows; ++r) {
-        let c = 0;
-        while (c < columns) {
-            const a = attr[r][c];
-            const atcursor = cursor && cursor.row === r && cursor.column === c;
-            let end = c + 1;
-            if (!atcursor)
-                while (end < columns && attr[r][end] === a && !(cursor && cursor.row === r && cursor.column === end)) ++end;
-            const classes = [];
-            if (a & 0x80) classes.push("blink");
-            if (atcursor) classes.push("cursor");
-            const style = `color:${termcolours[a & 15]};background:${termcolours[(a >> 4) & 7]}`;
-            const cls = classes.length ? ` class="${classes.join(" ")}"` : "";
-            html += `<span style="${style}"${cls}>${escapehtml(text[r].slice(c, end))}</span>`;
-            c = end;
-        }
-        if (r + 1 < rows) html += "\n";
-    }
-    screenel.innerHTML = html;
-}
-
-function drawpicture(pixels) {
-    const d = image.data;
-    if (!pixels) {
-        d.fill(0);
-        for (let i = 3; i < d.length; i += 4) d[i] = 255;
-    } else {
-        for (let i = 0, j = 0; i < pixels.length; ++i, j += 4) {
-            const rgb = viewercolours[pixels[i] & 15];
-            d[j] = rgb[0];
-            d[j + 1] = rgb[1];
-            d[j + 2] = rgb[2];
-            d[j + 3] = 255;
-        }
-    }
-    context.putImageData(image, 0, 0);
-}
-
-// A whole-number scale that fits beside the screen, at least 1.
-function scalepicture() {
+function relayout() {
     if ($("play").hidden) return;
-    const room = document.body.clientWidth - screenel.offsetWidth - 60;
-    const k = Math.max(1, Math.floor(room / picturewidth));
-    canvas.style.width = `${picturewidth * k}px`;
-    canvas.style.height = `${pictureheight * k}px`;
+    layout({
+        boards: document.querySelector(".boards"),
+        screen: screenel,
+        screenbox: document.querySelector(".screenbox"),
+        terminalcolumn: $("terminal-column"),
+        keys: $("keys"),
+        keyhelp: $("keyhelp"),
+        picturebox: $("picturebox"),
+        below: [$("walk"), $("panel"), document.querySelector(".actions")],
+    }, picture);
+}
+
+// The views: the list, the level, or the notice of a level open elsewhere.
+function showview(name) {
+    $("chooser").hidden = name !== "chooser";
+    $("play").hidden = name !== "play";
+    $("busy").hidden = name !== "busy";
+    document.body.dataset.view = name;
+    if (name === "play") relayout();
+}
+
+function heldcells(session) {
+    return session.ended ? [] : session.heldcells();
+}
+
+function drawscreen(session, cells) {
+    const origin = session.boardorigin();
+    const held = heldcells(session).map((c) => ({ x: c.x + origin.x, y: c.y + origin.y }));
+    screen.draw(cells, session.ended ? null : session.cursor(), held);
+}
+
+function drawpicture(session) {
+    const changes = String(session.boardchanges());
+    if (changes !== shownpicture) {
+        shownpicture = changes;
+        if (picture.show(session.boardpicture())) relayout();
+    }
+    const st = session.state();
+    picture.marks(heldcells(session), session.ended ? null : { x: st.cursorx, y: st.cursory });
+}
+
+// The figures of the panel, in the page's words.
+function showfacts(session) {
+    const st = session.status();
+    const text = (id, t) => {
+        if ($(id).textContent !== t) $(id).textContent = t;
+    };
+    text("fact-position", st.position === null ? "\u2014" : `#${st.position}`);
+    text("fact-moves", st.moves === null ? "\u2014" : `${st.moves} from the start`);
+    text("fact-best", st.best === null ? "none known yet" : `${st.best} move${st.best === 1 ? "" : "s"}`);
+    text("fact-held", st.picked ? `piece ${st.picked}` : "nothing");
+    $("won").hidden = !st.won;
+    $("escape").textContent = st.picked ? "Put back" : "Save and close";
+    $("pick").textContent = st.picked ? "Put down" : "Pick up";
+    marklevel(session.name, st.best);
 }
 
 function refresh(session) {
     if (!session) return;
-    // A session opened by a script shows as one opened from the list.
-    if ($("play").hidden || $("level-title").textContent !== session.name) {
-        $("chooser").hidden = true;
-        $("play").hidden = false;
-        $("level-title").textContent = session.name;
+    // A session that ended while the page went elsewhere (the list) stays
+    // out of sight.
+    if (session.ended && $("play").hidden) return;
+    // A session opened by a script shows as one opened from the list, and
+    // the address names its level.
+    if (!session.ended) {
+        if ($("play").hidden || $("level-title").textContent !== session.name) {
+            $("level-title").textContent = session.name;
+            showview("play");
+            shownpicture = "";
+        }
+        if (addressed() !== session.name) history.replaceState(null, "", `#${encodeURIComponent(session.name)}`);
     }
-    drawscreen(session);
-    scalepicture();
+    if (!session.core) return;
+    const cells = session.screen();
+    drawscreen(session, cells);
+    if (!walk) drawpicture(session);
+    showfacts(session);
     // The bell is seen: the screen's frame flashes.
     if (session.bells !== heardbells) {
         heardbells = session.bells;
-        screenel.classList.remove("bell");
+        screenel.parentElement.classList.remove("bell");
         void screenel.offsetWidth;
-        screenel.classList.add("bell");
-    }
-    if (!walk && session.boardchanges() !== shownboard) {
-        shownboard = session.boardchanges();
-        drawpicture(session.picture());
+        screenel.parentElement.classList.add("bell");
     }
     const ended = session.ended;
     $("reopen").hidden = !ended;
+    if (session.keepfailure) say(`The answer file could not be stored: ${session.keepfailure}`, true);
     // The explorer's fatal stop shows its message and waits for a key.
-    const damaged = session.screen().text.some((row) => row.includes("Damaged answer file"));
-    if (!ended && session.screen().text.some((row) => row.includes("bring forth ye debugger!!"))) {
+    const text = cells.text;
+    const damaged = text.some((row) => row.includes("Damaged answer file"));
+    if (!ended && text.some((row) => row.includes("bring forth ye debugger!!"))) {
         say(damaged
             ? `The stored answer file does not fit ${session.name}: download it to keep it, or forget it to start afresh.`
             : "The explorer stopped: press a key to end the session.", true);
@@ -185,11 +202,12 @@ function refresh(session) {
 
 tessik.onchange((session) => refresh(session));
 
-// Keys: from the keyboard on the screen, and from the buttons.
+// Keys: from the keyboard, the buttons, the d-pad, and taps.
 function sendkey(bytes) {
     const s = tessik.session;
-    if (!s || s.ended) return;
-    s.keys(bytes).catch((e) => say(e.message, true));
+    if (!s || s.ended) return Promise.resolve();
+    if (walk) stopwalk();
+    return s.keys(bytes).catch((e) => say(e.message, true));
 }
 
 function keyname(event) {
@@ -197,7 +215,7 @@ function keyname(event) {
     return event.key;
 }
 
-screenel.addEventListener("keydown", (event) => {
+function onkey(event) {
     if (event.ctrlKey || event.altKey || event.metaKey) return;
     const name = keyname(event);
     let bytes = keybytes[name];
@@ -208,8 +226,17 @@ screenel.addEventListener("keydown", (event) => {
     if (!bytes) return;
     event.preventDefault();
     sendkey(bytes);
+}
+
+screenel.addEventListener("keydown", onkey);
+// With nothing focused the keys go to the explorer as well.
+document.addEventListener("keydown", (event) => {
+    if (event.target === document.body && !$("play").hidden) onkey(event);
 });
-screenel.addEventListener("click", () => screenel.focus());
+
+function focusscreen() {
+    screenel.focus({ preventScroll: true });
+}
 
 for (const [key, label] of keybuttons) {
     const b = document.createElement("button");
@@ -218,12 +245,75 @@ for (const [key, label] of keybuttons) {
     b.title = key;
     b.addEventListener("click", () => {
         sendkey(keybytes[key]);
-        screenel.focus();
+        focusscreen();
     });
     $("keys").append(b);
 }
 
-// The level list.
+for (const b of document.querySelectorAll("#panelbuttons [data-key], #dpad [data-key]")) {
+    b.addEventListener("click", () => {
+        sendkey(keybytes[b.dataset.key]);
+        if (!b.closest("#dpad")) focusscreen();
+    });
+}
+
+// A tap or a click on a board cell: the cursor goes there, through the
+// arrow keys; on the cursor's own cell it picks the piece up. With a piece
+// held, a tap next to it pushes it that way, and one on it puts it down.
+function tapcell(cell) {
+    const s = tessik.session;
+    if (!s || s.ended || !cell) return;
+    if (walk) stopwalk();
+    const st = s.state();
+    if (st.held) {
+        const held = s.heldcells();
+        const on = (x, y) => held.some((c) => c.x === x && c.y === y);
+        if (on(cell.x, cell.y)) return sendkey(keybytes.Enter);
+        const ways = pushes.filter((p) => on(cell.x - p.dx, cell.y - p.dy));
+        if (ways.length === 0) {
+            say("Tap a cell next to the piece you hold to push it that way, or the piece to put it down.");
+            return undefined;
+        }
+        // Beside two sides of the piece at once: the way the cell lies
+        // farther from the piece's middle.
+        const mx = held.reduce((sum, c) => sum + c.x, 0) / held.length;
+        const my = held.reduce((sum, c) => sum + c.y, 0) / held.length;
+        ways.sort((a, b) => (b.dx * (cell.x - mx) + b.dy * (cell.y - my)) - (a.dx * (cell.x - mx) + a.dy * (cell.y - my)));
+        return sendkey(keybytes[ways[0].key]);
+    }
+    const dx = cell.x - st.cursorx;
+    const dy = cell.y - st.cursory;
+    if (dx === 0 && dy === 0) return sendkey(keybytes.Enter);
+    const bytes = [];
+    for (let i = 0; i < Math.abs(dx); ++i) bytes.push(...keybytes[dx > 0 ? "ArrowRight" : "ArrowLeft"]);
+    for (let i = 0; i < Math.abs(dy); ++i) bytes.push(...keybytes[dy > 0 ? "ArrowDown" : "ArrowUp"]);
+    return sendkey(bytes);
+}
+
+screenel.addEventListener("click", (event) => {
+    focusscreen();
+    const s = tessik.session;
+    const at = screen.cellat(event.clientX, event.clientY);
+    if (s && s.core && !s.ended && at) tapcell(s.screencell(at.column, at.row));
+});
+
+$("picture").addEventListener("click", (event) => {
+    const s = tessik.session;
+    const at = picture.pixelat(event.clientX, event.clientY);
+    if (s && s.core && !s.ended && at && !walk) tapcell(s.picturecell(at.x, at.y));
+});
+
+// The level list, each level with its best known solution once there is one.
+function marklevel(name, best) {
+    const b = levelbuttons.get(name);
+    if (!b) return;
+    const solved = best !== null && best !== undefined;
+    if (b.dataset.solved === String(solved) && b.dataset.best === String(best ?? "")) return;
+    b.dataset.solved = String(solved);
+    b.dataset.best = String(best ?? "");
+    b.querySelector(".best").textContent = solved ? `\u2713 solved, best ${best} move${best === 1 ? "" : "s"}` : "";
+}
+
 async function showlevels() {
     try {
         const levels = await bundledlevels();
@@ -233,38 +323,84 @@ async function showlevels() {
             const b = document.createElement("button");
             b.type = "button";
             b.dataset.level = l.name;
-            b.innerHTML = `<span class="name"></span><span class="note"></span><span class="moves"></span>`;
+            b.innerHTML = '<span class="name"></span><span class="note"></span><span class="moves"></span><span class="best"></span>';
             b.querySelector(".name").textContent = l.name;
             b.querySelector(".note").textContent = l.note;
             b.querySelector(".moves").textContent = `${l.moves} move${l.moves === 1 ? "" : "s"}`;
-            b.addEventListener("click", () => openlevel(() => tessik.open(l.name), l.name));
+            b.addEventListener("click", () => golevel(l.name));
             li.append(b);
             list.append(li);
+            levelbuttons.set(l.name, b);
         }
+        await markstates();
     } catch (e) {
-        say(e.message, true);
+        $("chooserstatus").textContent = e.message;
     }
 }
 
-async function openlevel(opening, title) {
+async function markstates() {
+    const states = await levelstates([...levelbuttons.keys()]);
+    for (const name of levelbuttons.keys()) marklevel(name, states[name] ? states[name].best : null);
+}
+
+// The address names the level: #NAME opens it where it was left.
+function addressed() {
+    return decodeURIComponent(location.hash.slice(1));
+}
+
+function golevel(name) {
+    if (addressed() === name) route();
+    else location.hash = encodeURIComponent(name);
+}
+
+async function route() {
+    const name = addressed();
+    if (!name) {
+        stopwalk();
+        await tessik.close();
+        showview("chooser");
+        markstates().catch(() => {});
+        return;
+    }
+    const s = tessik.session;
+    if (s && s.name === name && !s.ended) {
+        showview("play");
+        return;
+    }
+    openlevel(() => tessik.resume(name), name);
+}
+
+window.addEventListener("hashchange", route);
+
+async function openlevel(how, title) {
     stopwalk();
-    $("chooser").hidden = true;
-    $("play").hidden = false;
+    opening = { how, title };
     $("level-title").textContent = title;
+    showview("play");
     say("");
-    shownboard = -1;
+    shownpicture = "";
     heardbells = 0;
-    scalepicture();
     try {
-        await opening();
+        await how();
         refresh(tessik.session);
-        screenel.focus();
+        focusscreen();
         if (tessik.session && !tessik.session.ended && tessik.position() !== null)
-            say("Click the screen and play with the keyboard; Escape saves and ends.");
+            say(touch.matches ? "Tap a cell to move the cursor there, and tap it again to pick up its piece."
+                : "Click a cell or use the keyboard; Escape saves and closes.");
     } catch (e) {
-        say(e.message === busymessage ? `${title}: the level is open in another tab; it is left alone here.` : e.message, true);
+        if (e.message === busymessage) {
+            $("busytext").textContent = `${title} is open in another tab of this browser. Close it there, then try again.`;
+            showview("busy");
+            $("retry").focus();
+        } else {
+            say(e.message, true);
+        }
     }
 }
+
+$("retry").addEventListener("click", () => {
+    if (opening) openlevel(opening.how, opening.title);
+});
 
 $("levelfile").addEventListener("change", async (event) => {
     const file = event.target.files[0];
@@ -272,19 +408,31 @@ $("levelfile").addEventListener("change", async (event) => {
     if (!file) return;
     const text = new Uint8Array(await file.arrayBuffer());
     const name = file.name.replace(/\.txt$/i, "");
+    history.pushState(null, "", `#${encodeURIComponent(name)}`);
     openlevel(() => tessik.openText(name, text), name);
 });
 
-$("back").addEventListener("click", async () => {
-    stopwalk();
-    await tessik.close();
-    $("play").hidden = true;
-    $("chooser").hidden = false;
+$("back").addEventListener("click", () => {
+    history.pushState(null, "", location.pathname + location.search);
+    route();
 });
 
 $("reopen").addEventListener("click", () => {
     const s = tessik.session;
-    if (s) openlevel(() => tessik.start(s.name, s.text, s.bundled), s.name);
+    if (s) openlevel(() => tessik.start(s.name, s.text, s.bundled, true), s.name);
+});
+
+// High contrast: the screen's colours all reach WCAG AA; remembered here.
+function setcontrast(on) {
+    screen.setcontrast(on);
+    $("contrast").setAttribute("aria-pressed", String(on));
+    document.body.classList.toggle("contrast", on);
+}
+
+$("contrast").addEventListener("click", () => {
+    const on = $("contrast").getAttribute("aria-pressed") !== "true";
+    localStorage.setItem("tessik-contrast", on ? "on" : "off");
+    setcontrast(on);
 });
 
 // Answer files.
@@ -292,8 +440,9 @@ $("download").addEventListener("click", async () => {
     const s = tessik.session;
     if (!s) return;
     try {
-        // The stored file is the session's own once it is saved.
-        const bytes = await tessik.underlock(s.name, () => tessik.answerFile(s.name));
+        // The stored file is the session's own once what it did is kept.
+        await tessik.saved();
+        const bytes = await tessik.answerFile(s.name);
         if (!bytes) {
             say(`${s.name} has no answer file yet: explore the level first.`);
             return;
@@ -316,7 +465,7 @@ $("answerfile").addEventListener("change", async (event) => {
     if (!file || !s) return;
     try {
         await tessik.putAnswerFile(s.name, new Uint8Array(await file.arrayBuffer()));
-        shownboard = -1;
+        shownpicture = "";
         refresh(tessik.session);
         say(`Stored ${file.name} as the answer file of ${s.name}.`);
     } catch (e) {
@@ -334,7 +483,7 @@ $("forget").addEventListener("click", async () => {
     try {
         await tessik.removeAnswerFile(s.name);
         if (tessik.session && tessik.session.ended) await tessik.start(s.name, s.text, s.bundled);
-        shownboard = -1;
+        shownpicture = "";
         refresh(tessik.session);
         say(`The answer file of ${s.name} is forgotten; the level starts afresh.`);
     } catch (e) {
@@ -354,11 +503,11 @@ async function solve(options) {
             onProgress: (p) => say(`Solving: ${p.positions.toLocaleString("en")} positions seen, complete to ${p.depth} moves\u2026`),
         });
         const seconds = ((performance.now() - started) / 1000).toFixed(1);
-        shownboard = -1;
+        shownpicture = "";
         refresh(tessik.session);
         say(`Solved in ${r.moves} moves (${r.positions.toLocaleString("en")} positions explored, ${seconds} s). ` +
             "F9 goes to the win; Play solution shows it.");
-        screenel.focus();
+        focusscreen();
         return r;
     } catch (e) {
         refresh(tessik.session);
@@ -371,82 +520,93 @@ async function solve(options) {
 
 $("solve").addEventListener("click", () => solve({}).catch(() => {}));
 
-// Watching the solution, a push at a time.
-function showstep() {
-    drawpicture(walk.picture(walkstep));
-    $("walkstatus").textContent = `Move ${walk.move(walkstep)} of ${walk.moves}`;
-}
-
+// The solution, in step with the explorer.
 function stopwalk() {
-    clearInterval(walktimer);
-    walktimer = null;
+    if (!walk) return;
+    walk.halt();
     walk = null;
     $("walk").hidden = true;
-}
-
-function playwalk() {
-    if (walktimer) {
-        clearInterval(walktimer);
-        walktimer = null;
-        return;
-    }
-    if (walkstep === walk.steps - 1) walkstep = 0;
-    showstep();
-    walktimer = setInterval(() => {
-        if (walkstep < walk.steps - 1) {
-            ++walkstep;
-            showstep();
-        }
-        if (walkstep === walk.steps - 1) {
-            clearInterval(walktimer);
-            walktimer = null;
-        }
-    }, walkdelay);
+    shownpicture = "";
+    relayout();
 }
 
 $("playsolution").addEventListener("click", () => {
     const s = tessik.session;
-    if (!s) return;
+    if (!s || s.ended) return;
     stopwalk();
-    walk = s.walk();
-    if (!walk) {
+    const w = s.walk();
+    if (!w) {
         say("No solution is known yet: reach the goal, or let Solve find one.");
         return;
     }
-    walkstep = 0;
+    walk = new SolutionWalk(w, s, {
+        show: (k, counter) => {
+            if (picture.show(w.board(k))) relayout();
+            picture.marks([], null);
+            $("walkstatus").textContent = counter;
+        },
+        follow: (text) => say(text),
+    });
     $("walk").hidden = false;
-    showstep();
-    say(`The shortest known solution: ${walk.moves} moves, ${walk.steps - 1} pushes.`);
+    relayout();
+    walk.first();
 });
 
 $("walk").addEventListener("click", (event) => {
     const action = event.target.closest("button")?.dataset.walk;
     if (!action || !walk) return;
-    if (action !== "play" && walktimer) {
-        clearInterval(walktimer);
-        walktimer = null;
-    }
     switch (action) {
-    case "start": walkstep = 0; break;
-    case "previous": walkstep = Math.max(walkstep - 1, 0); break;
-    case "next": walkstep = Math.min(walkstep + 1, walk.steps - 1); break;
-    case "end": walkstep = walk.steps - 1; break;
-    case "play": playwalk(); return;
+    case "start": walk.first(); break;
+    case "previous": walk.previous(); break;
+    case "next": walk.next(); break;
+    case "end": walk.last(); break;
+    case "play": walk.play(); break;
     case "close":
         stopwalk();
-        shownboard = -1;
         refresh(tessik.session);
-        screenel.focus();
-        return;
+        focusscreen();
+        break;
     }
-    showstep();
+});
+
+// On the walk's buttons, the viewer's stepping keys: Right and Left a push,
+// Home and End, P plays, Escape goes back to the explorer.
+$("walk").addEventListener("keydown", (event) => {
+    if (!walk || event.ctrlKey || event.altKey || event.metaKey) return;
+    const actions = {
+        ArrowRight: () => walk.push(1),
+        ArrowLeft: () => walk.push(-1),
+        Home: () => walk.first(),
+        End: () => walk.last(),
+        p: () => walk.play(),
+        P: () => walk.play(),
+        Escape: () => {
+            stopwalk();
+            refresh(tessik.session);
+            focusscreen();
+        },
+    };
+    const act = actions[event.key];
+    if (!act) return;
+    event.preventDefault();
+    act();
 });
 
 // Leaving or closing the page saves, as Escape does.
 window.addEventListener("pagehide", () => {
-    if (tessik.session && !tessik.session.ended) tessik.session.end();
+    if (tessik.session && tessik.session.core && !tessik.session.ended) tessik.session.end();
 });
-window.addEventListener("resize", scalepicture);
+window.addEventListener("resize", relayout);
 
-drawpicture(null);
-showlevels();
+async function main() {
+    const stored = localStorage.getItem("tessik-contrast");
+    setcontrast(stored ? stored === "on" : window.matchMedia("(prefers-contrast: more)").matches);
+    // A newer version of the site is taken before anything is opened.
+    if (await keepoffline()) return;
+    const listed = showlevels();
+    if (addressed()) route();
+    else showview("chooser");
+    await listed;
+}
+
+main();
