@@ -324,7 +324,7 @@ void loadposition(Explorer& e)
     checkfull(e.store);
     e.picked = 0;
     loadboard(e.store, e.board, e.curpos);
-    if (e.hints) hintposition(*e.hints, e.board);
+    if (e.hints) hintposition(*e.hints, e.board, iswon(e.store, e.curpos));
     findlinkwins(e.store, e.windepths, e.curpos, e.linkwins);
 }
 

@@ -139,10 +139,11 @@ void sethints(Hints& h, LevelTable* table, HintsOff off, std::string name)
     h.shown = {};
 }
 
-void hintposition(Hints& h, const Board& b)
+void hintposition(Hints& h, const Board& b, bool won)
 {
     h.here = h.table != nullptr ? findposition(*h.table, b, h.key) : TableEntry{};
     if (h.here.damaged) h.damaged = true;
+    if (h.here.found && won) h.here.distance = 0;
     h.marksknown = false;
 }
 

@@ -30,7 +30,8 @@ LevelOpen openlevel(LevelRun& run, std::string_view name, RunWrites writes, Boar
         run.error = run.file.error();
         return LevelOpen::cantopen;
     }
-    if (writes == RunWrites::answers && run.lock.take(run.path.level, answername(run.path.answerstem)) == LevelLock::busy)
+    if (writes == RunWrites::answers &&
+        run.lock.take(run.path.level, answername(run.path.answerstem)) == LevelLock::busy)
         return LevelOpen::busy;
     if (!run.file.read(b)) {
         run.error = errno;

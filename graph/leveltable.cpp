@@ -222,6 +222,7 @@ void maketablecodec(TableCodec& c, const Board& start, std::vector<std::vector<s
 
 bool encodeboard(const TableCodec& c, const Board& b, std::uint8_t* key)
 {
+    std::memset(key, 0, keybytes(c));
     BitPut out{key};
     if (!c.listform) {
         for (std::size_t k = 0; k < c.cells.size(); ++k) {
@@ -243,6 +244,65 @@ bool encodeboard(const TableCodec& c, const Board& b, std::uint8_t* key)
             out.put(static_cast<std::uint32_t>(c.cells.size()), c.numberbits);
             out.put(0, c.indexbits);
         }
+    }
+    out.end();
+    return true;
+}
+
+TableBase tablebase(const TableCodec& c, std::vector<std::uint16_t> values)
+{
+    TableBase b;
+    b.values = std::move(values);
+    b.index.assign(c.cells.size(), -1);
+    for (std::size_t k = 0; k < c.cells.size() && k < b.values.size(); ++k) {
+        b.index[k] = paletteindex(c, k, b.values[k]);
+        if (b.index[k] != c.usual[k]) b.notusual.push_back(static_cast<std::uint32_t>(k));
+    }
+    return b;
+}
+
+bool encodechanges(const TableCodec& c, const TableBase& base, const std::vector<CellValue>& changes, std::uint8_t* key)
+{
+    std::memset(key, 0, keybytes(c));
+    BitPut out{key};
+    std::size_t j = 0;
+    if (!c.listform) {
+        for (std::size_t k = 0; k < c.cells.size(); ++k) {
+            const bool changed = j < changes.size() && changes[j].cell == k;
+            const int i = changed ? paletteindex(c, k, changes[j++].value) : base.index[k];
+            if (i < 0) return false;
+            out.put(static_cast<std::uint32_t>(i), c.cellbits[k]);
+        }
+        out.end();
+        return true;
+    }
+    // The cells away from their usual values: the changes and the cells
+    // whose base value is not the usual one, merged in the order of their
+    // numbers, each that is then at its usual value left out.
+    std::uint32_t entries = 0;
+    std::size_t n = 0;
+    const std::uint32_t end = static_cast<std::uint32_t>(c.cells.size());
+    while (j < changes.size() || n < base.notusual.size()) {
+        const std::uint32_t a = j < changes.size() ? changes[j].cell : end;
+        const std::uint32_t b = n < base.notusual.size() ? base.notusual[n] : end;
+        const std::uint32_t k = std::min(a, b);
+        int i = 0;
+        if (a == k) {
+            i = paletteindex(c, k, changes[j++].value);
+            if (b == k) ++n;
+        } else {
+            i = base.index[k];
+            ++n;
+        }
+        if (i < 0) return false;
+        if (i == c.usual[k]) continue;
+        if (entries++ == c.listentries) return false;
+        out.put(k, c.numberbits);
+        out.put(static_cast<std::uint32_t>(i), c.indexbits);
+    }
+    for (; entries < c.listentries; ++entries) {
+        out.put(end, c.numberbits);
+        out.put(0, c.indexbits);
     }
     out.end();
     return true;

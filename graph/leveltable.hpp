@@ -78,6 +78,28 @@ inline std::size_t keybytes(const TableCodec& c) { return (c.boardbits + 7) / 8;
 // cells away from their usual values than the list takes).
 bool encodeboard(const TableCodec& c, const Board& b, std::uint8_t* key);
 
+// A board given by the few cells where it differs from a base board, as a
+// table is made from a search's boards: each change a kept cell's number
+// and its value, ascending by number.
+struct CellValue {
+    std::uint32_t cell;
+    std::uint16_t value;
+};
+
+// The base board of such boards: each kept cell's value where a board has
+// no change, and what the codec makes of it.
+struct TableBase {
+    std::vector<std::uint16_t> values;
+    std::vector<std::int32_t> index;      // each cell's palette index of its base value, -1 for none
+    std::vector<std::uint32_t> notusual;  // the list form: the cells whose base value is not the usual one
+};
+
+TableBase tablebase(const TableCodec& c, std::vector<std::uint16_t> values);
+
+// encodeboard for the board that differs from the base by `changes`.
+bool encodechanges(const TableCodec& c, const TableBase& base, const std::vector<CellValue>& changes,
+                   std::uint8_t* key);
+
 // The layout of a record.
 struct TableLayout {
     int depthbits = 0;

@@ -83,7 +83,10 @@ std::string hinttext(const Hint& h, std::int32_t position)
     for (const HintMove& m : h.moves) {
         const std::string name = hintnotation(m);
         out += "  " + name + std::string(name.size() < 12 ? 12 - name.size() : 1, ' ') +
-               (m.wins ? "wins" : m.distance == nowinmoves ? "no win" : movestext(m.distance) + " to a win") + "\n";
+               (m.wins                     ? "wins"
+                : m.distance == nowinmoves ? "no win"
+                                           : movestext(m.distance) + " to a win") +
+               "\n";
     }
     return out;
 }
@@ -95,8 +98,7 @@ std::string hintjson(const Hint& h, std::int32_t position)
                       ",\"fromstart\":" + std::to_string(h.depth) + ",\"after\":[";
     for (std::size_t i = 0; i < h.moves.size(); ++i)
         out += std::string(i ? "," : "") + "{\"move\":\"" + hintnotation(h.moves[i]) +
-               "\",\"moves\":" + moves(h.moves[i].distance) + ",\"wins\":" + (h.moves[i].wins ? "true" : "false") +
-               "}";
+               "\",\"moves\":" + moves(h.moves[i].distance) + ",\"wins\":" + (h.moves[i].wins ? "true" : "false") + "}";
     return out + "]}\n";
 }
 

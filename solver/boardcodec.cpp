@@ -341,6 +341,33 @@ void unpackboard(const BoardCodec& c, const std::uint8_t* in, Board& b)
     }
 }
 
+std::vector<std::uint32_t> ownbitcells(const BoardCodec& c)
+{
+    std::vector<std::uint32_t> own;
+    for (std::size_t k = 0; k < c.cellbits.size(); ++k)
+        if (c.cellbits[k] > 0) own.push_back(static_cast<std::uint32_t>(k));
+    return own;
+}
+
+void packedchanges(const BoardCodec& c, const std::vector<std::uint32_t>& own, const std::uint8_t* in,
+                   std::vector<CellChange>& out)
+{
+    // readchanges, the cells without bits of their own passed over.
+    out.clear();
+    BitReader r{in};
+    for (std::uint32_t k : own)
+        if (std::uint32_t id = r.get(c.cellbits[k]); id != 0) out.push_back({k, id});
+    const std::size_t mine = out.size();
+    const ListShape list = listof(c);
+    for (std::size_t e = 0; e < list.changes; ++e) {
+        std::uint32_t cell = r.get(list.numberbits);
+        if (cell >= list.endmark) break;
+        out.push_back({cell, r.get(list.bits)});
+    }
+    std::inplace_merge(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(mine), out.end(),
+                       [](const CellChange& a, const CellChange& b) { return a.cell < b.cell; });
+}
+
 void widencodec(BoardCodec& c, std::int64_t count)
 {
     // Packing again costs a pass over the table. Where the passes come so

@@ -116,6 +116,17 @@ struct Relayout {
     std::vector<Run> runs;
 };
 
+// The kept cells that have bits of their own as the codec stands (a
+// cellbits entry above 0), ascending.
+std::vector<std::uint32_t> ownbitcells(const BoardCodec& c);
+
+// The kept cells of a board packed as the codec stands that are away from
+// their usual values, ascending; c.palettes[cell][index] is the value.
+// `own` is ownbitcells(c), so that a board of a roomy level is read by its
+// few cells rather than all.
+void packedchanges(const BoardCodec& c, const std::vector<std::uint32_t>& own, const std::uint8_t* in,
+                   std::vector<CellChange>& out);
+
 // From the layout `from` to the codec's present one.
 Relayout planrelayout(const BoardCodec& c, const PackedLayout& from);
 

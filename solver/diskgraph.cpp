@@ -12,12 +12,34 @@ namespace tess {
 
 namespace {
 
-// One member's board, move enumeration and encoded board.
+// One member's board, move enumeration and encoded board, and the changes
+// of the board it reads.
 struct DiskReader {
     std::unique_ptr<Board> work;
     MoveSearch moves;
     std::vector<std::uint8_t> encoded;
+    std::vector<CellValue> changes;
 };
+
+// The changes of a board on disk, which is its cells away from their
+// usual values, each as the gap from the last one and its value; false
+// where it is damaged.
+bool diskchanges(const DiskCells& c, const std::uint8_t* p, std::size_t length, std::vector<CellValue>& out)
+{
+    out.clear();
+    const std::uint8_t* end = p + length;
+    std::size_t next = 0;
+    while (p < end) {
+        std::uint64_t gap = 0;
+        std::uint64_t v = 0;
+        if (!getvarint(p, end, gap) || !getvarint(p, end, v) || gap >= c.cells.size() - next || v > 0xFFFF)
+            return false;
+        next += static_cast<std::size_t>(gap);
+        out.push_back({static_cast<std::uint32_t>(next), static_cast<std::uint16_t>(v)});
+        ++next;
+    }
+    return true;
+}
 
 // The positions of one batch, as the numbered file holds them.
 struct ReadBatch {
@@ -59,7 +81,7 @@ bool readbatch(DiskState& s, RunReader& r, ReadBatch& b, std::int64_t next, std:
     return true;
 }
 
-// Each position of the batch on the crew, its board read into the
+// Each position of the batch on the crew, its changes read into the
 // member's: job(reader, member, its index in the batch). False where a
 // board is damaged.
 template <class Job>
@@ -74,7 +96,7 @@ bool eachread(const DiskState& s, Crew& crew, std::vector<std::unique_ptr<DiskRe
         DiskReader& r = *readers[static_cast<std::size_t>(member)];
         for (std::size_t k; (k = next.fetch_add(chunk)) < n;)
             for (std::size_t j = k; j < std::min(n, k + chunk); ++j) {
-                if (!readdiskboard(s.cells, b.boards.data() + b.at[j], b.length[j], *r.work)) {
+                if (!diskchanges(s.cells, b.boards.data() + b.at[j], b.length[j], r.changes)) {
                     bad = true;
                     continue;
                 }
@@ -117,8 +139,9 @@ bool DiskSearch::tablemoves(Crew& crew, std::int64_t expanded, const TableVisit&
         for (auto& k : keys) k.clear();
         const bool whole = eachread(s, crew, readers, read, [&](DiskReader& r, int member, std::size_t j) {
             const std::int64_t i = read.first + static_cast<std::int64_t>(j);
-            visit(member, i, *r.work);
+            visit(member, i, r.changes);
             if (i >= expanded || s.wins.has(i)) return;
+            readdiskboard(s.cells, read.boards.data() + read.at[j], read.length[j], *r.work);
             eachmove(r.moves, *r.work, i == 0, [&](const FoundMove& f, const Board&) {
                 if (writediskboard(s.cells, *r.work, r.encoded))
                     keys[j].emplace_back(std::string(r.encoded.begin(), r.encoded.end()), f.won);
@@ -148,8 +171,8 @@ bool DiskSearch::tablemoves(Crew& crew, std::int64_t expanded, const TableVisit&
         }
         take(batch);
         next += static_cast<std::int64_t>(n);
-        want = static_cast<std::int64_t>(
-            std::clamp<std::size_t>(budget / std::max<std::size_t>(bytes / std::max<std::size_t>(n, 1), 1), 64, 1 << 16));
+        want = static_cast<std::int64_t>(std::clamp<std::size_t>(
+            budget / std::max<std::size_t>(bytes / std::max<std::size_t>(n, 1), 1), 64, 1 << 16));
     }
     return true;
 }
@@ -165,7 +188,7 @@ bool DiskSearch::tableboards(Crew& crew, const TableVisit& visit, std::string& f
     for (std::int64_t next = 0; next < s.count; next += static_cast<std::int64_t>(read.parents.size())) {
         if (!readbatch(s, reader, read, next, 1 << 14)) return failedtable(s, failure);
         if (!eachread(s, crew, readers, read, [&](DiskReader& r, int member, std::size_t j) {
-                visit(member, read.first + static_cast<std::int64_t>(j), *r.work);
+                visit(member, read.first + static_cast<std::int64_t>(j), r.changes);
             }))
             return failedtable(s, failure);
     }

@@ -22,42 +22,48 @@ namespace {
 
 // The codec of the table: the values counted while the graph was read,
 // then how many cells any board has away from the commonest values.
-bool makecodec(Solver& s, Crew& crew, const std::vector<CellCounts>& counts, TableCodec& codec, std::string& failure)
+bool makecodec(Solver& s, Crew& crew, const std::vector<CellCounts>& counts, const std::vector<std::uint16_t>& base,
+               TableCodec& codec, std::string& failure)
 {
-    const Board& start = s.tables->start;
     std::vector<std::vector<std::uint16_t>> palettes;
     std::vector<std::uint16_t> usual;
-    palettesof(counts, palettes, usual);
-    const std::vector<Place> kept = keptcells(start);
-    palettes.resize(kept.size());
-    usual.resize(kept.size());
+    palettesof(counts, base, palettes, usual);
+    std::uint32_t baseaway = 0;
+    for (std::size_t k = 0; k < base.size(); ++k) baseaway += base[k] != usual[k] ? 1 : 0;
     std::vector<std::uint32_t> away(static_cast<std::size_t>(crew.size()), 0);
-    if (!readboards(s, crew, [&](int member, std::int64_t, const Board& b) {
-            auto& most = away[static_cast<std::size_t>(member)];
-            most = std::max(most, cellsaway(kept, usual, b));
-        }, failure))
+    if (!readboards(
+            s, crew,
+            [&](int member, std::int64_t, const std::vector<CellValue>& changes) {
+                auto& most = away[static_cast<std::size_t>(member)];
+                most = std::max(most, cellsaway(base, usual, baseaway, changes));
+            },
+            failure))
         return false;
-    maketablecodec(codec, start, std::move(palettes), usual, *std::max_element(away.begin(), away.end()));
+    maketablecodec(codec, s.tables->start, std::move(palettes), usual, *std::max_element(away.begin(), away.end()));
     return true;
 }
 
 // Each position's record, in the order of the numbers.
 bool makerecords(Solver& s, Crew& crew, const TableCodec& codec, const TableLayout& layout, const TableGraph& g,
-                 std::vector<std::uint8_t>& records, std::string& failure)
+                 const std::vector<std::uint16_t>& usual, std::vector<std::uint8_t>& records, std::string& failure)
 {
     records.assign(static_cast<std::size_t>(g.positions) * layout.recordbytes, 0);
+    const TableBase base = tablebase(codec, usual);
     std::vector<std::vector<std::uint8_t>> keys(static_cast<std::size_t>(crew.size()),
                                                 std::vector<std::uint8_t>(std::max<std::size_t>(keybytes(codec), 1)));
     std::atomic<std::int64_t> unwritten{-1};
-    if (!readboards(s, crew, [&](int member, std::int64_t i, const Board& b) {
-            std::uint8_t* key = keys[static_cast<std::size_t>(member)].data();
-            const auto k = static_cast<std::size_t>(i);
-            if (!encodeboard(codec, b, key)) {
-                unwritten = i;
-                return;
-            }
-            putrecord(codec, layout, key, g.depth[k], g.distance[k], records.data() + k * layout.recordbytes);
-        }, failure))
+    if (!readboards(
+            s, crew,
+            [&](int member, std::int64_t i, const std::vector<CellValue>& changes) {
+                std::uint8_t* key = keys[static_cast<std::size_t>(member)].data();
+                const auto k = static_cast<std::size_t>(i);
+                if (!encodechanges(codec, base, changes, key)) {
+                    unwritten = i;
+                    return;
+                }
+                putrecord(codec, layout, key, g.depth[k], g.distance[k], records.data() + k * layout.recordbytes);
+            },
+            failure))
         return false;
     if (unwritten >= 0) {
         failure = "the table cannot write the board of position " + std::to_string(unwritten.load());
@@ -72,23 +78,20 @@ bool tableofsearch(Solver& s, const SearchResult& result, int threads, TableBuil
 {
     Crew crew(std::clamp(threads, 1, maxthreads));
     const WonBits& wins = searchwins(s);
-    const std::vector<Place> kept = keptcells(s.tables->start);
+    const std::vector<std::uint16_t> usual = searchusual(s);
     try {
         TableGraph g;
         startgraph(g, result.positions);
         std::vector<CellCounts> counts(static_cast<std::size_t>(crew.size()));
         if (!readmoves(
                 s, crew, result.expanded,
-                [&](int member, std::int64_t, const Board& b) { counts[static_cast<std::size_t>(member)].count(kept, b); },
+                [&](int member, std::int64_t, const std::vector<CellValue>& changes) {
+                    counts[static_cast<std::size_t>(member)].count(changes);
+                },
                 [&](TableBatch& b) { takebatch(g, b); }, out.failure))
             return false;
-        for (const CellCounts& c : counts)
-            if (c.beyond) {
-                out.failure = "a cell holds a value that no table can write";
-                return false;
-            }
-        turngraph(g);
-        workdistances(g, wins);
+        turngraph(g, crew);
+        workdistances(g, wins, crew);
         out.figures = graphfigures(g, wins);
         out.moves = g.moves;
         // Only the moves from the start and to a win are kept past here.
@@ -96,10 +99,10 @@ bool tableofsearch(Solver& s, const SearchResult& result, int threads, TableBuil
         std::vector<std::uint32_t>().swap(g.sources);
         std::vector<std::uint32_t>().swap(g.nearest);
         TableCodec codec;
-        if (!makecodec(s, crew, counts, codec, out.failure)) return false;
+        if (!makecodec(s, crew, counts, usual, codec, out.failure)) return false;
         counts.clear();
         const TableLayout layout = tablelayout(codec, g.maxdepth, g.maxdistance);
-        if (!makerecords(s, crew, codec, layout, g, out.records, out.failure)) return false;
+        if (!makerecords(s, crew, codec, layout, g, usual, out.records, out.failure)) return false;
         sortrecords(out.records, layout.recordbytes, crew);
         out.header = tableheader(codec, layout, out.figures, out.records);
     } catch (const std::bad_alloc&) {

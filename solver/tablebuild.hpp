@@ -27,8 +27,8 @@ struct TableBuild {
     SearchResult search;  // the whole search: the table is made where it explored every position
     bool built = false;
     TableFigures figures;
-    std::uint64_t moves = 0;              // the graph's moves: pairs of positions, each once
-    std::vector<std::uint8_t> header;     // the file is the header, then the records
+    std::uint64_t moves = 0;           // the graph's moves: pairs of positions, each once
+    std::vector<std::uint8_t> header;  // the file is the header, then the records
     std::vector<std::uint8_t> records;
     std::string failure;  // the files on disk failed as the positions were read back, or the memory ran out
 };

@@ -1,58 +1,17 @@
 // The table's graph. Positions are numbered as the search numbered them,
 // breadth first, so each one's parent comes before it and its moves from
 // the start are its parent's and one. The count of shortest solutions can
-// pass any fixed width, so it is counted in a number of as many 32-bit
-// limbs as it needs.
+// pass any fixed width, so it is counted without a bound (bigcount.hpp).
 #include "solver/tablegraph.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_map>
 
 #include "graph/leveltable.hpp"
+#include "solver/bigcount.hpp"
 
 namespace tess {
-
-namespace {
-
-// A count without a bound: 32-bit limbs, the lowest first.
-struct BigCount {
-    std::vector<std::uint32_t> limbs;
-
-    void add(const BigCount& o)
-    {
-        if (limbs.size() < o.limbs.size()) limbs.resize(o.limbs.size(), 0);
-        std::uint64_t carry = 0;
-        for (std::size_t k = 0; k < limbs.size(); ++k) {
-            const std::uint64_t sum = carry + limbs[k] + (k < o.limbs.size() ? o.limbs[k] : 0);
-            limbs[k] = static_cast<std::uint32_t>(sum);
-            carry = sum >> 32;
-        }
-        if (carry != 0) limbs.push_back(static_cast<std::uint32_t>(carry));
-    }
-
-    std::string decimal() const
-    {
-        std::vector<std::uint32_t> n = limbs;
-        std::string digits;
-        while (!n.empty()) {
-            // Divided by 10^9, the remainder's nine digits taken.
-            std::uint64_t rest = 0;
-            for (std::size_t k = n.size(); k-- > 0;) {
-                const std::uint64_t v = (rest << 32) | n[k];
-                n[k] = static_cast<std::uint32_t>(v / 1000000000u);
-                rest = v % 1000000000u;
-            }
-            while (!n.empty() && n.back() == 0) n.pop_back();
-            for (int d = 0; d < 9 && (!n.empty() || rest != 0); ++d, rest /= 10)
-                digits += static_cast<char>('0' + rest % 10);
-        }
-        if (digits.empty()) digits = "0";
-        std::reverse(digits.begin(), digits.end());
-        return digits;
-    }
-};
-
-}  // namespace
 
 void startgraph(TableGraph& g, std::int64_t positions)
 {
@@ -66,54 +25,69 @@ void startgraph(TableGraph& g, std::int64_t positions)
 
 void takebatch(TableGraph& g, TableBatch& b)
 {
+    std::size_t at = 0;
     for (std::size_t j = 0; j < b.parents.size(); ++j) {
         const auto i = static_cast<std::size_t>(b.first) + j;
         g.depth[i] = b.parents[j] < 0 ? 0 : g.depth[static_cast<std::size_t>(b.parents[j])] + 1;
         g.maxdepth = std::max(g.maxdepth, g.depth[i]);
         g.movecount[i] = b.counts[j];
-    }
-    // Each position's sources are counted first, in firstsource[t + 1].
-    std::size_t at = 0;
-    for (std::size_t j = 0; j < b.parents.size(); ++j) {
         bool wins = false;
-        for (std::uint32_t k = 0; k < b.counts[j]; ++k, ++at) {
-            const std::uint32_t t = b.targets[at];
-            ++g.firstsource[std::size_t{t & ~winmark} + 1];
-            wins = wins || (t & winmark) != 0;
-        }
-        if (wins) g.winners.push_back(static_cast<std::uint32_t>(static_cast<std::size_t>(b.first) + j));
+        for (std::uint32_t k = 0; k < b.counts[j]; ++k, ++at) wins = wins || (b.targets[at] & winmark) != 0;
+        if (wins) g.winners.push_back(static_cast<std::uint32_t>(i));
     }
     g.moves += b.targets.size();
+    g.batchfirst.push_back(b.first);
     g.batches.push_back(std::move(b.targets));
     b.targets = {};
 }
 
-void turngraph(TableGraph& g)
+namespace {
+
+// Runs job(k) for each batch k of the graph's moves on the crew.
+template <class Job>
+void eachbatch(const TableGraph& g, Crew& crew, Job job)
+{
+    std::atomic<std::size_t> next{0};
+    crew.run([&](int) {
+        for (std::size_t k; (k = next.fetch_add(1)) < g.batches.size();) job(k);
+    });
+}
+
+}  // namespace
+
+void turngraph(TableGraph& g, Crew& crew)
 {
     const auto n = static_cast<std::size_t>(g.positions);
+    // Each position's sources counted in firstsource[t + 1], then summed up
+    // so that t's end is firstsource[t + 1], and put before it, one by one:
+    // a position's sources then lie in no order, which nothing that is
+    // made of them depends on.
+    eachbatch(g, crew, [&](std::size_t k) {
+        for (std::uint32_t t : g.batches[k])
+            std::atomic_ref<std::uint64_t>(g.firstsource[std::size_t{t & ~winmark} + 1])
+                .fetch_add(1, std::memory_order_relaxed);
+    });
     for (std::size_t t = 0; t < n; ++t) g.firstsource[t + 1] += g.firstsource[t];
     g.sources.assign(g.moves, 0);
-    // From the last position back to the first, each source is put before
-    // those already put: every position's sources come out ascending, and
-    // firstsource[t] ends at t's first.
     std::vector<std::uint64_t> end(g.firstsource.begin() + 1, g.firstsource.end());
-    std::size_t i = n;
-    while (!g.batches.empty()) {
-        std::vector<std::uint32_t> targets = std::move(g.batches.back());
-        g.batches.pop_back();
-        std::size_t at = targets.size();
-        while (at > 0) {
-            --i;
-            for (std::uint32_t k = 0; k < g.movecount[i]; ++k) {
-                const std::uint32_t t = targets[--at];
-                g.sources[--end[t & ~winmark]] = static_cast<std::uint32_t>(i) | (t & winmark);
+    eachbatch(g, crew, [&](std::size_t k) {
+        const std::vector<std::uint32_t>& targets = g.batches[k];
+        std::size_t at = 0;
+        for (auto i = static_cast<std::size_t>(g.batchfirst[k]); at < targets.size(); ++i)
+            for (std::uint32_t m = 0; m < g.movecount[i]; ++m) {
+                const std::uint32_t t = targets[at++];
+                const std::uint64_t e =
+                    std::atomic_ref<std::uint64_t>(end[t & ~winmark]).fetch_sub(1, std::memory_order_relaxed) - 1;
+                g.sources[e] = static_cast<std::uint32_t>(i) | (t & winmark);
             }
-        }
-    }
+        std::vector<std::uint32_t>().swap(g.batches[k]);
+    });
+    g.batches.clear();
+    g.batchfirst.clear();
     std::vector<std::uint32_t>().swap(g.movecount);
 }
 
-void workdistances(TableGraph& g, const WonBits& wins)
+void workdistances(TableGraph& g, const WonBits& wins, Crew& crew)
 {
     const auto n = static_cast<std::size_t>(g.positions);
     g.distance.assign(n, nowinmoves);
@@ -125,28 +99,46 @@ void workdistances(TableGraph& g, const WonBits& wins)
         }
     // One move from a win: a position with a winning move, and one that
     // moves to a won position, which the search below finds.
-    const std::size_t won = g.nearest.size();
+    std::size_t level = g.nearest.size();
     for (std::uint32_t p : g.winners)
         if (g.distance[p] == nowinmoves) {
             g.distance[p] = 1;
             g.nearest.push_back(p);
         }
-    auto reach = [&](std::uint32_t t) {
-        for (std::uint64_t k = g.firstsource[t]; k < g.firstsource[std::size_t{t} + 1]; ++k) {
-            const std::uint32_t p = g.sources[k] & ~winmark;
-            if (g.distance[p] != nowinmoves) continue;
-            g.distance[p] = g.distance[t] + 1;
-            g.nearest.push_back(p);
+    // A depth at a time, its positions shared out among the crew: each
+    // position is taken by the member that marks it first.
+    constexpr std::size_t part = 1024;
+    std::vector<std::vector<std::uint32_t>> found(static_cast<std::size_t>(crew.size()));
+    std::size_t from = 0;
+    // Without a won position the search starts from the winning moves.
+    if (level == 0) level = g.nearest.size();
+    while (from < level) {
+        const std::uint32_t d = g.distance[g.nearest[from]];
+        g.maxdistance = d;
+        std::atomic<std::size_t> next{from};
+        crew.run([&](int member) {
+            std::vector<std::uint32_t>& mine = found[static_cast<std::size_t>(member)];
+            for (std::size_t k; (k = next.fetch_add(part)) < level;)
+                for (std::size_t q = k; q < std::min(level, k + part); ++q) {
+                    const std::uint32_t t = g.nearest[q];
+                    for (std::uint64_t e = g.firstsource[t]; e < g.firstsource[std::size_t{t} + 1]; ++e) {
+                        const std::uint32_t p = g.sources[e] & ~winmark;
+                        std::atomic_ref<std::uint32_t> mark(g.distance[p]);
+                        std::uint32_t none = nowinmoves;
+                        if (mark.load(std::memory_order_relaxed) == nowinmoves &&
+                            mark.compare_exchange_strong(none, d + 1, std::memory_order_relaxed))
+                            mine.push_back(p);
+                    }
+                }
+        });
+        for (auto& mine : found) {
+            g.nearest.insert(g.nearest.end(), mine.begin(), mine.end());
+            mine.clear();
         }
-    };
-    // The queue holds the won positions, then those one move away, and
-    // so on, as a breadth-first search's does.
-    for (std::size_t q = 0; q < won; ++q) reach(g.nearest[q]);
-    for (std::size_t q = won; q < g.nearest.size(); ++q) {
-        g.maxdistance = std::max<std::int64_t>(g.maxdistance, g.distance[g.nearest[q]]);
-        reach(g.nearest[q]);
+        from = level;
+        level = g.nearest.size();
     }
-    if (won > 0) g.maxdistance = std::max<std::int64_t>(g.maxdistance, 0);
+    if (!g.nearest.empty()) g.maxdistance = g.distance[g.nearest.back()];
 }
 
 TableFigures graphfigures(const TableGraph& g, const WonBits& wins)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "graph/tablefigures.hpp"
+#include "solver/crew.hpp"
 #include "solver/tablepass.hpp"
 #include "solver/wonbits.hpp"
 
@@ -24,10 +25,10 @@ struct TableGraph {
     // each position's count of moves and the batches' targets.
     std::vector<std::uint32_t> movecount;
     std::vector<std::vector<std::uint32_t>> batches;
-    std::vector<std::uint32_t> winners;  // the positions with a winning move, ascending
+    std::vector<std::int64_t> batchfirst;  // each batch's first position
+    std::vector<std::uint32_t> winners;    // the positions with a winning move, ascending
     // Then the positions that move to t: sources[firstsource[t]] up to
-    // sources[firstsource[t + 1]], ascending, with winmark where such a
-    // move wins.
+    // sources[firstsource[t + 1]], with winmark where such a move wins.
     std::vector<std::uint64_t> firstsource;
     std::vector<std::uint32_t> sources;
     std::vector<std::uint32_t> distance;  // moves to the nearest win, nowinmoves for none
@@ -42,14 +43,14 @@ void startgraph(TableGraph& g, std::int64_t positions);
 // Takes a batch of the moves that readmoves reads, in order.
 void takebatch(TableGraph& g, TableBatch& b);
 
-// Turns the moves round, letting go of them as they are.
-void turngraph(TableGraph& g);
+// Turns the moves round on the crew, letting go of them as they are.
+void turngraph(TableGraph& g, Crew& crew);
 
 // The moves to the nearest win of every position: 0 for the won ones, else
 // the fewest moves after which a move wins or reaches a won position. A
 // win is the move's, as the solver counts it: a winning move that reaches
 // a board some other move reached first, without a win, wins all the same.
-void workdistances(TableGraph& g, const WonBits& wins);
+void workdistances(TableGraph& g, const WonBits& wins, Crew& crew);
 
 TableFigures graphfigures(const TableGraph& g, const WonBits& wins);
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "graph/leveltable.hpp"
 #include "rules/board.hpp"
 #include "solver/crew.hpp"
 #include "solver/search.hpp"
@@ -36,8 +37,9 @@ struct TableBatch {
 };
 
 // Called on the crew, for each position once: the member that reads it,
-// its number and its board.
-using TableVisit = std::function<void(int member, std::int64_t number, const Board& b)>;
+// its number, and its board as the kept cells where it differs from their
+// usual values (searchusual), which is all a search's boards are kept as.
+using TableVisit = std::function<void(int member, std::int64_t number, const std::vector<CellValue>& changes)>;
 using TableTake = std::function<void(TableBatch& batch)>;
 
 // Reads every position of the search that s ended, each board handed to
@@ -52,6 +54,10 @@ bool readboards(Solver& s, Crew& crew, const TableVisit& visit, std::string& fai
 
 // The won positions of the whole search that s ended.
 const WonBits& searchwins(const Solver& s);
+
+// Each kept cell's usual value (the start's, or empty floor where a piece
+// stands at the start), from which the boards' changes are counted.
+std::vector<std::uint16_t> searchusual(const Solver& s);
 
 // Keeps the targets from `from` on ascending and each once, without
 // `self`, marked where any move to it won.

@@ -14,36 +14,37 @@
 
 namespace tess {
 
-void CellCounts::count(const std::vector<Place>& kept, const Board& b)
+void CellCounts::count(const std::vector<CellValue>& changes)
 {
-    if (cells.size() < kept.size()) cells.resize(kept.size());
-    for (std::size_t k = 0; k < kept.size(); ++k) {
-        const cellword v = b.board[kept[k].x][kept[k].y];
-        if (v > 0xFFFF) {
-            beyond = true;
-            continue;
-        }
-        auto& c = cells[k];
-        auto it = std::find_if(c.begin(), c.end(), [&](const auto& e) { return e.first == v; });
-        if (it == c.end())
-            c.push_back({static_cast<std::uint16_t>(v), 1});
+    ++boards;
+    for (const CellValue& c : changes) {
+        if (cells.size() <= c.cell) cells.resize(std::size_t{c.cell} + 1);
+        auto& values = cells[c.cell];
+        auto it = std::find_if(values.begin(), values.end(), [&](const auto& e) { return e.first == c.value; });
+        if (it == values.end())
+            values.push_back({c.value, 1});
         else
             ++it->second;
     }
 }
 
-void palettesof(const std::vector<CellCounts>& counts, std::vector<std::vector<std::uint16_t>>& palettes,
-                std::vector<std::uint16_t>& usual)
+void palettesof(const std::vector<CellCounts>& counts, const std::vector<std::uint16_t>& base,
+                std::vector<std::vector<std::uint16_t>>& palettes, std::vector<std::uint16_t>& usual)
 {
-    std::size_t cells = 0;
-    for (const CellCounts& c : counts) cells = std::max(cells, c.cells.size());
-    palettes.assign(cells, {});
-    usual.assign(cells, 0);
-    for (std::size_t k = 0; k < cells; ++k) {
+    std::int64_t boards = 0;
+    for (const CellCounts& c : counts) boards += c.boards;
+    palettes.assign(base.size(), {});
+    usual.assign(base.size(), 0);
+    for (std::size_t k = 0; k < base.size(); ++k) {
         std::map<std::uint16_t, std::int64_t> values;
+        std::int64_t changed = 0;
         for (const CellCounts& c : counts)
             if (k < c.cells.size())
-                for (const auto& [v, n] : c.cells[k]) values[v] += n;
+                for (const auto& [v, n] : c.cells[k]) {
+                    values[v] += n;
+                    changed += n;
+                }
+        if (changed < boards) values[base[k]] += boards - changed;
         std::int64_t most = -1;
         for (const auto& [v, n] : values) {
             palettes[k].push_back(v);
@@ -56,11 +57,14 @@ void palettesof(const std::vector<CellCounts>& counts, std::vector<std::vector<s
     }
 }
 
-std::uint32_t cellsaway(const std::vector<Place>& kept, const std::vector<std::uint16_t>& usual, const Board& b)
+std::uint32_t cellsaway(const std::vector<std::uint16_t>& base, const std::vector<std::uint16_t>& usual,
+                        std::uint32_t away, const std::vector<CellValue>& changes)
 {
-    std::uint32_t away = 0;
-    for (std::size_t k = 0; k < kept.size(); ++k)
-        if (b.board[kept[k].x][kept[k].y] != usual[k]) ++away;
+    // A changed cell counts by its own value instead of the base's.
+    for (const CellValue& c : changes) {
+        away -= base[c.cell] != usual[c.cell] ? 1 : 0;
+        away += c.value != usual[c.cell] ? 1 : 0;
+    }
     return away;
 }
 
@@ -69,7 +73,8 @@ namespace {
 // The parts [bounds[k], bounds[k + 1]) of n items, one for each member.
 std::vector<std::size_t> partsof(std::size_t n, int members)
 {
-    const std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(members), n / 4096));
+    const std::size_t parts =
+        std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(members), n / 4096));
     std::vector<std::size_t> bounds(parts + 1);
     for (std::size_t k = 0; k <= parts; ++k) bounds[k] = n * k / parts;
     return bounds;

@@ -76,13 +76,24 @@ constexpr const char* usagetext =
     "                     its positions in files in a directory of its own in\n"
     "                     DIR, removed at the end (those a killed run left, by\n"
     "                     the next run in DIR); the solution is the same\n"
+    "  --table            make the level's table instead, NAME.TAB beside the\n"
+    "                     level: every position the start reaches, with its\n"
+    "                     moves from the start and to the nearest win, and print\n"
+    "                     its figures (--dry-run: write nothing)\n"
+    "  --hint             print the moves to a win from the start and after each\n"
+    "                     of its moves, from NAME.TAB (made first where it is\n"
+    "                     missing and the level has at most 1,000,000 positions,\n"
+    "                     and kept unless --dry-run is given)\n"
+    "  --position N       with --hint: from stored position N of NAME.AWR\n"
+    "  --json             the table's figures or the hint as one JSON object\n"
     "  --levels           list the levels that a NAME without a directory finds\n"
     "  --help             show this text\n"
     "  --version          show the version\n"
     "\n"
     "Exit status: 0 solved; 1 no solution; 2 trouble of any kind: a bad\n"
     "level, option or limit, a file that cannot be read or written, or the\n"
-    "level open in another program (then nothing is written).\n";
+    "level open in another program (then nothing is written); with --table\n"
+    "and --hint 0 a win can be reached, 1 none can, 2 trouble.\n";
 
 struct Options {
     std::string name;
@@ -259,7 +270,8 @@ Options parseoptions(int argc, char** argv)
     if (optind < argc) usageerror("tessolve", "only one level name");
     if (o.name.empty()) usageerror("tessolve", "the level name is empty");
     if (o.table && o.hint) usageerror("tessolve", "--table and --hint cannot be given together");
-    if ((o.table || o.hint) && (o.keys || o.all)) usageerror("tessolve", "--keys and --all go with neither --table nor --hint");
+    if ((o.table || o.hint) && (o.keys || o.all))
+        usageerror("tessolve", "--keys and --all go with neither --table nor --hint");
     if (o.position >= 0 && !o.hint) usageerror("tessolve", "--position goes with --hint");
     if (o.json && !o.table && !o.hint) usageerror("tessolve", "--json goes with --table or --hint");
     return o;

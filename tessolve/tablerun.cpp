@@ -111,8 +111,8 @@ int maketablerun(const TableRunOptions& o)
 }
 
 // The board of stored position n of the answer file, on board, which holds
-// the start.
-void storedposition(const LevelRun& run, const Board& level, std::int32_t n, Board& board)
+// the start; true where the position is won.
+bool storedposition(const LevelRun& run, const Board& level, std::int32_t n, Board& board)
 {
     auto store = std::make_unique<PosStore>();
     const std::string answers = answername(run.path.answerstem);
@@ -124,6 +124,7 @@ void storedposition(const LevelRun& run, const Board& level, std::int32_t n, Boa
     }
     if (!slotused(*store, n)) fail("tessolve: " + answers + " holds no position " + std::to_string(n) + ".");
     loadboard(*store, board, n);
+    return iswon(*store, n);
 }
 
 // What the hint says to do where it cannot be given from the table.
@@ -136,17 +137,31 @@ int hintrun(const TableRunOptions& o)
     auto start = std::make_unique<Board>();
     openforrun(run, o.name, RunWrites::nothing, *board, *start);
     auto position = std::make_unique<Board>(*start);
-    if (o.position != 0) storedposition(run, *board, o.position, *position);
+    const bool won = o.position != 0 && storedposition(run, *board, o.position, *position);
 
     HintTable table;
-    const HintTableRequest request{run.path.answerstem, o.name, o.search, o.sources, o.positionsgiven, {}};
+    HintTableRequest request;
+    request.answerstem = run.path.answerstem;
+    request.name = o.name;
+    request.search = o.search;
+    request.sources = o.sources;
+    request.positionsgiven = o.positionsgiven;
+    // With --dry-run a missing table serves this hint alone.
+    request.keep = !o.dryrun;
     const HintTableReport report = openhinttable(table, request, *start);
     if (o.clearprogress) o.clearprogress();
     if (!report.made.empty()) std::fputs(messageline("tessolve", report.made).c_str(), stderr);
     if (report.state != HintTableState::ready) fail("tessolve: " + report.problem);
     const std::string& path = report.path;
     auto moves = std::make_unique<MoveSearch>();
-    const Hint h = tablehint(table.table, *moves, *position, o.position == 0);
+    Hint h = tablehint(table.table, *moves, *position, o.position == 0);
+    // A position the answer file holds as won is won, and has no moves,
+    // whatever the table says of its board: the explorer reached it with
+    // a win where the table's search reached it first without one.
+    if (won && h.status == HintStatus::given) {
+        h.distance = 0;
+        h.moves.clear();
+    }
     switch (h.status) {
         case HintStatus::given: break;
         case HintStatus::damaged:

@@ -96,10 +96,7 @@ RunResult runtessolve(const TempDir& dir, const std::vector<std::string>& args)
     return runprogram(argv, {.cwd = dir.path()});
 }
 
-std::string madeline(int positions)
-{
-    return "tessex: lvl.TAB: made the table for the hints: " + std::to_string(positions) + " positions\n";
-}
+std::string madeline(int positions) { return "tessex: made lvl.TAB: " + std::to_string(positions) + " positions\n"; }
 
 // A session: the level, what is done before it, and its keys.
 struct Session {
@@ -161,7 +158,7 @@ TEST_P(WithAndWithout, OnlyTheHintLineDiffers)
     const RunResult with = runtessex(hinted, keys, {"--hints", "lvl"});
     EXPECT_EQ(with.status, without.status);
     EXPECT_EQ(without.err, "");
-    EXPECT_EQ(with.err.rfind("tessex: lvl.TAB: made the table for the hints: ", 0), 0u) << with.err;
+    EXPECT_EQ(with.err.rfind("tessex: made lvl.TAB: ", 0), 0u) << with.err;
     EXPECT_EQ(hinted.read("lvl.AWR"), plain.read("lvl.AWR"));
 
     const HintWrites w = hintwrites(with.out);
@@ -308,10 +305,13 @@ TEST(Agreement, TheHintLineTheTableAndTessolveSayTheSameOfEveryStoredPosition)
             loadboard(*s.store, *board, n);
             const TableEntry e = findposition(s.table, *board);
             ASSERT_TRUE(e.found);
-            EXPECT_EQ(shown[n], tabletext(e.distance));
+            // A won position is won, whatever the table's search first
+            // reached its board by.
+            const std::uint32_t d = iswon(*s.store, n) ? 0 : e.distance;
+            EXPECT_EQ(shown[n], tabletext(d));
             const RunResult hint = runtessolve(dir, {"--hint", "--json", "--position", std::to_string(n), "lvl"});
-            EXPECT_EQ(hint.status, e.distance == nowinmoves ? 1 : 0) << hint.err;
-            EXPECT_EQ(jsonmoves(hint.out), e.distance == nowinmoves ? "null" : std::to_string(e.distance)) << hint.out;
+            EXPECT_EQ(hint.status, d == nowinmoves ? 1 : 0) << hint.err;
+            EXPECT_EQ(jsonmoves(hint.out), d == nowinmoves ? "null" : std::to_string(d)) << hint.out;
         }
     }
 }
@@ -371,7 +371,7 @@ TEST(MissingTable, ALargeLevelsIsLeftToTessolveAndTheSessionGoesOn)
 struct Refusal {
     const char* name;
     std::function<void(const TempDir&)> spoil;
-    std::string reason;  // after "lvl.TAB: "; a reason ending in "..." stands for its beginning
+    std::string said;  // after "tessex: "; one ending in "..." stands for its beginning
     std::string line;
 };
 
@@ -385,8 +385,8 @@ const Refusal refusals[] = {
          const std::string t = d.read("lvl.TAB");
          d.write("lvl.TAB", t.substr(0, t.size() / 2));
      },
-     "the table is damaged: ...", "Table refused: run tessolve --table lvl"},
-    {"NotATable", [](const TempDir& d) { d.write("lvl.TAB", "hello\n"); }, "the table is damaged: ...",
+     "lvl.TAB: the table is damaged: ...", "Table refused: run tessolve --table lvl"},
+    {"NotATable", [](const TempDir& d) { d.write("lvl.TAB", "hello\n"); }, "lvl.TAB: the table is damaged: ...",
      "Table refused: run tessolve --table lvl"},
     {"AnotherLevels",
      [](const TempDir& d) {
@@ -395,17 +395,17 @@ const Refusal refusals[] = {
          ASSERT_EQ(runtessolve(other, {"--table", "lvl"}).status, 0);
          d.write("lvl.TAB", other.read("lvl.TAB"));
      },
-     "the table was made for another level, or for an older text of this one" + again,
+     "lvl.TAB: the table was made for another level, or for an older text of this one" + again,
      "Table refused: run tessolve --table lvl"},
     {"TheLevelEditedSince", [](const TempDir& d) { d.write("lvl.TXT", leveltext("######|#@  A#|#  ..#|######")); },
-     "the table was made for another level, or for an older text of this one" + again,
+     "lvl.TAB: the table was made for another level, or for an older text of this one" + again,
      "Table refused: run tessolve --table lvl"},
     {"ADirectory",
      [](const TempDir& d) {
          std::filesystem::remove(d.path() / "lvl.TAB");
          std::filesystem::create_directory(d.path() / "lvl.TAB");
      },
-     "Is a directory", "Table refused: run tessolve --table lvl"},
+     "cannot open lvl.TAB: Is a directory", "Table refused: run tessolve --table lvl"},
     // A changed record is found where a lookup reads its block.
     {"AChangedRecord",
      [](const TempDir& d) {
@@ -413,7 +413,7 @@ const Refusal refusals[] = {
          t.back() = static_cast<char>(t.back() ^ 0x5A);
          d.write("lvl.TAB", t);
      },
-     "the table is damaged: a block of its records does not match its checksum" + again,
+     "lvl.TAB: the table is damaged: a block of its records does not match its checksum" + again,
      "No hint: a block of the table is damaged"},
 };
 
@@ -432,13 +432,13 @@ TEST_P(RefusedTable, IsSaidAndLeftAsItWasAndTheSessionGoesOnWithoutHints)
     const std::string keys = Right + Down + Enter + Right + Enter;
     const RunResult r = runtessex(dir, keys, {"--hints", "lvl"});
     EXPECT_EQ(r.status, 0);
-    const std::string prefix = "tessex: lvl.TAB: ";
-    if (c.reason.ends_with("...")) {
-        EXPECT_EQ(r.err.rfind(prefix + c.reason.substr(0, c.reason.size() - 3), 0), 0u) << r.err;
+    const std::string prefix = "tessex: ";
+    if (c.said.ends_with("...")) {
+        EXPECT_EQ(r.err.rfind(prefix + c.said.substr(0, c.said.size() - 3), 0), 0u) << r.err;
         EXPECT_TRUE(r.err.ends_with(again + "\n")) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     } else {
-        EXPECT_EQ(r.err, prefix + c.reason + "\n");
+        EXPECT_EQ(r.err, prefix + c.said + "\n");
     }
     EXPECT_EQ(lastline(screenof(r.out), 1, 48), c.line);
     EXPECT_EQ(isfile ? dir.read("lvl.TAB") : "", table);

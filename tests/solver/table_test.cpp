@@ -25,6 +25,7 @@
 #include "graph/leveltable.hpp"
 #include "graph/tablehint.hpp"
 #include "rules/relabel.hpp"
+#include "solver/bigcount.hpp"
 #include "solver/tablebuild.hpp"
 #include "tests/solver/solverharness.hpp"
 #include "tests/support/sanitized.hpp"
@@ -50,7 +51,7 @@ struct WholeGraph {
     std::vector<Place> cells;
     std::map<cellword, std::uint8_t> codes;
     std::vector<cellword> values;
-    std::size_t width = 0;          // bytes of a board
+    std::size_t width = 0;  // bytes of a board
     std::vector<std::uint8_t> boards;
     std::vector<std::uint32_t> slots;  // open addressing: position + 1, 0 empty
     std::vector<std::uint8_t> won;
@@ -121,7 +122,8 @@ std::unique_ptr<WholeGraph> wholegraph(const Board& start, std::size_t most)
     g->start = &start;
     for (int x = 0; x < start.areawidth; ++x)
         for (int y = 0; y < start.areaheight; ++y)
-            if (start.board[x][y] != walltile) g->cells.push_back({static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)});
+            if (start.board[x][y] != walltile)
+                g->cells.push_back({static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)});
     g->width = g->cells.size();
     bool added = false;
     g->find(g->keyof(start), added);
@@ -313,7 +315,8 @@ class BundledTable : public ::testing::TestWithParam<LevelSize> {};
 TEST_P(BundledTable, HoldsWhatAPlainSearchOfTheWholeGraphFinds)
 {
     const LevelSize level = GetParam();
-    if (level.positions > mostpositions) GTEST_SKIP() << "a graph of " << level.positions << " positions is too slow here";
+    if (level.positions > mostpositions)
+        GTEST_SKIP() << "a graph of " << level.positions << " positions is too slow here";
     auto start = bundledstart(level.name);
     auto g = wholegraph(*start, mostpositions);
     ASSERT_FALSE(g->toolarge);
@@ -334,11 +337,11 @@ TEST_P(BundledTable, HoldsWhatAPlainSearchOfTheWholeGraphFinds)
 // of positions and up to hundreds of millions of moves, are for the
 // benchmarks.
 const LevelSize bundledsizes[] = {
-    {"01first", 13},        {"02doorway", 462},       {"03makeway", 826},     {"04room", 320'636},
-    {"05gates", 815},       {"06gates2", 426'470},    {"07exits", 174},       {"08crumble", 52'943},
-    {"09ankh", 2'532},      {"10sleeper", 7'234'240}, {"11barrier", 704},     {"12pluses", 61'252},
-    {"13blobs", 140'763},   {"14sliders", 5'209'873}, {"15jam", 1'073},       {"16rubble", 39'690},
-    {"17fizz", 934'902},    {"18box", 79'406},        {"19tangle", 526'431},  {"20logjam", 305'403},
+    {"01first", 13},      {"02doorway", 462},       {"03makeway", 826},    {"04room", 320'636},
+    {"05gates", 815},     {"06gates2", 426'470},    {"07exits", 174},      {"08crumble", 52'943},
+    {"09ankh", 2'532},    {"10sleeper", 7'234'240}, {"11barrier", 704},    {"12pluses", 61'252},
+    {"13blobs", 140'763}, {"14sliders", 5'209'873}, {"15jam", 1'073},      {"16rubble", 39'690},
+    {"17fizz", 934'902},  {"18box", 79'406},        {"19tangle", 526'431}, {"20logjam", 305'403},
     {"21goo", 5'122'372},
 };
 INSTANTIATE_TEST_SUITE_P(Levels, BundledTable, ::testing::ValuesIn(bundledsizes),
@@ -406,6 +409,38 @@ TEST(TableBytes, AreTheSameOnAnyThreadsAndOnDisk)
         EXPECT_GT(ondisk.search.diskbytes, 0U) << "the search stayed in memory";
         EXPECT_EQ(tablebytes(ondisk), bytes) << threads << " threads on disk";
     }
+}
+
+// ---- the count of shortest solutions ----
+
+// No bundled level has more shortest solutions than 64 bits hold; the
+// count's sums and its digits past them.
+TEST(ShortestSolutions, AreCountedPastEveryFixedWidth)
+{
+    auto of = [](std::vector<std::uint32_t> limbs) { return BigCount{std::move(limbs)}; };
+    struct Case {
+        BigCount a;
+        BigCount b;
+        const char* sum;
+    };
+    const Case cases[] = {
+        {of({}), of({}), "0"},
+        {of({}), of({1}), "1"},
+        {of({0xFFFFFFFF}), of({1}), "4294967296"},
+        {of({999999999}), of({1}), "1000000000"},
+        {of({0xFFFFFFFF, 0xFFFFFFFF}), of({1}), "18446744073709551616"},
+        {of({1000000000, 0}), of({7}), "1000000007"},
+        {of({0, 0, 0, 1}), of({0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}), "158456325028528675187087900671"},
+    };
+    for (const Case& c : cases) {
+        BigCount sum = c.a;
+        sum.add(c.b);
+        EXPECT_EQ(sum.decimal(), c.sum);
+    }
+    // 2^100, doubled from 1.
+    BigCount n = of({1});
+    for (int k = 0; k < 100; ++k) n.add(BigCount(n));
+    EXPECT_EQ(n.decimal(), "1267650600228229401496703205376");
 }
 
 // ---- a table refused ----

@@ -75,7 +75,7 @@ std::string expectedline(const Explorer& e, LevelTable& t)
     loadboard(e.store, *position, e.curpos);
     const TableEntry here = findposition(t, *position);
     if (!here.found) return "the position is not in the table";
-    const std::uint32_t d = here.distance;
+    const std::uint32_t d = iswon(e.store, e.curpos) ? 0 : here.distance;
     if (d == nowinmoves) return "To a win: none";
     std::string line = "To a win: " + std::to_string(d) + (d == 1 ? " move" : " moves");
     if (!e.picked || d == 0) return line;

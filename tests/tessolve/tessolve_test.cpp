@@ -594,7 +594,8 @@ TEST(Outcome, HelpDescribesTheOptions)
     TempDir dir;
     RunResult r = runtessolve(dir, {"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char* option : {"--keys", "--all", "--dry-run", "--max-positions", "--max-memory"})
+    for (const char* option : {"--keys", "--all", "--dry-run", "--max-positions", "--max-memory", "--table", "--hint",
+                               "--position", "--json"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
