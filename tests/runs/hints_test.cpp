@@ -22,6 +22,7 @@
 #include "graph/leveltable.hpp"
 #include "graph/posstore.hpp"
 #include "tests/support/runharness.hpp"
+#include "tests/support/sanitized.hpp"
 #include "tests/support/testboard.hpp"
 
 namespace tess::testing {
@@ -347,6 +348,7 @@ TEST(MissingTable, ASmallLevelsIsMadeAsTessolveMakesItAndKept)
 // makes a table of.
 TEST(MissingTable, ALargeLevelsIsLeftToTessolveAndTheSessionGoesOn)
 {
+    if (sanitized) GTEST_SKIP() << "a search of a million positions is too slow under the sanitizers";
     std::string rows = "##############";
     for (int y = 0; y < 10; ++y) rows += y == 0 ? "|#@$$$$      #" : "|#            #";
     rows += "|##############";
