@@ -143,7 +143,7 @@ void hintposition(Hints& h, const Board& b, bool won)
 {
     h.here = h.table != nullptr ? findposition(*h.table, b, h.key) : TableEntry{};
     if (h.here.damaged) h.damaged = true;
-    if (won && h.here.found) h.here.distance = 0;
+    if (h.here.found && won) h.here.distance = 0;
     h.marksknown = false;
 }
 

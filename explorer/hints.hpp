@@ -76,9 +76,9 @@ void sethints(Hints& h, LevelTable* table, HintsOff off, std::string name);
 
 // The position now shown is on b: looked up, and the held piece's marks
 // forgotten. A position the store holds as won is won, whatever the table
-// says of its board (the explorer reached it by the win, where the table's
-// search reached that board first without one).
-void hintposition(Hints& h, const Board& b, bool won = false);
+// says of its board: the session reached it by a win where the table's
+// search reached that board first without one.
+void hintposition(Hints& h, const Board& b, bool won);
 
 // The held piece was picked up or pushed: its marks are found again.
 void hintheld(Hints& h);

@@ -223,6 +223,7 @@ void maketablecodec(TableCodec& c, const Board& start, std::vector<std::vector<s
 // BitPut writes the key through its pointer, which the check does not follow.
 bool encodeboard(const TableCodec& c, const Board& b, std::uint8_t* key)  // NOLINT(readability-non-const-parameter)
 {
+    std::memset(key, 0, keybytes(c));
     BitPut out{key};
     if (!c.listform) {
         for (std::size_t k = 0; k < c.cells.size(); ++k) {
@@ -264,6 +265,7 @@ TableBase tablebase(const TableCodec& c, std::vector<std::uint16_t> values)
 bool encodechanges(const TableCodec& c, const TableBase& base, const std::vector<CellValue>& changes,
                    std::uint8_t* key)  // NOLINT(readability-non-const-parameter)
 {
+    std::memset(key, 0, keybytes(c));
     BitPut out{key};
     std::size_t j = 0;
     if (!c.listform) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "files/messages.hpp"
@@ -56,7 +57,7 @@ void maketable(HintTable& t, const HintTableRequest& r, const Board& start, Hint
     t.made.insert(t.made.end(), b.records.begin(), b.records.end());
     const std::span<const std::uint8_t> header(t.made.data(), t.made.size() - b.records.size());
     const std::span<const std::uint8_t> records(t.made.data() + header.size(), b.records.size());
-    if (r.writesnothing) return;
+    if (!r.keep) return;
     if (int e = savetable(report.path, header, records); e != 0)
         report.made = systemproblem("write", report.path, e) + "; the hints come from a table made for this run alone";
     else
@@ -90,7 +91,7 @@ HintTableReport openhinttable(HintTable& t, const HintTableRequest& r, const Boa
         bytes = t.made;
     } else if (e != 0) {
         report.state = HintTableState::refused;
-        report.problem = systemproblem("open", report.path, e);
+        report.problem = "cannot open " + report.path + ": " + std::strerror(e);
         return report;
     } else {
         bytes = t.file.bytes();

@@ -40,9 +40,9 @@ struct HintTable {
 struct HintTableReport {
     HintTableState state = HintTableState::ready;
     std::string path;     // NAME.TAB
-    std::string problem;  // for every state but ready: "PATH: REASON", with what to run
-    // Where a table was made: "PATH: made ...", or that it could not be
-    // written and serves this run alone.
+    std::string problem;  // for every state but ready: what is wrong, with what to run
+    // Where a table was made and kept: "made PATH: N positions", or that it
+    // could not be written and serves this run alone.
     std::string made;
 };
 
@@ -55,9 +55,11 @@ struct HintTableRequest {
     SearchOptions search;
     LimitSources sources;
     bool positionsgiven = false;  // the bound on the positions is the user's own
-    bool writesnothing = false;   // a table made serves this run alone and is not written
     // Called as a missing table's search begins; may be empty.
     std::function<void()> making;
+    // A table made here is written beside the level, for the next time;
+    // false: it serves this run alone.
+    bool keep = true;
 };
 
 // Opens the level's table for the start (position 0 as freshstore builds

@@ -136,7 +136,14 @@ int hintrun(const TableRunOptions& o)
     const bool won = o.position != 0 && storedposition(run, *board, o.position, *position);
 
     HintTable table;
-    const HintTableRequest request{run.path.answerstem, o.name, o.search, o.sources, o.positionsgiven, o.dryrun, {}};
+    HintTableRequest request;
+    request.answerstem = run.path.answerstem;
+    request.name = o.name;
+    request.search = o.search;
+    request.sources = o.sources;
+    request.positionsgiven = o.positionsgiven;
+    // With --dry-run a missing table serves this hint alone.
+    request.keep = !o.dryrun;
     const HintTableReport report = openhinttable(table, request, *start);
     if (o.clearprogress) o.clearprogress();
     if (!report.made.empty()) std::fputs(messageline("tessolve", report.made).c_str(), stderr);

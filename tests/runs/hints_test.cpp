@@ -22,6 +22,7 @@
 #include "graph/leveltable.hpp"
 #include "graph/posstore.hpp"
 #include "tests/support/runharness.hpp"
+#include "tests/support/sanitized.hpp"
 #include "tests/support/testboard.hpp"
 
 namespace tess::testing {
@@ -306,14 +307,15 @@ TEST(Agreement, TheHintLineTheTableAndTessolveSayTheSameOfEveryStoredPosition)
         for (std::int32_t n : positions) {
             SCOPED_TRACE("position " + std::to_string(n));
             loadboard(*s.store, *board, n);
-            TableEntry e = findposition(s.table, *board);
+            const TableEntry e = findposition(s.table, *board);
             ASSERT_TRUE(e.found);
-            // A position stored as won is won, as the explorer reached it.
-            if (iswon(*s.store, n)) e.distance = 0;
-            EXPECT_EQ(shown[n], tabletext(e.distance));
+            // A won position is won, whatever the table's search first
+            // reached its board by.
+            const std::uint32_t d = iswon(*s.store, n) ? 0 : e.distance;
+            EXPECT_EQ(shown[n], tabletext(d));
             const RunResult hint = runtessolve(dir, {"--hint", "--json", "--position", std::to_string(n), "lvl"});
-            EXPECT_EQ(hint.status, e.distance == nowinmoves ? 1 : 0) << hint.err;
-            EXPECT_EQ(jsonmoves(hint.out), e.distance == nowinmoves ? "null" : std::to_string(e.distance)) << hint.out;
+            EXPECT_EQ(hint.status, d == nowinmoves ? 1 : 0) << hint.err;
+            EXPECT_EQ(jsonmoves(hint.out), d == nowinmoves ? "null" : std::to_string(d)) << hint.out;
         }
     }
 }
@@ -349,6 +351,7 @@ TEST(MissingTable, ASmallLevelsIsMadeAsTessolveMakesItAndKept)
 // makes a table of.
 TEST(MissingTable, ALargeLevelsIsLeftToTessolveAndTheSessionGoesOn)
 {
+    if (sanitized) GTEST_SKIP() << "a search of a million positions is too slow under the sanitizers";
     std::string rows = "##############";
     for (int y = 0; y < 10; ++y) rows += y == 0 ? "|#@$$$$      #" : "|#            #";
     rows += "|##############";
@@ -373,7 +376,7 @@ TEST(MissingTable, ALargeLevelsIsLeftToTessolveAndTheSessionGoesOn)
 struct Refusal {
     const char* name;
     std::function<void(const TempDir&)> spoil;
-    std::string reason;  // after "lvl.TAB: "; a reason ending in "..." stands for its beginning
+    std::string said;  // after "tessex: "; one ending in "..." stands for its beginning
     std::string line;
 };
 
@@ -387,8 +390,8 @@ const Refusal refusals[] = {
          const std::string t = d.read("lvl.TAB");
          d.write("lvl.TAB", t.substr(0, t.size() / 2));
      },
-     "the table is damaged: ...", "Table refused: run tessolve --table lvl"},
-    {"NotATable", [](const TempDir& d) { d.write("lvl.TAB", "hello\n"); }, "the table is damaged: ...",
+     "lvl.TAB: the table is damaged: ...", "Table refused: run tessolve --table lvl"},
+    {"NotATable", [](const TempDir& d) { d.write("lvl.TAB", "hello\n"); }, "lvl.TAB: the table is damaged: ...",
      "Table refused: run tessolve --table lvl"},
     {"AnotherLevels",
      [](const TempDir& d) {
@@ -397,17 +400,17 @@ const Refusal refusals[] = {
          ASSERT_EQ(runtessolve(other, {"--table", "lvl"}).status, 0);
          d.write("lvl.TAB", other.read("lvl.TAB"));
      },
-     "the table was made for another level, or for an older text of this one" + again,
+     "lvl.TAB: the table was made for another level, or for an older text of this one" + again,
      "Table refused: run tessolve --table lvl"},
     {"TheLevelEditedSince", [](const TempDir& d) { d.write("lvl.TXT", leveltext("######|#@  A#|#  ..#|######")); },
-     "the table was made for another level, or for an older text of this one" + again,
+     "lvl.TAB: the table was made for another level, or for an older text of this one" + again,
      "Table refused: run tessolve --table lvl"},
     {"ADirectory",
      [](const TempDir& d) {
          std::filesystem::remove(d.path() / "lvl.TAB");
          std::filesystem::create_directory(d.path() / "lvl.TAB");
      },
-     "Is a directory", "Table refused: run tessolve --table lvl"},
+     "cannot open lvl.TAB: Is a directory", "Table refused: run tessolve --table lvl"},
     // A changed record is found where a lookup reads its block.
     {"AChangedRecord",
      [](const TempDir& d) {
@@ -415,7 +418,7 @@ const Refusal refusals[] = {
          t.back() = static_cast<char>(t.back() ^ 0x5A);
          d.write("lvl.TAB", t);
      },
-     "the table is damaged: a block of its records does not match its checksum" + again,
+     "lvl.TAB: the table is damaged: a block of its records does not match its checksum" + again,
      "No hint: a block of the table is damaged"},
 };
 
@@ -434,13 +437,13 @@ TEST_P(RefusedTable, IsSaidAndLeftAsItWasAndTheSessionGoesOnWithoutHints)
     const std::string keys = Right + Down + Enter + Right + Enter;
     const RunResult r = runtessex(dir, keys, {"--hints", "lvl"});
     EXPECT_EQ(r.status, 0);
-    const std::string prefix = "tessex: lvl.TAB: ";
-    if (c.reason.ends_with("...")) {
-        EXPECT_EQ(r.err.rfind(prefix + c.reason.substr(0, c.reason.size() - 3), 0), 0u) << r.err;
+    const std::string prefix = "tessex: ";
+    if (c.said.ends_with("...")) {
+        EXPECT_EQ(r.err.rfind(prefix + c.said.substr(0, c.said.size() - 3), 0), 0u) << r.err;
         EXPECT_TRUE(r.err.ends_with(again + "\n")) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     } else {
-        EXPECT_EQ(r.err, prefix + c.reason + "\n");
+        EXPECT_EQ(r.err, prefix + c.said + "\n");
     }
     EXPECT_EQ(lastline(screenof(r.out), 1, 48), c.line);
     EXPECT_EQ(isfile ? dir.read("lvl.TAB") : "", table);

@@ -75,7 +75,7 @@ std::string expectedline(const Explorer& e, LevelTable& t)
     loadboard(e.store, *position, e.curpos);
     const TableEntry here = findposition(t, *position);
     if (!here.found) return "the position is not in the table";
-    const std::uint32_t d = here.distance;
+    const std::uint32_t d = iswon(e.store, e.curpos) ? 0 : here.distance;
     if (d == nowinmoves) return "To a win: none";
     std::string line = "To a win: " + std::to_string(d) + (d == 1 ? " move" : " moves");
     if (!e.picked || d == 0) return line;
@@ -169,6 +169,38 @@ TEST_P(HeldPiece, ItsMarkedPushesAreThoseThatASearchByHandFinds)
         }
     }
     EXPECT_GT(held, 0) << "no key found a piece held";
+}
+
+// A table made at the start is announced on a terminal, before the first
+// screen clears it; written to a pipe or a file nothing of it is seen.
+TEST(MakingTheTable, IsShownOnATerminalAlone)
+{
+    for (bool terminal : {true, false}) {
+        SCOPED_TRACE(terminal ? "a terminal" : "no terminal");
+        TempDir dir;
+        dir.write("lvl.TXT", bundledlevel("05gates"));
+        {
+            // The session holds the level's lock until it is gone.
+            MemoryTerminal term("", terminal);
+            term.setwindow(80, 25);
+            Session s(term);
+            SessionHints h;
+            ASSERT_EQ(openexplorer(s, dir.at("lvl")).next, Next::key);
+            const std::size_t before = term.output().size();
+            sethintsup(s, h);
+            EXPECT_EQ(term.output().substr(before), terminal ? "Making the table for the hints..." : "");
+            EXPECT_EQ(term.notes(), "tessex: " + dir.at("lvl.TAB") + ": made the table for the hints: 815 positions\n");
+        }
+        // Read again, it is not made.
+        MemoryTerminal again("", terminal);
+        Session t(again);
+        SessionHints g;
+        ASSERT_EQ(openexplorer(t, dir.at("lvl")).next, Next::key);
+        const std::size_t start = again.output().size();
+        sethintsup(t, g);
+        EXPECT_EQ(again.output().size(), start);
+        EXPECT_EQ(again.notes(), "");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, HeldPiece, ::testing::ValuesIn(hintedlevels),
