@@ -10,6 +10,7 @@
 
 #include "graph/leveltable.hpp"
 #include "solver/bigcount.hpp"
+#include "solver/slotref.hpp"
 
 namespace tess {
 
@@ -64,7 +65,7 @@ void turngraph(TableGraph& g, Crew& crew)
     // made of them depends on.
     eachbatch(g, crew, [&](std::size_t k) {
         for (std::uint32_t t : g.batches[k])
-            std::atomic_ref<std::uint64_t>(g.firstsource[std::size_t{t & ~winmark} + 1])
+            SlotRef<std::uint64_t>(g.firstsource[std::size_t{t & ~winmark} + 1])
                 .fetch_add(1, std::memory_order_relaxed);
     });
     for (std::size_t t = 0; t < n; ++t) g.firstsource[t + 1] += g.firstsource[t];
@@ -77,7 +78,7 @@ void turngraph(TableGraph& g, Crew& crew)
             for (std::uint32_t m = 0; m < g.movecount[i]; ++m) {
                 const std::uint32_t t = targets[at++];
                 const std::uint64_t e =
-                    std::atomic_ref<std::uint64_t>(end[t & ~winmark]).fetch_sub(1, std::memory_order_relaxed) - 1;
+                    SlotRef<std::uint64_t>(end[t & ~winmark]).fetch_sub(1, std::memory_order_relaxed) - 1;
                 g.sources[e] = static_cast<std::uint32_t>(i) | (t & winmark);
             }
         std::vector<std::uint32_t>().swap(g.batches[k]);
@@ -123,7 +124,7 @@ void workdistances(TableGraph& g, const WonBits& wins, Crew& crew)
                     const std::uint32_t t = g.nearest[q];
                     for (std::uint64_t e = g.firstsource[t]; e < g.firstsource[std::size_t{t} + 1]; ++e) {
                         const std::uint32_t p = g.sources[e] & ~winmark;
-                        std::atomic_ref<std::uint32_t> mark(g.distance[p]);
+                        SlotRef<std::uint32_t> mark(g.distance[p]);
                         std::uint32_t none = nowinmoves;
                         if (mark.load(std::memory_order_relaxed) == nowinmoves &&
                             mark.compare_exchange_strong(none, d + 1, std::memory_order_relaxed))
