@@ -306,6 +306,19 @@ struct ProgressLine {
         std::fprintf(stderr, "\r%s\x1b[K", line.c_str());
         std::fflush(stderr);
     }
+    // Once the table's search is done: its moves read back.
+    void table(std::int64_t read, std::int64_t positions)
+    {
+        double t = secondssince(start);
+        if (t - lastshown < 0.25) return;
+        lastshown = t;
+        shown = true;
+        std::string line = "making the table: the moves of " + std::to_string(read) + " of " +
+                           std::to_string(positions) + " positions read";
+        line.resize(std::min(line.size(), terminalcolumns() - 1));
+        std::fprintf(stderr, "\r%s\x1b[K", line.c_str());
+        std::fflush(stderr);
+    }
     void clear()
     {
         if (shown) std::fputs("\r\x1b[K", stderr);
@@ -369,6 +382,8 @@ int tablemain(const Options& o)
     t.positionsgiven = o.maxpositions != 0;
     t.search = searchoptions(o, disk.get(), progress);
     t.sources = limitsources(o);
+    if (::isatty(STDERR_FILENO))
+        t.tableprogress = [&progress](std::int64_t read, std::int64_t positions) { progress.table(read, positions); };
     t.clearprogress = [&progress] { progress.clear(); };
     return tablerun(t);
 }
