@@ -33,6 +33,7 @@ public:
                                            builtinorder(failureorder(order)));
     }
 
+    // The value before the change, as atomic_ref's.
     T fetch_add(T v, std::memory_order order) { return __atomic_fetch_add(slot_, v, builtinorder(order)); }
     T fetch_sub(T v, std::memory_order order) { return __atomic_fetch_sub(slot_, v, builtinorder(order)); }
 

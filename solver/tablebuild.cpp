@@ -74,7 +74,7 @@ bool makerecords(Solver& s, Crew& crew, const TableCodec& codec, const TableLayo
 
 }  // namespace
 
-bool tableofsearch(Solver& s, const SearchResult& result, int threads, TableBuild& out)
+bool tableofsearch(Solver& s, const SearchResult& result, int threads, TableBuild& out, const TableProgress& progress)
 {
     Crew crew(std::clamp(threads, 1, maxthreads));
     const WonBits& wins = searchwins(s);
@@ -88,7 +88,12 @@ bool tableofsearch(Solver& s, const SearchResult& result, int threads, TableBuil
                 [&](int member, std::int64_t, const std::vector<CellValue>& changes) {
                     counts[static_cast<std::size_t>(member)].count(changes);
                 },
-                [&](TableBatch& b) { takebatch(g, b); }, out.failure))
+                [&](TableBatch& b) {
+                    const auto read = b.first + static_cast<std::int64_t>(b.parents.size());
+                    takebatch(g, b);
+                    if (progress) progress(read, result.positions);
+                },
+                out.failure))
             return false;
         turngraph(g, crew);
         workdistances(g, wins, crew);
@@ -114,13 +119,13 @@ bool tableofsearch(Solver& s, const SearchResult& result, int threads, TableBuil
     return true;
 }
 
-TableBuild buildtable(Solver& s, SearchOptions options)
+TableBuild buildtable(Solver& s, SearchOptions options, const TableProgress& progress)
 {
     options.whole = true;
     options.maxpositions = std::min(options.maxpositions, tablecapacity);
     TableBuild out;
     out.search = solve(s, options);
-    if (out.search.outcome == SearchOutcome::explored) tableofsearch(s, out.search, options.threads, out);
+    if (out.search.outcome == SearchOutcome::explored) tableofsearch(s, out.search, options.threads, out, progress);
     return out;
 }
 

@@ -15,6 +15,7 @@
 #define TESS_SOLVER_TABLEBUILD_HPP
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,18 +34,23 @@ struct TableBuild {
     std::string failure;  // the files on disk failed as the positions were read back, or the memory ran out
 };
 
+// Called as the table's moves are read back, after each batch of
+// positions: how many positions are read, of how many.
+using TableProgress = std::function<void(std::int64_t read, std::int64_t positions)>;
+
 // Searches every position the start of s reaches (its options with
 // `whole`, at most tablecapacity positions) and, where the search explored
 // them all, makes the table. A search that ends at a limit or fails leaves
 // built false, and `search` says why.
-TableBuild buildtable(Solver& s, SearchOptions options);
+TableBuild buildtable(Solver& s, SearchOptions options, const TableProgress& progress = {});
 
 // Makes the table of the search that s just ended with `result`: every
 // position it numbered, the first result.expanded of them with their
 // moves, the others as if they had none. Exact for a whole search that
 // explored every position; a benchmark times it on a search cut at a
 // bound. False, with out.failure, where the disk or the memory failed.
-bool tableofsearch(Solver& s, const SearchResult& result, int threads, TableBuild& out);
+bool tableofsearch(Solver& s, const SearchResult& result, int threads, TableBuild& out,
+                   const TableProgress& progress = {});
 
 }  // namespace tess
 

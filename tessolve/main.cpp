@@ -307,6 +307,17 @@ struct ProgressLine {
         std::fprintf(stderr, "\r%s\x1b[K", line.c_str());
         std::fflush(stderr);
     }
+    // Once the table's search is done: its moves read back.
+    void table(std::int64_t read, std::int64_t positions)
+    {
+        const double t = progressseconds(clock);
+        if (!progressdue(pace, t)) return;
+        std::string line = "making the table: the moves of " + std::to_string(read) + " of " +
+                           std::to_string(positions) + " positions read";
+        line.resize(std::min(line.size(), terminalcolumns() - 1));
+        std::fprintf(stderr, "\r%s\x1b[K", line.c_str());
+        std::fflush(stderr);
+    }
     void clear()
     {
         if (pace.shown) std::fputs("\r\x1b[K", stderr);
@@ -383,6 +394,8 @@ int tablemain(const Options& o)
     t.positionsgiven = o.maxpositions != 0;
     t.search = searchoptions(o, disk.get(), progress);
     t.sources = limitsources(o);
+    if (::isatty(STDERR_FILENO))
+        t.tableprogress = [&progress](std::int64_t read, std::int64_t positions) { progress.table(read, positions); };
     t.clearprogress = [&progress] { progress.clear(); };
     return tablerun(t);
 }

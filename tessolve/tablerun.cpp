@@ -63,7 +63,7 @@ TableBuild maketable(const Board& start, const SearchOptions& options, const Tab
 {
     auto solver = std::make_unique<Solver>();
     setupsolver(*solver, start);
-    TableBuild t = buildtable(*solver, options);
+    TableBuild t = buildtable(*solver, options, o.tableprogress);
     if (o.clearprogress) o.clearprogress();
     if (t.search.outcome == SearchOutcome::failed) fail(t.search.failure);
     return t;

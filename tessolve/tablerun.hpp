@@ -23,6 +23,7 @@ struct TableRunOptions {
     bool positionsgiven = false;  // --max-positions was given
     SearchOptions search;         // threads, bounds and the disk of the search
     LimitSources sources;
+    std::function<void(std::int64_t read, std::int64_t positions)> tableprogress;  // may be empty
     std::function<void()> clearprogress;
 };
 

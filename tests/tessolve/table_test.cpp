@@ -90,6 +90,29 @@ TEST(TableRun, IsTheSameOnAnyThreadsAndOnDisk)
     }
 }
 
+TEST(TableRun, ALevelWithoutAWinHasATableOfDeadPositions)
+{
+    TempDir dir;
+    dir.write("stuck.TXT", leveltext("######|#@#A.#|######"));
+    const RunResult r = runtessolve(dir, {"--table", "stuck"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find("Time: ")),
+              "Positions:                  2\n"
+              "Won positions:              0\n"
+              "Win reachable from:         0 positions\n"
+              "Dead positions:             2\n"
+              "Shortest solution:       none\n"
+              "Shortest solutions:         0\n"
+              "Forced moves:               0 positions\n"
+              "Traps:                      0 moves\n"
+              "\n"
+              "To a win        Positions\n"
+              "no win                 2\n");
+    const RunResult hint = runtessolve(dir, {"--hint", "stuck"});
+    EXPECT_EQ(hint.status, 1);
+    EXPECT_EQ(hint.out, "Position 0: no win.\nAfter each move:\n  (D2)-(E2)   no win\n");
+}
+
 TEST(TableRun, ABoundThatStopsTheSearchWritesNothing)
 {
     TempDir dir;
