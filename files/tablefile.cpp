@@ -57,7 +57,7 @@ void MappedFile::close()
     read_.clear();
 }
 
-int MappedFile::open(const std::string& path)
+int MappedFile::open(const std::string& path, bool map)
 {
     close();
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -68,7 +68,7 @@ int MappedFile::open(const std::string& path)
     size_ = static_cast<std::size_t>(st.st_size);
     if (size_ == 0) return 0;
 #if !defined(__EMSCRIPTEN__)
-    void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd.get(), 0);
+    void* p = map ? ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd.get(), 0) : MAP_FAILED;
     if (p != MAP_FAILED) {
         data_ = static_cast<const std::uint8_t*>(p);
         mapped_ = true;

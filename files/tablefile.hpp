@@ -33,8 +33,11 @@ public:
     MappedFile& operator=(const MappedFile&) = delete;
 
     // Opens the file at path for reading. 0, or the errno (ENOENT: there
-    // is none; EISDIR: it is a directory, or no regular file).
-    int open(const std::string& path);
+    // is none; EISDIR: it is a directory, or no regular file). With `map`
+    // false the bytes are read whole instead: a long run that must not end
+    // should another program cut the file while it is mapped (a read of a
+    // mapped page past the file's new end stops the program with SIGBUS).
+    int open(const std::string& path, bool map = true);
 
     std::span<const std::uint8_t> bytes() const { return {data_, size_}; }
 

@@ -85,7 +85,7 @@ HintTableReport openhinttable(HintTable& t, const HintTableRequest& r, const Boa
     HintTableReport report;
     report.path = tablename(r.answerstem);
     std::span<const std::uint8_t> bytes;
-    if (int e = t.file.open(report.path); e == ENOENT) {
+    if (int e = t.file.open(report.path, !r.readwhole); e == ENOENT) {
         maketable(t, r, start, report);
         if (report.state != HintTableState::ready) return report;
         bytes = t.made;

@@ -60,6 +60,9 @@ struct HintTableRequest {
     // A table made here is written beside the level, for the next time;
     // false: it serves this run alone.
     bool keep = true;
+    // A table that is there is read whole rather than mapped: for a run as
+    // long as a session, which another program cutting the file must not end.
+    bool readwhole = false;
 };
 
 // Opens the level's table for the start (position 0 as freshstore builds

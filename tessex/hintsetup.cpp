@@ -20,6 +20,7 @@ void sethintsup(Session& s, SessionHints& h)
     r.name = s.named;
     r.search.threads = std::min(corecount(), maxthreads);
     r.sources.memory = "the most tessex lets a search take";
+    r.readwhole = true;
     r.making = [&s] {
         // Only a terminal is told: a scripted run's output stays the screen's.
         if (!s.con.term.outputisterminal()) return;

@@ -8,6 +8,8 @@
 // without hints.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -345,6 +347,26 @@ TEST(MissingTable, ASmallLevelsIsMadeAsTessolveMakesItAndKept)
     EXPECT_EQ(second.err, "");
     EXPECT_EQ(second.out, first.out);
     EXPECT_EQ(dir.read("lvl.TAB"), made);
+}
+
+// A session reads its table whole: another program that cuts the file
+// while the session runs does not end it (a mapped file would, with
+// SIGBUS, and the session's moves would be lost), and the graph is saved.
+TEST(CutTable, LeavesTheSessionAndItsSave)
+{
+    TempDir dir;
+    dir.write("lvl.TXT", bundledlevel("12pluses"));
+    ASSERT_EQ(runtessolve(dir, {"--table", "lvl"}).status, 0);
+    Child session({TESSEX_PATH, "--hints", "lvl"}, {.cwd = dir.path(), .input = Down + Right});
+    ASSERT_TRUE(session.shows("To a win: ", std::chrono::seconds(60)));
+    ASSERT_EQ(::truncate(dir.at("lvl.TAB").c_str(), 0), 0);
+    // Every push and jump looks boards up in the table.
+    std::string keys;
+    for (int i = 0; i < 20; ++i) keys += "\x1b[20~" + Enter + Right + Down + Enter;
+    session.send(keys + Escape);
+    const RunResult r = session.wait(std::chrono::seconds(60));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(dir.exists("lvl.AWR"));
 }
 
 // An open room of loose pieces has millions of positions: more than a hint
