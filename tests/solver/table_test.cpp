@@ -2,10 +2,8 @@
 // breadth-first search over the rules' move enumeration, every board kept
 // whole, every move's target looked up, the won flag of a position taken
 // from the move that first reached it, and won positions left without
-// moves; then each position's moves to a win worked out again and again
-// until none changes: 0 for a won position, else the fewest over its
-// moves of 1 for a move that wins and one more than its target's for any
-// other. Its figures
+// moves; then a plain breadth-first search backwards from the won
+// positions and from the win that every winning move leads to. Its figures
 // and every position's moves from the start and to a win must be the
 // table's, on the bundled levels that fit and on random small levels; the
 // table is the same byte for byte on any count of threads and on disk; a
@@ -151,24 +149,27 @@ std::unique_ptr<WholeGraph> wholegraph(const Board& start, std::size_t most)
             return g;
         }
     }
-    g->distance.assign(g->count(), nowinmoves);
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (std::size_t i = 0; i < g->count(); ++i) {
-            std::uint32_t d = g->won[i] ? 0 : nowinmoves;
-            for (std::size_t k = 0; k < g->moves[i].size(); ++k) {
-                const std::uint32_t t = g->moves[i][k];
-                if (g->wins[i][k])
-                    d = std::min<std::uint32_t>(d, 1);
-                else if (g->distance[t] != nowinmoves)
-                    d = std::min(d, g->distance[t] + 1);
-            }
-            if (d != g->distance[i]) {
-                g->distance[i] = d;
-                changed = true;
-            }
+    // Backwards from the won positions and from one more, the win itself,
+    // which every winning move leads to.
+    const std::size_t win = g->count();
+    std::vector<std::vector<std::uint32_t>> from(win + 1);
+    for (std::size_t i = 0; i < win; ++i)
+        for (std::size_t k = 0; k < g->moves[i].size(); ++k)
+            from[g->wins[i][k] ? win : g->moves[i][k]].push_back(static_cast<std::uint32_t>(i));
+    std::vector<std::uint32_t> distance(win + 1, nowinmoves);
+    std::vector<std::size_t> queue;
+    for (std::size_t i = 0; i <= win; ++i)
+        if (i == win || g->won[i]) {
+            distance[i] = 0;
+            queue.push_back(i);
         }
-    }
+    for (std::size_t q = 0; q < queue.size(); ++q)
+        for (std::uint32_t p : from[queue[q]])
+            if (distance[p] == nowinmoves) {
+                distance[p] = distance[queue[q]] + 1;
+                queue.push_back(p);
+            }
+    g->distance.assign(distance.begin(), distance.end() - 1);
     return g;
 }
 
