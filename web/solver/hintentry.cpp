@@ -34,10 +34,10 @@ namespace {
 using namespace tess;
 
 // hintlevel's answers, as tessolve --hint's exit statuses.
-constexpr int hintgiven = 0;   // a hint, with a way to a win
-constexpr int hintnowin = 1;   // a hint, and no win from the position
-constexpr int nohint = 2;      // no hint can be given: hintreason says why
-constexpr int toolarge = 3;    // the level has more positions than a hint makes a table of
+constexpr int hintgiven = 0;  // a hint, with a way to a win
+constexpr int hintnowin = 1;  // a hint, and no win from the position
+constexpr int nohint = 2;     // no hint can be given: hintreason says why
+constexpr int toolarge = 3;   // the level has more positions than a hint makes a table of
 
 // A level's table as its bytes, kept under the level file's own bytes: a
 // changed text is another level.
@@ -91,7 +91,7 @@ KeptTable* tablefor(const std::string& key, const Board& start, int& status)
     }
     if (!b.built) {
         status = refuse(nohint, b.search.outcome == SearchOutcome::limit ? tablelimitreason(b.search, options, {})
-                                                                          : b.search.failure + b.failure);
+                                                                         : b.search.failure + b.failure);
         return nullptr;
     }
     auto kept = std::make_unique<KeptTable>();
