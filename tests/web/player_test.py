@@ -10,9 +10,10 @@ played in step with the explorer; the answer file kept after a drop through
 a killed browser, the position resumed, the address that names the level,
 the page opened as a file, a second tab; and the site kept by its service
 worker for use without a network, and taken at the next visit when it
-changes.
+changes; the hint against tessolve --hint, and keys answered while it is
+worked out.
 
-    player_test.py GROUP        status, layout, taps, walk, resume or offline
+    player_test.py GROUP        status, layout, taps, walk, resume, offline or hint
 
 The environment is browser_test.py's."""
 
@@ -1042,9 +1043,99 @@ class Offline(PlayerCase):
         b.end()
 
 
+def nativehint(run):
+    """tessolve --hint --json's object in the page's shape: {towin, best, moves: [{move, towin}]}."""
+    got = json.loads(run.stdout)
+    moves = [{"move": m["move"], "towin": m["moves"]} for m in got["after"]]
+    reaching = [m for m in moves if m["towin"] is not None]
+    best = min(reaching, key=lambda m: m["towin"])["move"] if reaching else None
+    return {"towin": got["moves"], "best": best, "moves": moves}
+
+
+# A hint asked for without waiting for it: whether it was still pending when
+# the keys that follow had been answered, and what it came to.
+PENDINGHINT = """
+let done = false;
+const hint = tessik.hint().then((h) => ({h}), (e) => ({error: e.message})).finally(() => { done = true; });
+await tessik.keys(args[0]);
+const pending = !done;
+return {pending, screen: tessik.screen(), outcome: await hint};
+"""
+
+
+class Hints(PlayerCase):
+    def hint(self):
+        return self.browser.call("return await tessik.hint();")
+
+    def test_the_hint_is_tessolves(self):
+        b, n = self.browser, self.native
+        for level in ("05gates", "09ankh"):
+            with self.subTest(level=level):
+                win = solutionkeys(n, level)
+                self.startlevel(level)
+                # The start, then the position after each drop of a solution, the won one last.
+                for chunk in [[]] + bymoves(win):
+                    b.keys(chunk)
+                    if b.picked():
+                        continue
+                    position = b.position()
+                    got = self.hint()
+                    b.call("await tessik.saved();")
+                    run = n.tessolve(level, "--hint", "--json", "--dry-run", "--position", str(position),
+                                     answers=b.answers(level))
+                    self.assertIn(run.returncode, (0, 1), run.stderr)
+                    self.assertEqual(got, nativehint(run), f"position {position}")
+                    # The panel says it; the picture marks the best move while the position is shown.
+                    said = b.driver.find_element(By.ID, "hint").get_attribute("textContent")
+                    marks = b.call("return document.querySelectorAll('#picturemark .hintline').length;")
+                    if got["best"]:
+                        self.assertIn(got["best"], said)
+                        self.assertIn(f"{got['towin']} move", said)
+                        self.assertEqual(marks, 1)
+                    else:
+                        self.assertIn("won", said)
+                        self.assertEqual(marks, 0)
+                self.assertTrue(self.status()["won"])
+                # A key that leaves the position takes the hint away.
+                b.keys(Backspace)
+                self.assertEqual(b.driver.find_element(By.ID, "hint").get_attribute("textContent"), "")
+                self.assertEqual(b.call("return document.querySelectorAll('#picturemark .hintline').length;"), 0)
+                b.end()
+
+    def test_the_hint_button(self):
+        b = self.browser
+        self.startlevel("01first")
+        live = b.driver.find_element(By.ID, "hint")
+        self.assertEqual(live.get_attribute("aria-live"), "polite")
+        b.driver.find_element(By.ID, "hintbutton").click()
+        said = waitfor(lambda: "to a win" in live.get_attribute("textContent") and live.get_attribute("textContent"),
+                       "the hint in the panel")
+        self.assertIn(self.hint()["best"], said)
+        b.end()
+
+    def test_keys_are_answered_while_a_hint_is_worked_out(self):
+        b, n = self.browser, self.native
+        # 21goo has more positions than a hint makes a table of: finding that out is a search of its own.
+        self.startlevel("21goo")
+        sent = keys(Down, Right)
+        r = b.call(PENDINGHINT, sent)
+        self.assertTrue(r["pending"], "the keys waited for the hint")
+        screen, _, _ = n.tessex("21goo", sent)
+        self.assertSameScreen(r["screen"], screen, "the keys sent while the hint was worked out")
+        self.assertIn("1,000,000 positions", r["outcome"]["error"])
+        # The cursor moved, the position stayed: the panel says why there is none; so it does asked again.
+        live = b.driver.find_element(By.ID, "hint")
+        for _ in range(2):
+            said = live.get_attribute("textContent")
+            self.assertIn("No hint can be given for 21goo: it has more than 1,000,000 positions", said)
+            b.driver.execute_script("document.getElementById('hint').textContent = '';")
+            b.driver.find_element(By.ID, "hintbutton").click()
+            waitfor(lambda: "No hint" in live.get_attribute("textContent"), "no hint for 21goo")
+        b.end()
+
 
 GROUPS = {"status": [Status, Pictures], "layout": [Layout], "taps": [Taps], "walk": [Walk], "resume": [Resume],
-          "offline": [Offline]}
+          "offline": [Offline], "hint": [Hints]}
 
 
 def main():

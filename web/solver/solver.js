@@ -81,3 +81,71 @@ export async function solve({ levelName, levelText, answerFile = null, threads, 
         worker.terminate();
     }
 }
+
+// The hints: tessolve --hint in a worker of their own, kept from one hint to
+// the next (it holds each level's table once made).
+//
+//   import { hint } from "./solver.js";
+//   const {towin, best, moves} = await hint({levelName, levelText, answerFile, position});
+//
+// The hint for stored position `position` of the answer file (null for
+// none; position 0 is the start): the moves from it to the nearest win,
+// the move to play, and each move from it with its moves to a win after
+// it, every move as the panel writes it ("(B3)-(D3)"), towin null where
+// there is no win. The first hint of a level makes its table, every
+// position the start reaches; a level with more positions than that takes
+// (hinttablepositions) rejects with an Error whose tooLarge holds that
+// bound, and any other level without a hint with an Error saying why.
+const hintworkerurl = new URL("hint-worker.js", import.meta.url);
+let hintworker = null;
+let hintcount = 0;
+const hintwaiting = new Map();
+
+function hintsworker() {
+    if (hintworker) return hintworker;
+    hintworker = new Worker(hintworkerurl);
+    hintworker.onmessage = (event) => {
+        const { id, result } = event.data;
+        const waiting = hintwaiting.get(id);
+        if (!waiting) return;
+        hintwaiting.delete(id);
+        waiting.resolve(result);
+    };
+    hintworker.onerror = (event) => {
+        event.preventDefault();
+        // The worker is gone: every hint waiting fails, the next starts another.
+        const error = new Error(event.message || "The hints could not be started.");
+        for (const waiting of hintwaiting.values()) waiting.reject(error);
+        hintwaiting.clear();
+        hintworker.terminate();
+        hintworker = null;
+    };
+    return hintworker;
+}
+
+export async function hint({ levelName, levelText, answerFile = null, position = 0 } = {}) {
+    if (!(levelText instanceof Uint8Array)) throw new TypeError("levelText must be a Uint8Array");
+    if (answerFile !== null && answerFile !== undefined && !(answerFile instanceof Uint8Array))
+        throw new TypeError("answerFile must be a Uint8Array or null");
+    const request = {
+        levelName: String(levelName || "level"),
+        levelText,
+        answerFile: answerFile || null,
+        position: Math.max(0, Math.floor(Number(position) || 0)),
+    };
+    const worker = hintsworker();
+    const id = ++hintcount;
+    const result = await new Promise((resolve, reject) => {
+        hintwaiting.set(id, { resolve, reject });
+        worker.postMessage({ id, request });
+    });
+    if (result.status === 3) {
+        const bound = Number(result.reason);
+        const error = new Error(`The level has more than ${bound.toLocaleString("en")} positions, ` +
+                                "more than the page makes a table of for hints.");
+        error.tooLarge = bound;
+        throw error;
+    }
+    if (result.status > 1) throw new Error(result.reason);
+    return result.hint;
+}

@@ -2,8 +2,8 @@
 // marked, the address that names the level, the explorer's screen, the
 // picture of the board with the page's own panel beside it, the keyboard
 // as a terminal sends it, clicks and taps on cells, the d-pad, the answer
-// file's buttons, the solver, the solution played in step with the
-// explorer, and a second tab told plainly that the level is open elsewhere.
+// file's buttons, the solver, the hint, the solution played in step with
+// the explorer, and a second tab told plainly that the level is open elsewhere.
 // Every rule is the compiled explorer's; this file only carries keys in and
 // cells, pixels and figures out.
 import { tessik, bundledlevels, levelstates, busymessage } from "./tessik.js";
@@ -27,6 +27,7 @@ window.tessik = {
     removeAnswerFile: (name) => tessik.removeAnswerFile(name),
     saved: () => tessik.saved(),
     solve: (options = {}) => solve(options),
+    hint: () => hint(),
     close: () => tessik.close(),
     version: () => siteversion,
 };
@@ -134,8 +135,77 @@ function drawpicture(session) {
         if (picture.show(session.boardpicture())) relayout();
     }
     const st = session.state();
-    picture.marks(heldcells(session), session.ended ? null : { x: st.cursorx, y: st.cursory });
+    picture.marks(heldcells(session), session.ended ? null : { x: st.cursorx, y: st.cursory }, hintedmove(session));
 }
+
+// The hint shown: for which level and position, and its best move's cells.
+let shownhint = null;
+
+// A square as the panel writes it, "B3", as its cell.
+function squarecell(square) {
+    const code = square.charCodeAt(0);
+    return { x: code <= 90 ? code - 65 : code - 71, y: Number(square.slice(1)) - 1 };
+}
+
+// "(B3)-(D3)" as {from, to}.
+function movecells(move) {
+    const m = /^\(([A-Za-z]\d+)\)-\(([A-Za-z]\d+)\)$/.exec(move);
+    return m ? { from: squarecell(m[1]), to: squarecell(m[2]) } : null;
+}
+
+// The hint's move while its position is shown and nothing is held; the hint
+// goes once the position changes.
+function hintedmove(session) {
+    if (!shownhint) return null;
+    const st = session.ended ? null : session.status();
+    if (!st || shownhint.level !== session.name || shownhint.position !== st.position || st.picked) {
+        shownhint = null;
+        $("hint").textContent = "";
+        return null;
+    }
+    return shownhint.move;
+}
+
+function hintwords(h) {
+    if (h.towin === null) return "Hint: no win can be reached from this position; Back or Restart goes to one that has.";
+    if (h.towin === 0) return "Hint: this position is won.";
+    const count = `${h.towin} move${h.towin === 1 ? "" : "s"}`;
+    return `Hint: ${count} to a win from here; play ${h.best}, outlined on the picture.`;
+}
+
+// The hint, worked out in the hints' worker: keys go on being answered
+// meanwhile, and a hint that comes after its position was left is not shown.
+async function hint() {
+    const s = tessik.session;
+    const asked = s && s.core && !s.ended ? { level: s.name, position: s.position() } : null;
+    const el = $("hint");
+    if (asked) el.textContent = "Hint: working it out\u2026";
+    const stillshown = () => asked && tessik.session === s && !s.ended && s.position() === asked.position;
+    try {
+        const h = await tessik.hint();
+        if (stillshown() && !s.status().picked) {
+            shownhint = { ...asked, move: h.best ? movecells(h.best) : null };
+            el.textContent = hintwords(h);
+            drawpicture(s);
+        } else if (el.textContent.startsWith("Hint: working")) {
+            el.textContent = "";
+        }
+        return h;
+    } catch (e) {
+        if (asked && !stillshown()) {
+            if (el.textContent.startsWith("Hint: working")) el.textContent = "";
+        } else if (e.tooLarge)
+            el.textContent = `No hint can be given for ${asked ? asked.level : "this level"}: it has more than ` +
+                `${e.tooLarge.toLocaleString("en")} positions, more than the page makes a table of for hints.`;
+        else el.textContent = `No hint can be given: ${e.message}`;
+        throw e;
+    }
+}
+
+$("hintbutton").addEventListener("click", () => {
+    hint().catch(() => {});
+    focusscreen();
+});
 
 // The figures of the panel, in the page's words.
 function showfacts(session) {

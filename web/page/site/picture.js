@@ -30,6 +30,33 @@ export function whynopicture(p) {
     }
 }
 
+// A move drawn as its first cell outlined, an arrow to its last, and that
+// cell outlined too: the piece under the first goes to the second.
+export function movepath({ from, to }, origin, size) {
+    const middle = (c) => ({ x: origin.x + (c.x + 0.5) * size, y: origin.y + (c.y + 0.5) * size });
+    const inset = (c) => {
+        const left = origin.x + c.x * size + 1;
+        const top = origin.y + c.y * size + 1;
+        const side = size - 2;
+        return `M${left} ${top}h${side}v${side}h${-side}Z`;
+    };
+    const a = middle(from);
+    const b = middle(to);
+    let d = inset(from);
+    if (from.x !== to.x || from.y !== to.y) {
+        d += inset(to);
+        const length = Math.hypot(b.x - a.x, b.y - a.y);
+        const ux = (b.x - a.x) / length;
+        const uy = (b.y - a.y) / length;
+        const head = Math.min(size * 0.4, length / 2);
+        const tip = { x: b.x - ux * size * 0.2, y: b.y - uy * size * 0.2 };
+        d += `M${a.x} ${a.y}L${tip.x} ${tip.y}`;
+        d += `M${tip.x - ux * head - uy * head * 0.6} ${tip.y - uy * head + ux * head * 0.6}L${tip.x} ${tip.y}`;
+        d += `L${tip.x - ux * head + uy * head * 0.6} ${tip.y - uy * head - ux * head * 0.6}`;
+    }
+    return d;
+}
+
 export class PictureView {
     constructor({ box, canvas, mark, message }) {
         this.box = box;
@@ -83,12 +110,13 @@ export class PictureView {
     // Over the picture: the held piece's outline (held, [{x, y}] cells of
     // the board), or the cursor's cell ({x, y}, or null) while none is held,
     // since the picture itself shows no cursor.
-    marks(held, cursor) {
+    // move: a hint's move ({from, to}, cells) to draw over them, or null.
+    marks(held, cursor, move = null) {
         const p = this.picture;
         if (!p || !p.pixels) return;
         const origin = { x: p.cellx, y: p.celly };
         const at = !held.length && cursor ? outlinepath([cursor], origin, p.cellsize) : "";
-        drawoutline(this.mark, outlinepath(held, origin, p.cellsize), at);
+        drawoutline(this.mark, outlinepath(held, origin, p.cellsize), at, move ? movepath(move, origin, p.cellsize) : "");
     }
 
     // The room the layout gives the picture, in CSS pixels; fill: scaled to

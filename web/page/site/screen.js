@@ -47,9 +47,11 @@ export function outlinepath(cells, { x: ox, y: oy } = { x: 0, y: 0 }, scale = 1)
 
 // Two strokes, a dark one under a light one, so that the outline shows on
 // every colour; and a thinner dashed one for a cursor.
-export function drawoutline(svg, d, cursor = "") {
+// A hint's move (a path) goes over them in a colour of its own.
+export function drawoutline(svg, d, cursor = "", hint = "") {
     let marks = d ? `<path class="halo" d="${d}"/><path class="line" d="${d}"/>` : "";
     if (cursor) marks += `<path class="cursorhalo" d="${cursor}"/><path class="cursorline" d="${cursor}"/>`;
+    if (hint) marks += `<path class="hinthalo" d="${hint}"/><path class="hintline" d="${hint}"/>`;
     svg.innerHTML = marks;
 }
 

@@ -2,7 +2,7 @@
 // time, in the one instance of the compiled explorer that the page loads
 // (each open starts the explorer afresh, as each tessex run starts), the
 // screen and the picture read back from it, answer files in the browser's
-// storage, the lock of a level between tabs, and the solver. Keys go in
+// storage, the lock of a level between tabs, the solver and the hints. Keys go in
 // one call at a time; each call returns once the explorer has acted on them.
 //
 // Each level's files are kept in the browser's IndexedDB (database
@@ -871,6 +871,34 @@ class Tessik {
         } finally {
             this.solving = false;
         }
+    }
+
+    // The hint for the position shown, from the level's table, which the
+    // hints' worker makes the first time and keeps: {towin, best, moves},
+    // as tessolve --hint --json --position N gives them for the session's
+    // answer file. The explorer goes on taking keys while it is worked out.
+    async hint() {
+        const s = this.live();
+        await s.ready;
+        if (s.ended || !s.core) throw new Error("No level is open.");
+        const position = s.position();
+        if (position === null) throw new Error("The explorer shows no position.");
+        let answerFile = null;
+        if (position > 0) {
+            // The graph as the session holds it now, which is what the
+            // answer file is once kept.
+            const at = s.core._tessik_answerimage();
+            const length = s.core._tessik_answerlength();
+            if (!at || !length) throw new Error("The position shown is not stored.");
+            answerFile = s.core.HEAPU8.slice(at, at + length);
+        }
+        let solver;
+        try {
+            solver = await import(new URL("solver.js", import.meta.url).href);
+        } catch {
+            throw new Error("The hints are not available on this site.");
+        }
+        return solver.hint({ levelName: s.name, levelText: s.text, answerFile, position });
     }
 }
 
