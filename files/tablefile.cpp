@@ -57,7 +57,7 @@ void MappedFile::close()
     read_.clear();
 }
 
-int MappedFile::open(const std::string& path, bool map)
+int MappedFile::open(const std::string& path, [[maybe_unused]] bool map)
 {
     close();
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
