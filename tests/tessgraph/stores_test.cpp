@@ -19,25 +19,10 @@
 #include "tests/support/leveltext.hpp"
 #include "tests/support/process.hpp"
 #include "tests/support/tempdir.hpp"
+#include "tests/tessgraph/pngsize.hpp"
 
 namespace tess::testing {
 namespace {
-
-struct Size {
-    unsigned long width = 0;
-    unsigned long height = 0;
-};
-
-Size pngsize(const std::string& png)
-{
-    if (png.size() < 24 || png.compare(0, 16, std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16)) != 0) return {};
-    auto word = [&](std::size_t at) {
-        unsigned long w = 0;
-        for (std::size_t i = 0; i < 4; ++i) w = w << 8 | static_cast<unsigned char>(png[at + i]);
-        return w;
-    };
-    return {word(16), word(20)};
-}
 
 void expectbounded(const Size& s, const std::string& what)
 {
